@@ -1,0 +1,26 @@
+#include "Harbex/io.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace harbex {
+
+Result<size_t> StringReader::read(char* buf, size_t len) {
+  size_t n = std::min(len, text_.size() - pos_);
+  std::memcpy(buf, text_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+Result<std::string> readAll(Reader& r) {
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    auto n = r.read(buf, sizeof buf);
+    if (!n) return n.error();
+    if (*n == 0) return out;
+    out.append(buf, *n);
+  }
+}
+
+}  // namespace harbex
