@@ -1,0 +1,14 @@
+#include "Qorsh/batch.h"
+
+namespace qorsh {
+
+std::string BatchFile::allArgs() const {
+  std::string out;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (i > 1) out += ' ';
+    out += args[i];
+  }
+  return out;
+}
+
+}  // namespace qorsh

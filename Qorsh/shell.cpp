@@ -1,0 +1,156 @@
+#include "Qorsh/shell.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
+
+#include "Qorsh/batch.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+std::string Version = "0.1.0";
+
+harbex::Result<size_t> LockedWriter::write(std::string_view data) {
+  std::lock_guard<std::mutex> lock(mu_);
+  return w_->write(data);
+}
+
+Shell Shell::New(Drives drives, std::string cwd, harbex::Host host) {
+  Shell sh;
+  sh.host = std::move(host);
+  sh.drives = std::move(drives);
+  sh.cwd = std::move(cwd);
+
+  std::shared_ptr<harbex::Reader> in = sh.host.stdinStream;
+  if (!in) in = std::make_shared<harbex::EmptyReader>();
+  auto wrap = [](const std::shared_ptr<harbex::Writer>& w) {
+    return std::make_shared<LockedWriter>(w ? w : std::make_shared<harbex::DiscardWriter>());
+  };
+  auto outW = wrap(sh.host.stdoutStream);
+  std::shared_ptr<LockedWriter> errW;
+  if (sh.host.stderrStream && sh.host.stderrStream == sh.host.stdoutStream) {
+    errW = outW;
+  } else {
+    errW = wrap(sh.host.stderrStream);
+  }
+  sh.fds[0] = std::make_shared<FDesc>(FDesc{in, nullptr});
+  sh.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, outW});
+  sh.fds[2] = std::make_shared<FDesc>(FDesc{nullptr, errW});
+
+  for (const auto& entry : sh.host.env) {
+    auto eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    sh.setVar(std::string_view(entry).substr(0, eq), entry.substr(eq + 1));
+  }
+  if (!sh.storedVar("PROMPT")) sh.setVar("PROMPT", "$P$G");
+  if (!sh.storedVar("PATHEXT")) sh.setVar("PATHEXT", ".COM;.EXE;.BAT;.CMD");
+  return sh;
+}
+
+const EnvVar* Shell::storedVar(std::string_view name) const {
+  auto it = vars.find(upper(name));
+  return it == vars.end() ? nullptr : &it->second;
+}
+
+void Shell::setVar(std::string_view name, std::string value) {
+  vars[upper(name)] = EnvVar{std::string(name), std::move(value)};
+}
+
+void Shell::removeVar(std::string_view name) { vars.erase(upper(name)); }
+
+namespace {
+
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+std::tm localNow(long& nanos) {
+  auto now = std::chrono::system_clock::now();
+  auto secs = std::chrono::system_clock::to_time_t(now);
+  nanos = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                now.time_since_epoch() % std::chrono::seconds(1))
+                                .count());
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return tm;
+}
+
+std::string dateText() {
+  long nanos;
+  std::tm tm = localNow(nanos);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s %02d/%02d/%04d", kWeekdays[tm.tm_wday % 7], tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_year + 1900);
+  return buf;
+}
+
+std::string timeText() {
+  long nanos;
+  std::tm tm = localNow(nanos);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%2d:%02d:%02d.%02d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<int>(nanos / 10000000));
+  return buf;
+}
+
+int randomNumber() {
+  thread_local std::mt19937 gen{std::random_device{}()};
+  return static_cast<int>(gen() % 32768);
+}
+
+}  // namespace
+
+std::optional<std::string> Shell::getVar(std::string_view name) const {
+  std::string key = upper(name);
+  if (auto it = vars.find(key); it != vars.end()) return it->second.value;
+  if (key == "CD") return cwd;
+  if (key == "DATE") return dateText();
+  if (key == "TIME") return timeText();
+  if (key == "RANDOM") return std::to_string(randomNumber());
+  if (key == "CMDCMDLINE") return std::string("qorsh");
+  if (key == "ERRORLEVEL") return std::to_string(errorlevel);
+  if (key == "CMDEXTVERSION") return std::string("2");
+  return std::nullopt;
+}
+
+std::vector<std::string> Shell::environ() const {
+  std::vector<std::string> out;
+  out.reserve(vars.size());
+  for (const auto& [key, v] : vars) out.push_back(v.name + "=" + v.value);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::shared_ptr<harbex::Writer> Shell::writer(int fd) const {
+  auto it = fds.find(fd);
+  if (it == fds.end() || !it->second) return nullptr;
+  return it->second->w;
+}
+
+std::shared_ptr<harbex::Reader> Shell::reader(int fd) const {
+  auto it = fds.find(fd);
+  if (it == fds.end() || !it->second) return nullptr;
+  return it->second->r;
+}
+
+void Shell::write(int fd, std::string_view data) {
+  if (auto w = writer(fd)) (void)w->write(data);
+}
+
+void Shell::errorln(std::string_view message) {
+  std::string line(message);
+  line += "\r\n";
+  write(2, line);
+}
+
+harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
+  return drives.HostPath(path, cwd);
+}
+
+std::string Shell::fullPath(std::string_view path) const {
+  auto hp = hostPath(path);
+  if (!hp) return std::string(path);
+  return drives.WindowsPath(*hp);
+}
+
+}  // namespace qorsh

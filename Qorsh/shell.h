@@ -1,0 +1,119 @@
+// The state of one command interpreter: host, drive map, current directory,
+// variables, switches, ERRORLEVEL, numbered streams, batch context and exit
+// state. Sub-shells (pipeline stages, CMD, FOR /F) are copies of it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Harbex/host.h"
+#include "Harbex/io.h"
+#include "Qorsh/drives.h"
+
+namespace qorsh {
+
+// The interpreter's version text, set once at start-up; VER and the banner
+// print it.
+extern std::string Version;
+
+struct EnvVar {
+  std::string name;  // the spelling of the last assignment
+  std::string value;
+};
+
+// One numbered stream; several numbers may share one (after 2>&1).
+struct FDesc {
+  std::shared_ptr<harbex::Reader> r;
+  std::shared_ptr<harbex::Writer> w;
+};
+
+// A writer whose every write lands whole, from any thread.
+class LockedWriter : public harbex::Writer {
+ public:
+  explicit LockedWriter(std::shared_ptr<harbex::Writer> w) : w_(std::move(w)) {}
+  harbex::Result<size_t> write(std::string_view data) override;
+  int osHandle() const override { return w_->osHandle(); }
+  const std::shared_ptr<harbex::Writer>& inner() const { return w_; }
+
+ private:
+  std::mutex mu_;
+  std::shared_ptr<harbex::Writer> w_;
+};
+
+struct BatchFile;
+struct LocalFrame;
+class LineEditor;
+
+class Shell {
+ public:
+  static Shell New(Drives drives, std::string cwd, harbex::Host host);
+
+  // Variables. Dynamic variables (CD, DATE, TIME, RANDOM, CMDCMDLINE,
+  // ERRORLEVEL, CMDEXTVERSION) are answered by getVar when not stored.
+  std::optional<std::string> getVar(std::string_view name) const;
+  void setVar(std::string_view name, std::string value);
+  void removeVar(std::string_view name);
+  // A stored variable (no dynamic ones), as IF DEFINED and SET see them.
+  const EnvVar* storedVar(std::string_view name) const;
+  // "name=value" per stored variable, sorted by byte order.
+  std::vector<std::string> environ() const;
+
+  // Streams: writing to a number without a writer discards; reading a
+  // number without a reader gives end of input.
+  void write(int fd, std::string_view data);
+  void out(std::string_view data) { write(1, data); }
+  std::shared_ptr<harbex::Writer> writer(int fd) const;
+  std::shared_ptr<harbex::Reader> reader(int fd) const;
+  // message + "\r\n" to stream 2 in one write.
+  void errorln(std::string_view message);
+
+  // Paths: a typed path to host form against cwd; to absolute shell form.
+  harbex::Result<std::string> hostPath(std::string_view path) const;
+  std::string fullPath(std::string_view path) const;
+
+  // Runs one command line typed at the prompt or given to /C.
+  int64_t RunLine(std::string_view line);
+
+  void Interrupt() { interrupted->store(true); }
+  const std::string& Cwd() const { return cwd; }
+  int64_t ErrorLevel() const { return errorlevel; }
+  int64_t ExitCode() const { return exitCode; }
+  bool Exited() const { return exited; }
+
+  harbex::Host host;
+  Drives drives;
+  std::string cwd;
+  std::unordered_map<std::string, EnvVar> vars;  // keyed by upper-case name
+  bool echo = true;
+  bool delayed = false;
+  int64_t errorlevel = 0;
+  std::map<int, std::shared_ptr<FDesc>> fds;
+  std::shared_ptr<BatchFile> batch;
+  std::vector<std::shared_ptr<LocalFrame>> locals;
+  bool Interactive = false;
+  int64_t exitCode = 0;
+  bool exited = false;
+  int64_t rc = 0;
+  bool exitB = false;
+  std::vector<std::string> dirStack;
+  std::shared_ptr<harbex::KeyTerminal> term;
+  std::shared_ptr<FDesc> termOut;
+  std::shared_ptr<LineEditor> editor;
+  bool quietInput = false;
+  // Shared with every sub-shell, so Ctrl+C reaches loops in pipelines.
+  std::shared_ptr<std::atomic<bool>> interrupted = std::make_shared<std::atomic<bool>>(false);
+  bool cancelled = false;
+  // Nesting of batch calls (CALL of files and labels), to stop endless
+  // recursion before the stack runs out.
+  int callDepth = 0;
+};
+
+}  // namespace qorsh
