@@ -1,0 +1,7 @@
+#include "Qorsh/builtins.h"
+
+namespace qorsh {
+
+void addBatchBuiltins(BuiltinMap&) {}
+
+}  // namespace qorsh

@@ -1,0 +1,7 @@
+#include "Qorsh/for.h"
+
+namespace qorsh {
+
+void runFor(Shell&, const ForNode&) {}
+
+}  // namespace qorsh

@@ -1,0 +1,7 @@
+#include "Qorsh/builtins.h"
+
+namespace qorsh {
+
+void addSetForBuiltins(BuiltinMap&) {}
+
+}  // namespace qorsh
