@@ -74,6 +74,8 @@ struct DirEntry {
 class File : public Reader, public Writer {
  public:
   virtual Status close() = 0;
+  // One descriptor serves both directions.
+  int osHandle() const override { return -1; }
 };
 
 class Files {

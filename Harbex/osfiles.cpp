@@ -1,0 +1,305 @@
+#include "Harbex/osfiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace harbex {
+
+namespace {
+
+// strerror_r comes in two flavours; these pick the text out of either.
+[[maybe_unused]] std::string strerrorText(int rc, const char* buf) {
+  return rc == 0 ? std::string(buf) : "unknown error";
+}
+[[maybe_unused]] std::string strerrorText(const char* text, const char*) { return text; }
+
+// Waits until fd is ready after EAGAIN on a non-blocking descriptor.
+void waitReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+std::string baseName(const std::string& path) {
+  if (path.empty()) return ".";
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  size_t start = path.rfind('/', end);
+  start = start == std::string::npos ? 0 : start + 1;
+  return path.substr(start, end + 1 - start);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+Time timeOf(const timespec& ts) {
+  auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+  return Time(std::chrono::duration_cast<Time::duration>(d));
+}
+
+timespec timespecOf(Time t) {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+  long long sec = ns / 1000000000;
+  long long rem = ns % 1000000000;
+  if (rem < 0) {
+    rem += 1000000000;
+    --sec;
+  }
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(sec);
+  ts.tv_nsec = static_cast<long>(rem);
+  return ts;
+}
+
+FileInfo infoOf(const std::string& path, const struct stat& st) {
+  FileInfo fi;
+  fi.name = baseName(path);
+  fi.size = static_cast<std::int64_t>(st.st_size);
+  fi.mode = fileModeOf(st.st_mode);
+  fi.modTime = timeOf(st.st_mtim);
+  fi.isDir = S_ISDIR(st.st_mode);
+  fi.sys = std::make_shared<struct stat>(st);
+  return fi;
+}
+
+Result<FileInfo> statWith(const std::string& path, bool follow) {
+  struct stat st {};
+  int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (rc != 0) return osError(errno);
+  return infoOf(path, st);
+}
+
+FileMode typeOfDirent(unsigned char t) {
+  switch (t) {
+    case DT_DIR: return kModeDir;
+    case DT_LNK: return kModeSymlink;
+    case DT_BLK: return kModeDevice;
+    case DT_CHR: return kModeDevice | kModeCharDevice;
+    case DT_FIFO: return kModeNamedPipe;
+    case DT_SOCK: return kModeSocket;
+    case DT_REG: return 0;
+    default: return kModeIrregular;
+  }
+}
+
+Status statusOf(int rc) {
+  if (rc != 0) return osError(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string errnoText(int errnum) {
+  char buf[256] = "";
+  return strerrorText(strerror_r(errnum, buf, sizeof buf), buf);
+}
+
+Error osError(int errnum) {
+  ErrKind kind = ErrKind::Other;
+  switch (errnum) {
+    case ENOENT:
+    case ENOTDIR: kind = ErrKind::NotExist; break;
+    case EACCES:
+    case EPERM: kind = ErrKind::Permission; break;
+    case EEXIST: kind = ErrKind::Exist; break;
+    default: break;
+  }
+  return makeError(errnoText(errnum), kind);
+}
+
+FileMode fileModeOf(unsigned stMode) {
+  FileMode m = stMode & kModePerm;
+  switch (stMode & S_IFMT) {
+    case S_IFREG: break;
+    case S_IFDIR: m |= kModeDir; break;
+    case S_IFLNK: m |= kModeSymlink; break;
+    case S_IFBLK: m |= kModeDevice; break;
+    case S_IFCHR: m |= kModeDevice | kModeCharDevice; break;
+    case S_IFIFO: m |= kModeNamedPipe; break;
+    case S_IFSOCK: m |= kModeSocket; break;
+    default: m |= kModeIrregular; break;
+  }
+  if (stMode & S_ISUID) m |= kModeSetuid;
+  if (stMode & S_ISGID) m |= kModeSetgid;
+  if (stMode & S_ISVTX) m |= kModeSticky;
+  return m;
+}
+
+// OSFile
+
+OSFile::~OSFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+Result<size_t> OSFile::read(char* buf, size_t len) {
+  if (fd_ < 0) return makeError("file already closed");
+  for (;;) {
+    ssize_t n = ::read(fd_, buf, len);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      waitReady(fd_, POLLIN);
+      continue;
+    }
+    return osError(errno);
+  }
+}
+
+Result<size_t> OSFile::write(std::string_view data) {
+  if (fd_ < 0) return makeError("file already closed");
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      waitReady(fd_, POLLOUT);
+      continue;
+    }
+    return osError(errno);
+  }
+  return done;
+}
+
+Status OSFile::close() {
+  if (fd_ < 0) return makeError("file already closed");
+  int fd = fd_;
+  fd_ = -1;
+  if (!owned_) return {};
+  // The descriptor is released even when close reports an error, so it is
+  // never retried.
+  return statusOf(::close(fd));
+}
+
+StdStreams stdStreams() {
+  return {std::make_shared<OSFile>(0, false), std::make_shared<OSFile>(1, false),
+          std::make_shared<OSFile>(2, false)};
+}
+
+// OSFiles
+
+Status OSFiles::Chtimes(const std::string& path, Time atime, Time mtime) {
+  timespec ts[2] = {timespecOf(atime), timespecOf(mtime)};
+  return statusOf(::utimensat(AT_FDCWD, path.c_str(), ts, 0));
+}
+
+Result<FileInfo> OSFiles::Lstat(const std::string& path) { return statWith(path, false); }
+
+Result<FileInfo> OSFiles::Stat(const std::string& path) { return statWith(path, true); }
+
+Status OSFiles::Mkdir(const std::string& path, FileMode perm) {
+  return statusOf(::mkdir(path.c_str(), perm & kModePerm));
+}
+
+Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int flags,
+                                                FileMode perm) {
+  int oflags = O_CLOEXEC;
+  switch (flags & 3) {
+    case kOpenWrite: oflags |= O_WRONLY; break;
+    case kOpenReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+  }
+  if (flags & kOpenCreate) oflags |= O_CREAT;
+  if (flags & kOpenExclusive) oflags |= O_EXCL;
+  if (flags & kOpenTruncate) oflags |= O_TRUNC;
+  if (flags & kOpenAppend) oflags |= O_APPEND;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), oflags, static_cast<mode_t>(perm & kModePerm));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return osError(errno);
+  return std::shared_ptr<File>(std::make_shared<OSFile>(fd));
+}
+
+Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return osError(errno);
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    int e = errno;
+    ::close(fd);
+    return osError(e);
+  }
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    dirent* d = ::readdir(dir);
+    if (!d) {
+      int e = errno;
+      if (e != 0) {
+        ::closedir(dir);
+        return osError(e);
+      }
+      break;
+    }
+    std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    std::string full = joinPath(path, name);
+    entry.type = typeOfDirent(d->d_type);
+    if (d->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::lstat(full.c_str(), &st) == 0) entry.type = fileModeOf(st.st_mode) & ~kModePerm;
+    }
+    entry.isDir = (entry.type & kModeDir) != 0;
+    entry.name = std::move(name);
+    entry.info = [full] { return statWith(full, false); };
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+Status OSFiles::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return {};
+  int e = errno;
+  if (::rmdir(path.c_str()) == 0) return {};
+  // Report the directory error unless the path was not a directory at all.
+  if (errno != ENOTDIR) e = errno;
+  return osError(e);
+}
+
+Status OSFiles::Rename(const std::string& from, const std::string& to) {
+  return statusOf(::rename(from.c_str(), to.c_str()));
+}
+
+Status OSFiles::Chmod(const std::string& path, FileMode perm) {
+  mode_t m = perm & kModePerm;
+  if (perm & kModeSetuid) m |= S_ISUID;
+  if (perm & kModeSetgid) m |= S_ISGID;
+  if (perm & kModeSticky) m |= S_ISVTX;
+  return statusOf(::chmod(path.c_str(), m));
+}
+
+Result<std::string> OSFiles::Readlink(const std::string& path) {
+  std::string buf(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return osError(errno);
+    if (static_cast<size_t>(n) < buf.size()) {
+      buf.resize(static_cast<size_t>(n));
+      return buf;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+Status OSFiles::Symlink(const std::string& target, const std::string& link) {
+  return statusOf(::symlink(target.c_str(), link.c_str()));
+}
+
+}  // namespace harbex

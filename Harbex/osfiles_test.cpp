@@ -1,0 +1,206 @@
+#include "Harbex/osfiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "Harbex/osprocs.h"
+
+namespace harbex {
+namespace {
+
+template <class T>
+Status statusOf(const Result<T>& r) {
+  if (r) return {};
+  return r.error();
+}
+
+class OSFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/osfiles_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  Status put(const std::string& name, const std::string& text, int flags = 0x241) {
+    auto f = files.OpenFile(path(name), flags, 0666);
+    if (!f) return f.error();
+    auto n = (*f)->write(text);
+    if (!n) return n.error();
+    return (*f)->close();
+  }
+
+  std::string get(const std::string& name) {
+    auto f = files.OpenFile(path(name), kOpenRead, 0);
+    if (!f) return "<" + f.error().message + ">";
+    return readAll(**f).valueOr("<read failed>");
+  }
+
+  OSFiles files;
+  std::string dir;
+};
+
+TEST_F(OSFilesTest, OpenFlags) {
+  ASSERT_TRUE(put("f", "hello"));
+  EXPECT_EQ(get("f"), "hello");
+  ASSERT_TRUE(put("f", " world", 0x441));  // append
+  EXPECT_EQ(get("f"), "hello world");
+  ASSERT_TRUE(put("f", "new", 0x201));  // truncate, no create
+  EXPECT_EQ(get("f"), "new");
+
+  auto excl = put("f", "x", kOpenWrite | kOpenCreate | kOpenExclusive);
+  ASSERT_FALSE(excl);
+  EXPECT_TRUE(excl.error().is(ErrKind::Exist));
+  EXPECT_TRUE(put("g", "x", kOpenWrite | kOpenCreate | kOpenExclusive));
+
+  auto noCreate = put("missing", "x", 0x201);
+  ASSERT_FALSE(noCreate);
+  EXPECT_TRUE(noCreate.error().is(ErrKind::NotExist));
+}
+
+TEST_F(OSFilesTest, OpenedFilesAreDescriptorsClosedOnExec) {
+  auto f = files.OpenFile(path("f"), 0x241, 0666);
+  ASSERT_TRUE(f);
+  int fd = (*f)->osHandle();
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE((*f)->close());
+  EXPECT_FALSE((*f)->close());
+  EXPECT_FALSE((*f)->write("late"));
+}
+
+TEST_F(OSFilesTest, ErrorKinds) {
+  ASSERT_TRUE(put("file", "x"));
+  ASSERT_TRUE(files.Mkdir(path("full"), 0777));
+  ASSERT_TRUE(put("full/inside", "x"));
+  struct Case {
+    const char* what;
+    Status status;
+    ErrKind kind;
+  };
+  const Case cases[] = {
+      {"stat missing", statusOf(files.Stat(path("missing"))), ErrKind::NotExist},
+      {"below a file", files.Mkdir(path("file/sub"), 0777), ErrKind::NotExist},
+      {"mkdir existing", files.Mkdir(path("full"), 0777), ErrKind::Exist},
+      {"remove missing", files.Remove(path("missing")), ErrKind::NotExist},
+      {"remove non-empty dir", files.Remove(path("full")), ErrKind::Other},
+      {"rename missing", files.Rename(path("missing"), path("x")), ErrKind::NotExist},
+      {"readdir of a file", statusOf(files.ReadDir(path("file"))), ErrKind::NotExist},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.status) << c.what;
+    EXPECT_EQ(c.status.error().kind, c.kind) << c.what;
+    EXPECT_FALSE(c.status.error().message.empty()) << c.what;
+  }
+  EXPECT_EQ(files.Stat(path("missing")).error().message, "No such file or directory");
+}
+
+TEST_F(OSFilesTest, PermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
+  ASSERT_TRUE(put("secret", "x"));
+  ASSERT_TRUE(files.Chmod(path("secret"), 0));
+  auto f = files.OpenFile(path("secret"), kOpenRead, 0);
+  ASSERT_FALSE(f);
+  EXPECT_TRUE(f.error().is(ErrKind::Permission));
+}
+
+TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
+  for (const char* name : {"b", "a", "B", "_x"}) ASSERT_TRUE(put(name, ""));
+  ASSERT_TRUE(files.Mkdir(path("dir"), 0755));
+  auto entries = files.ReadDir(dir);
+  ASSERT_TRUE(entries);
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "_x", "a", "b", "dir"}));
+  const auto& d = entries->back();
+  EXPECT_TRUE(d.isDir);
+  EXPECT_EQ(d.type, FileMode(kModeDir));
+  auto info = d.info();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->name, "dir");
+  EXPECT_TRUE(info->isDir);
+  EXPECT_FALSE((*entries)[0].isDir);
+}
+
+TEST_F(OSFilesTest, StatAndModeWord) {
+  ASSERT_TRUE(put("f", "12345"));
+  ASSERT_TRUE(files.Chmod(path("f"), 0640));
+  ASSERT_TRUE(files.Symlink("f", path("link")));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+
+  auto f = files.Stat(path("f"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->name, "f");
+  EXPECT_EQ(f->size, 5);
+  EXPECT_EQ(f->mode, FileMode(0640));
+  EXPECT_TRUE(f->isRegular());
+  EXPECT_TRUE(f->modTime.has_value());
+
+  auto viaLink = files.Stat(path("link"));
+  ASSERT_TRUE(viaLink);
+  EXPECT_TRUE(viaLink->isRegular());
+  auto link = files.Lstat(path("link"));
+  ASSERT_TRUE(link);
+  EXPECT_TRUE(link->mode & kModeSymlink);
+  EXPECT_FALSE(link->isRegular());
+  EXPECT_EQ(files.Readlink(path("link")).valueOr(""), "f");
+
+  auto fifo = files.Stat(path("fifo"));
+  ASSERT_TRUE(fifo);
+  EXPECT_EQ(fifo->mode, FileMode(kModeNamedPipe | 0600));
+
+  auto root = files.Stat("/");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->isDir);
+  EXPECT_TRUE(root->mode & kModeDir);
+  EXPECT_EQ(root->name, "/");
+
+  auto dev = files.Stat("/dev/null");
+  ASSERT_TRUE(dev);
+  EXPECT_EQ(dev->mode & kModeType, FileMode(kModeDevice | kModeCharDevice));
+}
+
+TEST_F(OSFilesTest, ChtimesRenameRemove) {
+  ASSERT_TRUE(put("f", "x"));
+  Time t = Time(std::chrono::seconds(1700000000)) + std::chrono::milliseconds(250);
+  ASSERT_TRUE(files.Chtimes(path("f"), t, t));
+  EXPECT_EQ(files.Stat(path("f"))->modTime, t);
+
+  ASSERT_TRUE(files.Rename(path("f"), path("g")));
+  EXPECT_EQ(get("g"), "x");
+  EXPECT_FALSE(files.Stat(path("f")));
+
+  ASSERT_TRUE(files.Mkdir(path("d"), 0755));
+  EXPECT_TRUE(files.Remove(path("g")));
+  EXPECT_TRUE(files.Remove(path("d")));
+  EXPECT_FALSE(files.Stat(path("d")));
+}
+
+TEST(OSFile, WriteToClosedPipeIsAnError) {
+  ignoreSigpipe();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  OSFile reader(fds[0]);
+  OSFile writer(fds[1]);
+  ASSERT_TRUE(reader.close());
+  auto n = writer.write("into nothing");
+  ASSERT_FALSE(n);
+  EXPECT_EQ(n.error().message, "Broken pipe");
+}
+
+TEST(OSFile, StdStreamsAreTheProcessDescriptors) {
+  auto s = stdStreams();
+  EXPECT_EQ(s.in->osHandle(), 0);
+  EXPECT_EQ(s.out->osHandle(), 1);
+  EXPECT_EQ(s.err->osHandle(), 2);
+}
+
+}  // namespace
+}  // namespace harbex

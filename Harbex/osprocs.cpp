@@ -1,0 +1,280 @@
+#include "Harbex/osprocs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Harbex/osfiles.h"
+
+extern char** environ;
+
+namespace harbex {
+
+namespace {
+
+// A descriptor number the child's 0, 1 and 2 can be filled from without one
+// dup2 clobbering the source of another.
+int aboveStdio(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int e = errno;
+  ::close(fd);
+  errno = e;
+  return moved;
+}
+
+// A write into a pipe whose reader is gone must fail on this thread, not
+// stop the program, whatever the process-wide disposition.
+void blockSigpipe() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void feedChild(std::shared_ptr<Reader> from, std::shared_ptr<OSFile> to) {
+  blockSigpipe();
+  char buf[32768];
+  for (;;) {
+    auto n = from->read(buf, sizeof buf);
+    if (!n || *n == 0) break;
+    // A failed write means the child closed its input; stop feeding it.
+    if (!to->write(std::string_view(buf, *n))) break;
+  }
+  (void)to->close();
+}
+
+void drainChild(std::shared_ptr<OSFile> from, std::shared_ptr<Writer> to) {
+  blockSigpipe();
+  char buf[32768];
+  for (;;) {
+    auto n = from->read(buf, sizeof buf);
+    if (!n || *n == 0) break;
+    if (!to->write(std::string_view(buf, *n))) break;
+  }
+  (void)from->close();
+}
+
+// The descriptors of one start: what the child gets as 0, 1, 2 and the
+// parent's pipe ends with their copying work.
+struct Plumbing {
+  int child[3] = {-1, -1, -1};
+  std::shared_ptr<OSFile> feed;      // parent's write end of the child's stdin
+  std::shared_ptr<OSFile> drain[3];  // parent's read ends of stdout, stderr
+
+  ~Plumbing() { closeChildEnds(); }
+  void closeChildEnds() {
+    for (int& fd : child) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+};
+
+Status plumb(const Cmd& cmd, Plumbing& p) {
+  // Standard input.
+  if (cmd.Stdin && cmd.Stdin->osHandle() >= 0) {
+    p.child[0] = ::fcntl(cmd.Stdin->osHandle(), F_DUPFD_CLOEXEC, 3);
+  } else if (!cmd.Stdin) {
+    p.child[0] = aboveStdio(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  } else {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return osError(errno);
+    p.feed = std::make_shared<OSFile>(aboveStdio(fds[1]));
+    p.child[0] = aboveStdio(fds[0]);
+  }
+  if (p.child[0] < 0) return osError(errno);
+
+  // Standard output and error; the same writer for both shares one pipe so
+  // that one thread writes into it, in the child's order.
+  const std::shared_ptr<Writer> outs[2] = {cmd.Stdout, cmd.Stderr};
+  for (int i = 1; i <= 2; ++i) {
+    const auto& w = outs[i - 1];
+    if (w && w->osHandle() >= 0) {
+      p.child[i] = ::fcntl(w->osHandle(), F_DUPFD_CLOEXEC, 3);
+    } else if (!w) {
+      p.child[i] = aboveStdio(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    } else if (i == 2 && w == cmd.Stdout) {
+      p.child[i] = ::fcntl(p.child[1], F_DUPFD_CLOEXEC, 3);
+    } else {
+      int fds[2];
+      if (::pipe2(fds, O_CLOEXEC) != 0) return osError(errno);
+      p.drain[i] = std::make_shared<OSFile>(aboveStdio(fds[0]));
+      p.child[i] = aboveStdio(fds[1]);
+    }
+    if (p.child[i] < 0) return osError(errno);
+  }
+  return {};
+}
+
+std::vector<char*> cStrings(const std::vector<std::string>& v) {
+  std::vector<char*> out;
+  out.reserve(v.size() + 1);
+  for (const auto& s : v) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Spawns with the child's streams, directory and default signal handling;
+// returns the errno of a failure (of the exec itself included).
+int spawn(pid_t* pid, const Cmd& cmd, const Plumbing& p) {
+  posix_spawn_file_actions_t fa;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawnattr_init(&attr);
+  for (int i = 0; i < 3; ++i) posix_spawn_file_actions_adddup2(&fa, p.child[i], i);
+  if (!cmd.Dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, cmd.Dir.c_str());
+
+  sigset_t defaults, mask;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT}) sigaddset(&defaults, sig);
+  sigemptyset(&mask);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<std::string> args = cmd.Args;
+  if (args.empty()) args.push_back(cmd.Path);
+  auto argv = cStrings(args);
+  std::vector<char*> envp;
+  if (cmd.Env) envp = cStrings(*cmd.Env);
+  char** env = cmd.Env ? envp.data() : environ;
+
+  int rc = ::posix_spawn(pid, cmd.Path.c_str(), &fa, &attr, argv.data(), env);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+void ignoreSigpipe() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGPIPE, &sa, nullptr);
+}
+
+Result<std::string> OSProcesses::LookPath(const std::string& name,
+                                          const std::vector<std::string>& dirs) {
+  if (name.find('/') != std::string::npos) {
+    if (isExecutableFile(name)) return name;
+    return makeError("executable file not found", ErrKind::NotExist);
+  }
+  for (const auto& dir : dirs) {
+    std::string path = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    if (isExecutableFile(path)) return path;
+  }
+  return makeError("executable file not found", ErrKind::NotExist);
+}
+
+Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
+  Plumbing p;
+  if (auto st = plumb(cmd, p); !st) return st.error();
+  pid_t pid = 0;
+  int rc = spawn(&pid, cmd, p);
+  p.closeChildEnds();
+  if (rc != 0) return osError(rc);
+
+  std::vector<std::thread> copiers;
+  if (p.feed) copiers.emplace_back(feedChild, cmd.Stdin, p.feed);
+  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.Stdout);
+  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.Stderr);
+  return std::shared_ptr<Process>(std::make_shared<OSProcess>(pid, std::move(copiers)));
+}
+
+// OSProcess
+
+OSProcess::OSProcess(pid_t pid, std::vector<std::thread> copiers)
+    : pid_(pid), copiers_(std::move(copiers)) {}
+
+OSProcess::~OSProcess() {
+  // Never waited for: the copying threads own what they use and end with
+  // the child's streams.
+  for (auto& t : copiers_) {
+    if (t.joinable()) t.detach();
+  }
+}
+
+void OSProcess::joinCopiers() {
+  for (auto& t : copiers_) {
+    if (t.joinable()) t.join();
+  }
+}
+
+Result<int> OSProcess::Wait() {
+  std::lock_guard<std::mutex> waiting(waitMu_);
+  if (result_) return *result_;
+
+  // Wait for the end without reaping, so that a signal sent meanwhile can
+  // never reach another process that reuses the number.
+  siginfo_t info{};
+  int err = 0;
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  int status = 0;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (err == 0) {
+      while (::waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+          err = errno;
+          break;
+        }
+      }
+    }
+    reaped_ = true;
+    if (err == 0) {
+      if (WIFEXITED(status)) {
+        code_ = WEXITSTATUS(status);
+      } else if (WIFSIGNALED(status)) {
+        code_ = 128 + WTERMSIG(status);
+        signaled_ = WTERMSIG(status) == SIGINT;
+      }
+    }
+  }
+  joinCopiers();
+  if (err != 0) {
+    result_ = Result<int>(osError(err));
+  } else {
+    result_ = Result<int>(code_ < 0 ? 1 : code_ & 0xff);
+  }
+  return *result_;
+}
+
+Status OSProcess::signal(int sig) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (reaped_) return makeError("process already finished");
+  if (::kill(pid_, sig) != 0) return osError(errno);
+  return {};
+}
+
+Status OSProcess::Interrupt() { return signal(SIGINT); }
+Status OSProcess::Kill() { return signal(SIGKILL); }
+
+int OSProcess::ExitCode() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return code_;
+}
+
+bool OSProcess::Interrupted() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return signaled_;
+}
+
+}  // namespace harbex

@@ -1,0 +1,62 @@
+// The operating-system process starter.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Harbex/host.h"
+
+namespace harbex {
+
+// Makes a write to a closed pipe an error instead of the end of the program.
+// Called once at start-up.
+void ignoreSigpipe();
+
+class OSProcesses : public Processes {
+ public:
+  // The first directory holding an executable file of that name.
+  Result<std::string> LookPath(const std::string& name,
+                               const std::vector<std::string>& dirs) override;
+  // Starts the program; a stream that is an open descriptor is given to the
+  // child as it is, any other goes through a pipe and a copying thread. A
+  // program that cannot be run is an error here, with the system's reason.
+  Result<std::shared_ptr<Process>> Start(Cmd cmd) override;
+};
+
+// A started child.
+class OSProcess : public Process {
+ public:
+  OSProcess(pid_t pid, std::vector<std::thread> copiers);
+  ~OSProcess() override;
+
+  Status Interrupt() override;
+  Status Kill() override;
+  Result<int> Wait() override;
+
+  pid_t pid() const { return pid_; }
+  // The full wait status decoded: the exit code, or -1 when none is known yet.
+  int ExitCode() const;
+  // Whether the child ended on an interrupt (SIGINT).
+  bool Interrupted() const;
+
+ private:
+  Status signal(int sig);
+  void joinCopiers();
+
+  pid_t pid_;
+  std::vector<std::thread> copiers_;
+  mutable std::mutex mu_;
+  std::mutex waitMu_;
+  bool reaped_ = false;
+  int code_ = -1;
+  bool signaled_ = false;
+  std::optional<Result<int>> result_;
+};
+
+}  // namespace harbex

@@ -1,0 +1,178 @@
+#include "Harbex/osprocs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "Harbex/osfiles.h"
+
+namespace harbex {
+namespace {
+
+Cmd program(const std::string& path, std::vector<std::string> args) {
+  Cmd c;
+  c.Path = path;
+  c.Args = std::move(args);
+  return c;
+}
+
+Cmd shell(const std::string& script) { return program("/bin/sh", {"sh", "-c", script}); }
+
+struct Run {
+  Result<int> code = makeError("not run");
+  std::string out, err;
+};
+
+Run run(Cmd c, std::shared_ptr<Reader> in = nullptr) {
+  auto out = std::make_shared<StringWriter>();
+  auto err = std::make_shared<StringWriter>();
+  c.Stdin = std::move(in);
+  if (!c.Stdout) c.Stdout = out;
+  if (!c.Stderr) c.Stderr = err;
+  Run r;
+  auto p = OSProcesses().Start(std::move(c));
+  if (!p) {
+    r.code = p.error();
+    return r;
+  }
+  r.code = (*p)->Wait();
+  r.out = out->text();
+  r.err = err->text();
+  return r;
+}
+
+TEST(OSProcesses, ExitCodes) {
+  const std::pair<const char*, int> cases[] = {
+      {"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255}, {"exit 256", 0},
+      {"kill -9 $$", 137}, {"kill -INT $$", 130},
+  };
+  for (const auto& [script, want] : cases) {
+    auto r = run(shell(script));
+    ASSERT_TRUE(r.code) << script << ": " << r.code.error().message;
+    EXPECT_EQ(*r.code, want) << script;
+  }
+}
+
+TEST(OSProcesses, WaitReportsTheEndOnce) {
+  auto p = OSProcesses().Start(shell("kill -INT $$"));
+  ASSERT_TRUE(p);
+  auto* os = dynamic_cast<OSProcess*>(p->get());
+  ASSERT_NE(os, nullptr);
+  EXPECT_EQ(*(*p)->Wait(), 130);
+  EXPECT_EQ(*(*p)->Wait(), 130);
+  EXPECT_TRUE(os->Interrupted());
+  EXPECT_EQ(os->ExitCode(), 130);
+  EXPECT_FALSE((*p)->Kill());  // already gone: nothing to signal
+}
+
+TEST(OSProcesses, FailuresToStartAreErrors) {
+  char tmpl[] = "/tmp/osprocs_test.XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "#!/bin/sh\nexit 0\n", 17), 17);
+  close(fd);
+  chmod(tmpl, 0644);
+
+  Cmd missing = program("/nonexistent/prog", {"prog"});
+  Cmd notExecutable = program(tmpl, {"script"});
+  Cmd badDir = shell("exit 0");
+  badDir.Dir = "/nonexistent";
+  const std::tuple<const char*, Cmd, ErrKind> cases[] = {
+      {"missing", missing, ErrKind::NotExist},
+      {"no execute bit", notExecutable, ErrKind::Permission},
+      {"missing directory", badDir, ErrKind::NotExist},
+  };
+  for (const auto& [what, cmd, kind] : cases) {
+    auto r = run(cmd);
+    ASSERT_FALSE(r.code) << what;
+    EXPECT_EQ(r.code.error().kind, kind) << what;
+  }
+  if (geteuid() != 0) {
+    EXPECT_EQ(run(notExecutable).code.error().message, "Permission denied");
+  }
+  unlink(tmpl);
+}
+
+TEST(OSProcesses, StreamsThroughPipes) {
+  auto r = run(shell("echo out; echo err >&2"));
+  EXPECT_EQ(r.out, "out\n");
+  EXPECT_EQ(r.err, "err\n");
+
+  r = run(program("/bin/cat", {"cat"}), std::make_shared<StringReader>("fed\nlines\n"));
+  EXPECT_EQ(r.out, "fed\nlines\n");
+
+  r = run(program("/bin/cat", {"cat"}));  // no input: /dev/null
+  EXPECT_EQ(*r.code, 0);
+  EXPECT_EQ(r.out, "");
+
+  // One writer for both streams keeps the child's order.
+  auto both = std::make_shared<StringWriter>();
+  Cmd c = shell("echo 1; echo 2 >&2; echo 3");
+  c.Stdout = both;
+  c.Stderr = both;
+  run(c);
+  EXPECT_EQ(both->text(), "1\n2\n3\n");
+}
+
+TEST(OSProcesses, ChildThatStopsReadingEndsTheFeed) {
+  auto r = run(shell("head -c 5"),
+               std::make_shared<StringReader>(std::string(4 << 20, 'x')));
+  ASSERT_TRUE(r.code);
+  EXPECT_EQ(*r.code, 0);
+  EXPECT_EQ(r.out, "xxxxx");
+}
+
+TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
+  char tmpl[] = "/tmp/osprocs_out.XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  auto file = std::make_shared<OSFile>(fd);
+  Cmd c = shell("echo direct");
+  c.Stdout = file;
+  EXPECT_EQ(*run(c).code, 0);
+  std::FILE* f = std::fopen(tmpl, "r");
+  char buf[32] = "";
+  ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
+  std::fclose(f);
+  unlink(tmpl);
+  EXPECT_STREQ(buf, "direct\n");
+
+  // A terminal handed over stays a terminal; a captured stream is a pipe.
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  Cmd tty = shell("test -t 1");
+  tty.Stdout = std::make_shared<OSFile>(slave);
+  EXPECT_EQ(*run(tty).code, 0);
+  EXPECT_EQ(*run(shell("test -t 1")).code, 1);
+  close(master);
+}
+
+TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
+  Cmd env = shell("echo \"$QORSH_T\"");
+  env.Env = std::vector<std::string>{"QORSH_T=given"};
+  EXPECT_EQ(run(env).out, "given\n");
+
+  Cmd dir = shell("pwd");
+  dir.Dir = "/";
+  EXPECT_EQ(run(dir).out, "/\n");
+
+  // The shell ignores SIGPIPE; its children start with the default.
+  ignoreSigpipe();
+  EXPECT_EQ(*run(shell("kill -PIPE $$")).code, 128 + SIGPIPE);
+}
+
+TEST(OSProcesses, LookPath) {
+  OSProcesses p;
+  EXPECT_EQ(p.LookPath("sh", {"/nonexistent", "/bin"}).valueOr(""), "/bin/sh");
+  EXPECT_TRUE(p.LookPath("no-such-program-here", {"/bin"}).error().is(ErrKind::NotExist));
+}
+
+}  // namespace
+}  // namespace harbex
