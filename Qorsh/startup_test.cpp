@@ -1,0 +1,58 @@
+#include "Qorsh/startup.h"
+
+#include <gtest/gtest.h>
+
+namespace qorsh {
+namespace {
+
+using A = StartupSwitches::Action;
+
+TEST(StartupTest, ScanSwitches) {
+  struct Case {
+    std::vector<std::string> words;
+    A action;
+    std::optional<std::string> command;
+    bool delayed;
+    size_t firstWord;
+  };
+  const Case cases[] = {
+      {{"/c"}, A::Run, "", false, 1},
+      {{"/c", "echo hi"}, A::Run, "echo hi", false, 2},
+      {{"/c", "echo", "a b"}, A::Run, "echo \"a b\"", false, 3},
+      {{"/cdir", "x"}, A::Run, "dir x", false, 2},
+      {{"/V:ON", "/V:OFF", "/c", "x"}, A::Run, "x", true, 4},
+      {{"/t:1f", "/d", "/Q"}, A::Run, std::nullopt, false, 3},
+      {{"run.bat", "/c", "x"}, A::Run, std::nullopt, false, 0},
+      {{"--VERSION"}, A::Run, std::nullopt, false, 0},
+      {{"--version"}, A::Version, std::nullopt, false, 1},
+      {{"--verbose-version"}, A::VerboseVersion, std::nullopt, false, 1},
+      {{"/?"}, A::Usage, std::nullopt, false, 1},
+      {{"-h"}, A::Usage, std::nullopt, false, 1},
+      {{"/x"}, A::Invalid, std::nullopt, false, 1},
+  };
+  for (const auto& c : cases) {
+    auto s = scanSwitches(c.words);
+    std::string label = c.words.empty() ? "" : c.words[0];
+    EXPECT_EQ(s.action, c.action) << label;
+    EXPECT_EQ(s.command, c.command) << label;
+    EXPECT_EQ(s.delayed, c.delayed) << label;
+    if (c.action == A::Run) EXPECT_EQ(s.firstWord, c.firstWord) << label;
+  }
+  EXPECT_EQ(scanSwitches({"/x"}).invalid, "/x");
+  EXPECT_EQ(scanSwitches({"/c", "ignored"}, std::string(" \"dir & echo x\"")).command,
+            " \"dir & echo x\"");
+}
+
+TEST(StartupTest, JoinArgs) {
+  EXPECT_EQ(joinArgs({"a", "", "b c", "\"d e\"", "f\tg"}), "a \"b c\" \"d e\" \"f\tg\"");
+}
+
+TEST(StartupTest, AfterSwitch) {
+  EXPECT_EQ(afterSwitch("qorsh /c \"dir & echo x\""), " \"dir & echo x\"");
+  EXPECT_EQ(afterSwitch("\"C:\\my dir\\qorsh.exe\" /q /K echo"), " echo");
+  EXPECT_EQ(afterSwitch("qorsh /q run.bat /c"), std::nullopt);
+  EXPECT_EQ(afterSwitch("\"unclosed /c x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qorsh

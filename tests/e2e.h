@@ -1,0 +1,43 @@
+// Runs the built qorsh program and captures what it does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+  bool timedOut = false;
+};
+
+struct Options {
+  std::string input;                     // standard input
+  std::string dir;                       // working directory; empty: inherit
+  std::vector<std::string> env;          // extra NAME=value entries
+  int timeoutSeconds = 30;
+};
+
+Outcome runQorsh(const std::vector<std::string>& args, const Options& opts = {});
+
+// A scratch directory removed when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes a file under the directory; returns its full path.
+  std::string write(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+  // The directory as the shell shows it with C: mapped to "/".
+  std::string shellPath() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e
