@@ -1,0 +1,58 @@
+// Turns the bytes a terminal sends (escape sequences of VT100/xterm
+// terminals, UTF-8 text, control characters) into input events.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Harbex/screen/screen.h"
+#include "Harbex/term/terminfo.h"
+
+namespace harbex::term {
+
+using screen::Event;
+
+// One event decoded from the front of some bytes, or the news that the
+// bytes are the start of a sequence that has not fully arrived.
+struct Decoded {
+  Event event;  // key KeyNone: the bytes meant nothing
+  size_t used = 0;
+  bool incomplete = false;
+};
+
+struct DecodeResult {
+  std::vector<Event> events;
+  std::string rest;  // the start of an incomplete sequence
+};
+
+struct keyDecoder {
+  // Known sequences from the terminal description.
+  std::unordered_map<std::string, Event> seqs;
+
+  // Decodes as much of the bytes as possible. With final set the bytes will
+  // never be continued, so an incomplete sequence is decoded as what it is
+  // so far (a lone Escape, Alt plus a character...) and the rest is empty.
+  DecodeResult decode(std::string_view bytes, bool final) const;
+
+  Decoded one(std::string_view bytes) const;
+};
+
+// The decoder for the key sequences of a terminal description.
+keyDecoder newKeyDecoder(const Terminfo& ti);
+
+// Bytes of a sequence that will never be completed.
+Decoded partial(std::string_view bytes);
+// The first character of the bytes: a control character, ASCII or UTF-8.
+Decoded single(std::string_view bytes);
+// A CSI sequence; the bytes start with ESC "[".
+Decoded csiKey(std::string_view bytes);
+// An SGR mouse report: the parameters after "<" and the final byte.
+Event sgrMouse(std::string_view params, char final);
+
+// The modifiers of an xterm modifier parameter.
+screen::Mod modifiers(long long m);
+
+}  // namespace harbex::term
