@@ -1,1 +1,175 @@
-int main() { return 0; }
+// The program entry: wires the operating-system host to one shell and runs
+// it in one of four ways (/C, a batch file, /K, or the prompt).
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Harbex/buildinfo/buildinfo.h"
+#include "Harbex/osfiles.h"
+#include "Harbex/osprocs.h"
+#include "Harbex/term/keys.h"
+#include "Qorsh/batchrun.h"
+#include "Qorsh/drives.h"
+#include "Qorsh/prompt.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/startup.h"
+#include "Qorsh/text.h"
+
+extern char** environ;
+
+namespace qorsh {
+namespace {
+
+const char* const buildVersion = "0.1.0.1818";
+const char* const productName = "qorsh";
+
+// The flag the Ctrl+C handler sets; the shell's own interrupted flag.
+std::atomic<bool>* interruptFlag = nullptr;
+
+void onInterrupt(int) {
+  if (interruptFlag) interruptFlag->store(true);
+}
+
+// Ctrl+C sets the shell's interrupted flag and nothing else.
+void interrupts(Shell& sh) {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  interruptFlag = sh.interrupted.get();
+  struct sigaction sa {};
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+void writeAll(int fd, const std::string& text) {
+  harbex::OSFile f(fd, false);
+  (void)f.write(text);
+}
+
+// The working directory in shell form; C:\ when it cannot be read.
+std::string startDir(const Drives& drives) {
+  std::string buf(4096, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) {
+      writeAll(2, std::string("qorsh: cannot read the working directory: ") +
+                      std::strerror(errno) + "; starting in C:\\\r\n");
+      return "C:\\";
+    }
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return drives.WindowsPath(buf);
+}
+
+// The process environment, with PATH in shell form.
+std::vector<std::string> startEnv(const Drives& drives) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    auto eq = entry.find('=');
+    if (eq != std::string::npos && upper(entry.substr(0, eq)) == "PATH") {
+      entry = entry.substr(0, eq + 1) + shellSearchPath(drives, entry.substr(eq + 1));
+    }
+    env.push_back(std::move(entry));
+  }
+  return env;
+}
+
+bool stdinIsTerminal(harbex::Files& files) {
+  (void)files;
+  return isatty(0) == 1;
+}
+
+int exitStatus(int64_t code) { return static_cast<int>(code); }
+
+int run(const std::vector<std::string>& words) {
+  std::vector<std::string> problems;
+  Drives drives = DefaultDrives(&problems);
+  for (const auto& p : problems) writeAll(2, "qorsh: " + p + "\r\n");
+  std::string cwd = startDir(drives);
+
+  auto streams = harbex::stdStreams();
+  harbex::Host host;
+  host.files = std::make_shared<harbex::OSFiles>();
+  host.processes = std::make_shared<harbex::OSProcesses>();
+  host.stdinStream = streams.in;
+  host.stdoutStream = streams.out;
+  host.stderrStream = streams.err;
+  host.env = startEnv(drives);
+
+  std::string version = buildVersion;
+  if (!version.empty() && version[0] == 'v') version.erase(0, 1);
+  Version = version;
+
+  StartupSwitches sw = scanSwitches(words);
+  using A = StartupSwitches::Action;
+  switch (sw.action) {
+    case A::Version:
+      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Line() + "\n");
+      return 0;
+    case A::VerboseVersion:
+      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Verbose());
+      return 0;
+    case A::Usage:
+      writeAll(1, kUsageText);
+      return 0;
+    case A::Invalid:
+      writeAll(2, "Invalid switch - " + sw.invalid + "\r\n");
+      return 1;
+    case A::Run:
+      break;
+  }
+
+  Shell sh = Shell::New(drives, cwd, host);
+  sh.delayed = sw.delayed;
+  interrupts(sh);
+
+  if (sw.command && !sw.keep) {
+    if (sw.quiet) sh.echo = false;
+    return exitStatus(sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files)));
+  }
+  if (sw.firstWord < words.size()) {
+    if (sw.quiet) sh.echo = false;
+    std::vector<std::string> args(words.begin() + static_cast<long>(sw.firstWord) + 1,
+                                  words.end());
+    callBatch(sh, words[sw.firstWord], args);
+    if (sh.exited) return exitStatus(sh.exitCode);
+    if (sh.exitB) return exitStatus(sh.errorlevel);
+    return exitStatus(sh.rc);
+  }
+  sh.quietInput = sw.quiet;
+  bool banner = false;
+  if (sw.command) {
+    sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+  } else {
+    sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
+    banner = true;
+  }
+  if (sh.exited) return exitStatus(sh.exitCode);
+  if (stdinIsTerminal(*host.files)) {
+    if (auto keys = harbex::term::OpenKeys()) {
+      sh.term = *keys;
+      int64_t rc = RunPrompt(sh, banner);
+      (void)(*keys)->Close();
+      sh.term.reset();
+      return exitStatus(rc);
+    }
+  }
+  return exitStatus(RunPrompt(sh, banner));
+}
+
+}  // namespace
+}  // namespace qorsh
+
+int main(int argc, char** argv) {
+  harbex::ignoreSigpipe();
+  std::vector<std::string> words(argv + 1, argv + argc);
+  return qorsh::run(words);
+}
