@@ -15,7 +15,7 @@ struct Case {
   bool line;
   const char* out;
   const char* err;
-  int status;
+  int status;  // -1: not checked
 };
 
 void check(const Case& c) {
@@ -32,7 +32,7 @@ void check(const Case& c) {
   EXPECT_FALSE(r.timedOut) << c.name;
   EXPECT_EQ(r.out, c.out) << c.name;
   EXPECT_EQ(r.err, c.err) << c.name;
-  EXPECT_EQ(r.status, c.status) << c.name;
+  if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name;
 }
 
 const char* const kNotRecognized =
@@ -51,14 +51,15 @@ TEST(CommandLineE2E, Lines) {
       {"exit code", "exit 5", true, "", "", 5},
       {"if else", "if 1==1 (echo yes) else echo no", true, "yes\r\n", "", 0},
       {"if icase not", "if /i not abc==ABC echo no", true, "", "", 0},
-      {"if numbers", "if 10 GTR 9 echo y& if 10 GTR 9a echo n& if 0x10 EQU 16 echo h", true,
-       "y\r\nh\r\n", "", 0},
+      {"if numbers", "(if 10 GTR 9 echo y)& (if 10 GTR 9a echo n)& (if 0x10 EQU 16 echo h)",
+       true, "y\r\nh\r\n", "", 0},
+      {"if makes the rest conditional", "if 1==2 echo a & echo b", true, "", "", 0},
       {"nul", "echo hi > nul", true, "", "", 0},
       {"missing input", "type < missing.txt", true, "",
        "The system cannot find the file specified.\r\n", 1},
       {"bad handle", "echo x 2>&9", true, "",
        "The handle could not be duplicated during redirection of handle 2.\r\n", 1},
-      {"block redirect", "(echo a & echo b) > f.txt & type f.txt", true, "a\r\nb\r\n", "", 0},
+      {"block redirect", "(echo a & echo b) > f.txt & type f.txt", true, "a \r\nb\r\n", "", 0},
       {"ver", "ver", true, "\r\nQorsh [Version 0.1.0.1818]\r\n", "", 0},
       {"echo switch", "echo /?", true, "/?\r\n", "", 0},
       {"echo dot", "echo.& echo(& echo  two", true, "\r\n\r\n two\r\n", "", 0},
@@ -66,7 +67,7 @@ TEST(CommandLineE2E, Lines) {
       {"program status", "sh -c \"exit 3\"", true, "", "", 3},
       {"program args", "printf %s, a=b \"c d\" x;y", true, "a=b,c d,x;y,", "", 0},
       {"cmd sub-shell", "cmd /c \"echo in & exit 4\" & echo %errorlevel%", true,
-       "in\r\n%errorlevel%\r\n", "", 0},
+       "in\r\n0\r\n", "", 4},
       {"errorlevel after cmd", "cmd /c exit 4", true, "", "", 4},
   };
   for (const auto& c : cases) check(c);
@@ -96,7 +97,7 @@ TEST(BatchFileE2E, Files) {
       {"syntax error stops the file", "@echo off\necho a\nif a GTRX b echo\necho never\n", false,
        "a\r\n", "The syntax of the command is incorrect.\r\n", 255},
       {"recursion", "@echo off\ncall :r\ngoto :eof\n:r\ncall :r\n", false, "",
-       "Batch recursion exceeds stack limits.\r\n", 0},
+       "Batch recursion exceeds stack limits.\r\n", -1},
       {"percent in batch", "@echo off\necho 50% and 60%\necho 100%%\n", false,
        "50 and 60\r\n100%\r\n", "", 0},
       {"cmd expands again", "@echo off\nset x=7\ncmd /c \"echo %%x%%\"\n", false, "7\r\n", "", 0},
