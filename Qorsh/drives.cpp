@@ -1,0 +1,272 @@
+#include "Qorsh/drives.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include "Harbex/osfiles.h"
+#endif
+
+namespace qorsh {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string replaced(std::string_view s, char from, char to) {
+  std::string out(s);
+  std::replace(out.begin(), out.end(), from, to);
+  return out;
+}
+
+bool hasDrive(std::string_view p) { return p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0]); }
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    size_t i = s.find(sep);
+    pieces.push_back(s.substr(0, i));
+    if (i == std::string_view::npos) return pieces;
+    s.remove_prefix(i + 1);
+  }
+}
+
+std::string join(const std::vector<std::string>& pieces, char sep) {
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out += sep;
+    out += pieces[i];
+  }
+  return out;
+}
+
+// A clean rooted path under a drive's host directory: one slash between
+// them, and the directory itself for the drive's root.
+std::string underDir(const std::string& dir, const std::string& rooted) {
+  if (rooted == "/") return dir;
+  if (dir == "/") return rooted;
+  return dir + rooted;
+}
+
+}  // namespace
+
+void Drives::set(char letter, std::string dir) { map_[upper(letter)] = std::move(dir); }
+
+const std::string* Drives::find(char letter) const {
+  auto it = map_.find(upper(letter));
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+std::string cleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  bool rooted = path[0] == '/';
+  std::vector<std::string_view> out;
+  size_t keptDotDots = 0;  // leading ".." of a relative path, never removed
+  for (std::string_view elem : split(path, '/')) {
+    if (elem.empty() || elem == ".") continue;
+    if (elem == "..") {
+      if (out.size() > keptDotDots) {
+        out.pop_back();
+      } else if (!rooted) {
+        out.push_back(elem);
+        ++keptDotDots;
+      }
+      continue;
+    }
+    out.push_back(elem);
+  }
+  std::string result = rooted ? "/" : "";
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i > 0) result += '/';
+    result += out[i];
+  }
+  return result.empty() ? "." : result;
+}
+
+harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string_view cwd) const {
+  std::string path = replaced(typed, '/', '\\');
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    return "/" + replaced(std::string_view(path).substr(1), '\\', '/');
+  }
+
+  char curDrive = 0;
+  std::string_view curRest = cwd;
+  if (hasDrive(cwd)) {
+    curDrive = upper(cwd[0]);
+    curRest = cwd.substr(2);
+  }
+  char drive = 0;
+  std::string_view rest = path;
+  if (hasDrive(path)) {
+    drive = upper(path[0]);
+    rest = rest.substr(2);
+  }
+
+  std::string chosen;
+  bool fromRoot = !rest.empty() && rest[0] == '\\';
+  if (drive == 0) {
+    drive = curDrive;
+    if (rest.empty()) {
+      chosen = std::string(curRest) + "\\";
+    } else if (!fromRoot) {
+      chosen = std::string(curRest) + "\\" + std::string(rest);
+    } else {
+      chosen = rest;
+    }
+  } else if (fromRoot) {
+    chosen = rest;
+  } else if (drive == curDrive) {
+    chosen = std::string(curRest) + "\\" + std::string(rest);
+  } else {
+    chosen = "\\" + std::string(rest);
+  }
+
+  const std::string* dir = drive ? find(drive) : nullptr;
+  if (!dir) {
+    return harbex::makeError("The system cannot find the drive specified.",
+                             harbex::ErrKind::NotExist);
+  }
+  return underDir(*dir, cleanPath("/" + replaced(chosen, '\\', '/')));
+}
+
+std::string Drives::WindowsPath(std::string_view hostPath) const {
+  if (hostPath.size() >= 2 && hostPath[0] == '/' && hostPath[1] == '/') {
+    return replaced(hostPath, '/', '\\');
+  }
+  std::string path = cleanPath(hostPath);
+
+  std::vector<std::pair<char, const std::string*>> order;
+  for (const auto& [letter, dir] : map_) order.emplace_back(letter, &dir);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.second->size() > b.second->size();
+  });
+
+  for (const auto& [letter, dirp] : order) {
+    const std::string& dir = *dirp;
+    bool begins = path.compare(0, dir.size(), dir) == 0;
+    bool matches = path == dir || dir == "/" || (begins && path.size() > dir.size() &&
+                                                 path[dir.size()] == '/');
+    if (!matches) continue;
+    std::string_view rest = path;
+    if (begins) rest.remove_prefix(dir.size());
+    if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+    return std::string(1, letter) + ":\\" + replaced(rest, '/', '\\');
+  }
+  return path;
+}
+
+std::vector<std::string> Drives::letters() const {
+  std::vector<std::string> out;
+  for (const auto& [letter, dir] : map_) out.push_back(std::string(1, letter) + ":");
+  return out;
+}
+
+void addDriveSpec(Drives& drives, std::string_view spec, std::vector<std::string>* problems) {
+  for (std::string_view entry : split(spec, ';')) {
+    if (entry.empty()) continue;
+    bool reads = entry.size() >= 3 && isAsciiLetter(entry[0]) && entry[1] == '=' && entry[2] == '/';
+    if (!reads) {
+      if (problems) {
+        problems->push_back("QORSH_DRIVES: \"" + std::string(entry) +
+                            "\" is not of the form LETTER=/directory");
+      }
+      continue;
+    }
+    drives.set(entry[0], cleanPath(entry.substr(2)));
+  }
+}
+
+#ifdef _WIN32
+
+// Every existing drive X stands for the host directory "/x"; the file layer
+// lists them as the entries of the host root.
+Drives DefaultDrives(std::vector<std::string>*) {
+  Drives drives;
+  if (auto entries = harbex::OSFiles().ReadDir("/")) {
+    for (const auto& e : *entries) {
+      if (e.name.size() == 1) drives.set(upper(e.name[0]), "/" + std::string(1, lower(e.name[0])));
+    }
+  }
+  if (drives.empty()) drives.set('C', "/c");
+  return drives;
+}
+
+#else
+
+Drives DefaultDrives(std::vector<std::string>* problems) {
+  Drives drives;
+  drives.set('C', "/");
+  if (const char* spec = std::getenv("QORSH_DRIVES")) addDriveSpec(drives, spec, problems);
+  return drives;
+}
+
+#endif
+
+std::string windowsHostPath(std::string_view hostPath) {
+  if (hostPath.size() >= 2 && hostPath[0] == '/' && hostPath[1] == '/') {
+    return "\\\\" + replaced(hostPath.substr(2), '/', '\\');
+  }
+  if (hostPath == "/") return "/";
+  if (hostPath.size() >= 2 && hostPath[0] == '/' && isAsciiLetter(hostPath[1]) &&
+      (hostPath.size() == 2 || hostPath[2] == '/')) {
+    std::string_view rest = hostPath.size() > 3 ? hostPath.substr(3) : std::string_view();
+    return std::string(1, upper(hostPath[1])) + ":\\" + replaced(rest, '/', '\\');
+  }
+  return replaced(hostPath, '/', '\\');
+}
+
+std::string windowsShellPath(std::string_view nativePath) {
+  std::string path = replaced(nativePath, '\\', '/');
+  if (path.size() <= 1) return path;
+  bool network = path[0] == '/' && path[1] == '/';
+  if (network || !hasDrive(path)) return path;
+  std::string_view text = std::string_view(path).substr(2);
+  if (!text.empty() && text[0] == '/') text.remove_prefix(1);
+  std::string out = "/" + std::string(1, lower(path[0]));
+  if (!text.empty()) out += "/" + std::string(text);
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
+  std::vector<std::string> out;
+  out.reserve(env.size());
+  for (const auto& entry : env) {
+    size_t eq = entry.find('=');
+    std::string name = entry.substr(0, eq);
+    std::string upperName = name;
+    std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
+    if (eq == std::string::npos || upperName != "PATH") {
+      out.push_back(entry);
+      continue;
+    }
+    std::vector<std::string> pieces;
+    for (std::string_view piece : split(std::string_view(entry).substr(eq + 1), ':')) {
+      if (!piece.empty()) pieces.push_back(windowsHostPath(piece));
+    }
+    out.push_back(name + "=" + join(pieces, ';'));
+  }
+  return out;
+}
+
+std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
+  std::vector<std::string> pieces;
+  for (std::string_view piece : split(colonPath, ':')) {
+    if (!piece.empty()) pieces.push_back(drives.WindowsPath(piece));
+  }
+  return join(pieces, ';');
+}
+
+std::string hostSearchPath(const Drives& drives, std::string_view shellPath,
+                           std::string_view cwd) {
+  std::vector<std::string> pieces;
+  for (std::string_view piece : split(shellPath, ';')) {
+    if (piece.empty()) continue;
+    if (auto host = drives.HostPath(piece, cwd)) pieces.push_back(std::move(*host));
+  }
+  return join(pieces, ':');
+}
+
+}  // namespace qorsh
