@@ -1,0 +1,287 @@
+#include "Qorsh/arith.h"
+
+#include <array>
+#include <limits>
+
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+int64_t wrap32(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+int64_t arithErrorLevel(std::string_view message) {
+  return message == kDivideByZero ? kDivideErrorLevel : kArithErrorLevel;
+}
+
+namespace {
+
+// Matching order: the first token that matches wins, so longer ones first.
+constexpr std::array<std::string_view, 26> kTokens = {
+    "<<=", ">>=", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "<<", ">>", "(",
+    ")",   "!",   "~",  "-",  "*",  "/",  "%",  "+",  "&",  "^",  "|",  "=",  ","};
+
+constexpr std::array<std::array<std::string_view, 3>, 6> kLevels = {{
+    {"|"},
+    {"^"},
+    {"&"},
+    {"<<", ">>"},
+    {"+", "-"},
+    {"*", "/", "%"},
+}};
+
+// Nesting of parentheses, unary operators and chained assignments beyond
+// this is reported as a missing operand rather than run off the stack.
+constexpr int kMaxDepth = 512;
+
+bool isNameChar(char c) {
+  return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// A signed decimal, 0x hexadecimal or 0-prefixed octal number; nullopt when
+// the text is not one or does not fit in 64 bits.
+std::optional<int64_t> readNumber(std::string_view s) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  } else if (s.size() >= 2 && s[0] == '0') {
+    base = 8;
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  const uint64_t limit = std::numeric_limits<int64_t>::max();
+  for (char c : s) {
+    int d = digitValue(c);
+    if (d >= base) return std::nullopt;
+    if (v > (limit - d) / base) return std::nullopt;
+    v = v * base + d;
+  }
+  int64_t r = static_cast<int64_t>(v);
+  return neg ? -r : r;
+}
+
+int64_t negate(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+
+class Arith {
+ public:
+  Arith(std::string_view text, ArithVars& vars) : text_(text), vars_(vars) {}
+
+  harbex::Result<int64_t> run() {
+    int64_t v = 0;
+    for (;;) {
+      v = assign();
+      if (failed()) break;
+      skipBlanks();
+      if (atEnd()) break;
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      fail(kMissingOperator);
+      break;
+    }
+    if (failed()) return harbex::makeError(err_);
+    return v;
+  }
+
+ private:
+  bool failed() const { return !err_.empty(); }
+  bool atEnd() const { return pos_ >= text_.size(); }
+  void fail(std::string_view message) {
+    if (!failed()) err_ = message;
+  }
+  void skipBlanks() {
+    while (!atEnd() && isBlank(text_[pos_])) ++pos_;
+  }
+
+  // The operator token at the current position, or empty.
+  std::string_view token() const {
+    std::string_view rest = text_.substr(pos_);
+    for (auto t : kTokens)
+      if (rest.starts_with(t)) return t;
+    return {};
+  }
+
+  std::string_view name() {
+    skipBlanks();
+    size_t start = pos_;
+    if (atEnd() || isDigit(text_[pos_])) return {};
+    while (!atEnd() && isNameChar(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  int64_t value(std::string_view n) {
+    auto v = vars_.get(n);
+    if (!v) return 0;
+    return readNumber(trimBlanks(*v)).value_or(0);
+  }
+
+  int64_t assign() {
+    if (failed()) return 0;
+    if (++depth_ > kMaxDepth) {
+      fail(kMissingOperand);
+      --depth_;
+      return 0;
+    }
+    int64_t r = assignAt();
+    --depth_;
+    return r;
+  }
+
+  int64_t assignAt() {
+    skipBlanks();
+    size_t mark = pos_;
+    std::string_view n = name();
+    if (!n.empty()) {
+      skipBlanks();
+      std::string_view t = token();
+      if (!t.empty() && t.back() == '=') {
+        pos_ += t.size();
+        int64_t rhs = assign();
+        if (failed()) return 0;
+        if (t.size() > 1) {
+          rhs = binop(t.substr(0, t.size() - 1), value(n), rhs);
+          if (failed()) return 0;
+        }
+        int64_t v = wrap32(rhs);
+        vars_.set(n, std::to_string(v));
+        return v;
+      }
+    }
+    pos_ = mark;
+    return binary(0);
+  }
+
+  int64_t binary(int level) {
+    if (level >= static_cast<int>(kLevels.size())) return unary();
+    int64_t left = binary(level + 1);
+    while (!failed()) {
+      skipBlanks();
+      std::string_view t = token();
+      if (t.empty() || !inLevel(t, level)) break;
+      pos_ += t.size();
+      int64_t right = binary(level + 1);
+      left = binop(t, left, right);
+    }
+    return failed() ? 0 : left;
+  }
+
+  static bool inLevel(std::string_view t, int level) {
+    for (auto op : kLevels[level])
+      if (!op.empty() && op == t) return true;
+    return false;
+  }
+
+  int64_t binop(std::string_view op, int64_t a, int64_t b) {
+    uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+    if (op == "|") return a | b;
+    if (op == "^") return a ^ b;
+    if (op == "&") return a & b;
+    if (op == "+") return wrap32(static_cast<int64_t>(ua + ub));
+    if (op == "-") return wrap32(static_cast<int64_t>(ua - ub));
+    if (op == "*") return wrap32(static_cast<int64_t>(ua * ub));
+    if (op == "<<") return wrap32(static_cast<int64_t>(ua << (ub & 31)));
+    if (op == ">>") return a >> (ub & 31);
+    if (op == "/" || op == "%") {
+      if (b == 0) {
+        err_ = kDivideByZero;  // replaces an error from the right operand
+        return 0;
+      }
+      if (b == -1) return op == "/" ? negate(a) : 0;
+      return op == "/" ? a / b : a % b;
+    }
+    return 0;
+  }
+
+  int64_t unary() {
+    if (failed()) return 0;
+    if (++depth_ > kMaxDepth) {
+      fail(kMissingOperand);
+      --depth_;
+      return 0;
+    }
+    int64_t r = unaryAt();
+    --depth_;
+    return failed() ? 0 : r;
+  }
+
+  int64_t unaryAt() {
+    skipBlanks();
+    std::string_view t = token();
+    if (t == "!" || t == "-" || t == "~" || t == "+") {
+      pos_ += 1;
+      int64_t v = unary();
+      if (t == "!") return v == 0 ? 1 : 0;
+      if (t == "-") return negate(v);
+      if (t == "~") return ~v;
+      return v;
+    }
+    if (t == "(") {
+      ++pos_;
+      int64_t v = assign();
+      for (;;) {
+        skipBlanks();
+        if (failed() || atEnd() || text_[pos_] != ',') break;
+        ++pos_;
+        v = assign();
+      }
+      if (!failed() && !atEnd() && text_[pos_] == ')') {
+        ++pos_;
+        return v;
+      }
+      fail(kMissingOperand);
+      return 0;
+    }
+    skipBlanks();
+    if (atEnd()) {
+      fail(kMissingOperand);
+      return 0;
+    }
+    if (!isDigit(text_[pos_])) {
+      std::string_view n = name();
+      if (n.empty()) {
+        fail(kMissingOperand);
+        return 0;
+      }
+      return value(n);
+    }
+    size_t start = pos_;
+    while (!atEnd() && isNameChar(text_[pos_])) ++pos_;
+    auto v = readNumber(text_.substr(start, pos_ - start));
+    if (!v) {
+      fail(kInvalidNumber);
+      return 0;
+    }
+    return *v;
+  }
+
+  std::string_view text_;
+  ArithVars& vars_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  std::string err_;
+};
+
+}  // namespace
+
+harbex::Result<int64_t> evalArith(std::string_view text, ArithVars& vars) {
+  return Arith(text, vars).run();
+}
+
+}  // namespace qorsh
