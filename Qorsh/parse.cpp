@@ -1,0 +1,509 @@
+#include "Qorsh/parse.h"
+
+#include <utility>
+
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+SeqNode::~SeqNode() {
+  // A long "a & b & c ..." line is a left-deep chain; take it apart with an
+  // explicit stack so that destroying it never recurses once per command.
+  std::vector<NodePtr> pending;
+  pending.push_back(std::move(left));
+  pending.push_back(std::move(right));
+  while (!pending.empty()) {
+    NodePtr n = std::move(pending.back());
+    pending.pop_back();
+    if (n && n->kind == NodeKind::Seq) {
+      auto* s = static_cast<SeqNode*>(n.get());
+      pending.push_back(std::move(s->left));
+      pending.push_back(std::move(s->right));
+    }
+  }
+}
+
+namespace {
+
+// Commands nested deeper than this (blocks in blocks, IF in IF, FOR in FOR)
+// make the line a syntax error instead of exhausting the stack.
+constexpr int kMaxNesting = 256;
+
+bool isWordEnd(char c) {
+  switch (c) {
+    case ' ': case '\t': case '&': case '|': case '<': case '>':
+    case '(': case ')': case '=': case ',': case ';':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string_view trimQuotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return s;
+}
+
+bool isOneOperandKind(std::string_view k) {
+  return k == "EXIST" || k == "DEFINED" || k == "ERRORLEVEL" || k == "CMDEXTVERSION";
+}
+
+bool isCompareKind(std::string_view k) {
+  return k == "EQU" || k == "NEQ" || k == "LSS" || k == "LEQ" || k == "GTR" || k == "GEQ";
+}
+
+class Parser {
+ public:
+  Parser(std::string_view line, const MoreLines& more) : text_(line), more_(more) {}
+
+  ParseResult parse() {
+    ParseResult r;
+    r.node = list(0);
+    r.err = std::move(err_);
+    return r;
+  }
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+  const MoreLines& more_;
+  std::string err_;
+  int nesting_ = 0;
+  bool tooDeep_ = false;
+
+  void fail(std::string e) {
+    if (err_.empty()) err_ = std::move(e);
+  }
+
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char peek(size_t ahead = 0) const {
+    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+  }
+  bool lookingAt(std::string_view s) const {
+    return std::string_view(text_).substr(pos_).starts_with(s);
+  }
+  void skipBlanks() {
+    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+  }
+
+  // Replaces the line with the next one of the continuation source.
+  bool fetch() {
+    if (tooDeep_ || !more_) return false;
+    auto next = more_();
+    if (!next) return false;
+    text_ = std::move(*next);
+    pos_ = 0;
+    return true;
+  }
+
+  // The word at pos_, upper-cased letter by letter in ASCII only, so that
+  // its length is the length of the text it came from. Only keywords matter
+  // here, so a word longer than any of them comes back empty.
+  std::string firstWord() const {
+    constexpr size_t kLongestKeyword = 13;  // CMDEXTVERSION
+    std::string w;
+    for (size_t i = pos_; i < text_.size() && !isWordEnd(text_[i]); ++i) {
+      if (w.size() == kLongestKeyword) return "";
+      w += asciiUpper(text_[i]);
+    }
+    return w;
+  }
+
+  NodePtr list(int depth) {
+    if (depth > 0) {
+      skipBlanks();
+      while (atEnd() || peek() == ':') {
+        if (!fetch()) {
+          fail("unclosed");
+          return nullptr;
+        }
+        skipBlanks();
+      }
+      if (peek() == ')') return nullptr;
+    }
+    NodePtr first = pipeline(depth);
+    for (;;) {
+      skipBlanks();
+      std::string op;
+      if (!atEnd()) {
+        if (depth > 0 && peek() == ')') break;
+        if (lookingAt("&&")) op = "&&";
+        else if (lookingAt("||")) op = "||";
+        else if (peek() == '&') op = "&";
+        else break;
+        pos_ += op.size();
+        skipBlanks();
+        while (atEnd()) {
+          if (depth == 0) return first;
+          if (!fetch()) {
+            fail("unclosed");
+            return first;
+          }
+          skipBlanks();
+        }
+        if (depth > 0 && peek() == ')') break;
+      } else {
+        if (depth == 0) break;
+        if (!fetch()) {
+          fail("unclosed");
+          break;
+        }
+        skipBlanks();
+        if (atEnd() || peek() == ':') {
+          pos_ = text_.size();
+          continue;
+        }
+        if (peek() == ')') break;
+        op = "&";
+      }
+      NodePtr second = pipeline(depth);
+      if (!first) {
+        first = std::move(second);
+      } else if (second) {
+        auto seq = std::make_unique<SeqNode>();
+        seq->op = std::move(op);
+        seq->left = std::move(first);
+        seq->right = std::move(second);
+        first = std::move(seq);
+      }
+    }
+    return first;
+  }
+
+  NodePtr pipeline(int depth) {
+    NodePtr first = command(depth);
+    std::unique_ptr<PipeNode> pipe;
+    for (;;) {
+      skipBlanks();
+      if (peek() != '|' || peek(1) == '|') break;
+      ++pos_;
+      if (!pipe) {
+        pipe = std::make_unique<PipeNode>();
+        pipe->cmds.push_back(std::move(first));
+      }
+      pipe->cmds.push_back(command(depth));
+    }
+    if (pipe) return pipe;
+    return first;
+  }
+
+  NodePtr command(int depth) {
+    if (nesting_ >= kMaxNesting) {
+      fail("syntax");
+      tooDeep_ = true;
+      pos_ = text_.size();
+      return nullptr;
+    }
+    ++nesting_;
+    NodePtr n = commandBody(depth);
+    --nesting_;
+    return n;
+  }
+
+  NodePtr commandBody(int depth) {
+    skipBlanks();
+    bool quiet = false;
+    while (peek() == '@') {
+      ++pos_;
+      skipBlanks();
+      quiet = true;
+    }
+    if (peek() == '(') {
+      ++pos_;
+      auto block = std::make_unique<BlockNode>();
+      block->body = list(depth + 1);
+      skipBlanks();
+      if (peek() == ')') ++pos_;
+      else fail("unclosed");
+      block->redirs = trailingRedirs();
+      return block;
+    }
+    std::string word = firstWord();
+    if (word == "IF") return ifCommand(depth);
+    if (word == "FOR") return forCommand(depth);
+    if (word == "REM") {
+      auto rem = std::make_unique<SimpleNode>();
+      rem->text = text_.substr(pos_);
+      rem->quiet = quiet;
+      pos_ = text_.size();
+      return rem;
+    }
+    return simple(depth, quiet);
+  }
+
+  NodePtr simple(int depth, bool quiet) {
+    auto node = std::make_unique<SimpleNode>();
+    node->quiet = quiet;
+    std::string& buf = node->text;
+    bool inQuotes = false;
+    size_t afterRedir = std::string::npos;  // buffer length after the last redirection
+    while (!atEnd()) {
+      char c = peek();
+      if (inQuotes) {
+        buf += c;
+        ++pos_;
+        if (c == '"') inQuotes = false;
+        continue;
+      }
+      if (c == '"') {
+        buf += c;
+        ++pos_;
+        inQuotes = true;
+        continue;
+      }
+      if (c == '&' || c == '|') break;
+      if (c == ')' && depth > 0) break;
+      if (c == '^') {
+        ++pos_;
+        if (!atEnd()) buf += text_[pos_++];
+        continue;
+      }
+      if (c == '<' || c == '>') {
+        int fd = -1;
+        size_t n = buf.size();
+        if (n > 0 && isDigit(buf[n - 1]) && (n == 1 || isBlank(buf[n - 2]))) {
+          fd = buf[n - 1] - '0';
+          buf.pop_back();
+        }
+        if (afterRedir != std::string::npos && afterRedir <= buf.size() &&
+            trimBlanks(std::string_view(buf).substr(afterRedir)).empty()) {
+          buf.resize(afterRedir);
+        }
+        node->redirs.push_back(redirect(fd));
+        afterRedir = buf.size();
+        continue;
+      }
+      buf += c;
+      ++pos_;
+    }
+    if (buf.empty() && node->redirs.empty()) return nullptr;
+    return node;
+  }
+
+  // At a "<" or ">"; fd < 0 means the operator's default stream.
+  Redir redirect(int fd) {
+    Redir r;
+    if (lookingAt("<<")) fail("unexpected:<<");
+    char c = text_[pos_++];
+    r.op = std::string(1, c);
+    if (c == '>' && peek() == '>') {
+      r.op += '>';
+      ++pos_;
+    }
+    if (peek() == '&') {
+      r.op += '&';
+      ++pos_;
+    }
+    r.fd = fd >= 0 ? fd : (c == '<' ? 0 : 1);
+    skipBlanks();
+    if (lookingAt("<<")) fail("unexpected:<<");
+    else if (lookingAt(">>")) fail("unexpected:>>");
+    else if (peek() == '<' || peek() == '>') fail(std::string("unexpected:") + peek());
+    else if (atEnd()) fail("syntax");
+
+    std::string target;
+    bool inQuotes = false;
+    while (!atEnd()) {
+      char t = peek();
+      if (!inQuotes && (isBlank(t) || t == '&' || t == '|' || t == '<' || t == '>' || t == ')'))
+        break;
+      if (t == '"') inQuotes = !inQuotes;
+      if (t == '^' && !inQuotes && pos_ + 1 < text_.size()) {
+        target += text_[pos_ + 1];
+        pos_ += 2;
+        continue;
+      }
+      target += t;
+      ++pos_;
+    }
+    r.target = std::string(trimQuotes(target));
+    return r;
+  }
+
+  std::vector<Redir> trailingRedirs() {
+    std::vector<Redir> out;
+    for (;;) {
+      skipBlanks();
+      int fd = -1;
+      if (isDigit(peek()) && (peek(1) == '<' || peek(1) == '>')) {
+        fd = peek() - '0';
+        ++pos_;
+      }
+      if (peek() != '<' && peek() != '>') break;
+      out.push_back(redirect(fd));
+    }
+    return out;
+  }
+
+  std::string token(bool stopAtEquals) {
+    skipBlanks();
+    std::string tok;
+    bool inQuotes = false;
+    while (!atEnd()) {
+      char c = peek();
+      if (inQuotes) {
+        tok += c;
+        ++pos_;
+        if (c == '"') inQuotes = false;
+        continue;
+      }
+      if (isBlank(c) || c == '&' || c == '|') break;
+      if (c == '(' && tok.empty()) break;
+      if (stopAtEquals && lookingAt("==")) break;
+      if (c == '^') {
+        ++pos_;
+        if (!atEnd()) tok += text_[pos_++];
+        continue;
+      }
+      if (c == '"') inQuotes = true;
+      tok += c;
+      ++pos_;
+    }
+    return tok;
+  }
+
+  NodePtr ifCommand(int depth) {
+    auto node = std::make_unique<IfNode>();
+    pos_ += 2;
+    for (;;) {
+      skipBlanks();
+      std::string w = firstWord();
+      if (w == "/I") node->icase = true;
+      else if (w == "NOT") node->negate = true;
+      else break;
+      pos_ += w.size();
+    }
+    std::string w = firstWord();
+    if (isOneOperandKind(w)) {
+      pos_ += w.size();
+      node->kind = w;
+      node->a = token(false);
+    } else {
+      node->a = token(true);
+      skipBlanks();
+      if (lookingAt("==")) {
+        pos_ += 2;
+        node->kind = "==";
+      } else {
+        std::string k = upper(token(false));
+        if (!isCompareKind(k)) {
+          fail("syntax");
+          return node;
+        }
+        node->kind = k;
+      }
+      node->b = token(false);
+    }
+    node->then = command(depth);
+    size_t mark = pos_;
+    skipBlanks();
+    if (firstWord() == "ELSE") {
+      pos_ += 4;
+      node->els = command(depth);
+    } else {
+      pos_ = mark;
+    }
+    bool thenIsBlock = node->then && node->then->kind == NodeKind::Block;
+    if (!thenIsBlock && !node->els) {
+      skipBlanks();
+      if (peek() == '&' || peek() == '|') node->then = restOfLine(std::move(node->then), depth);
+    }
+    return node;
+  }
+
+  NodePtr restOfLine(NodePtr node, int depth) {
+    for (;;) {
+      skipBlanks();
+      if (atEnd() || (depth > 0 && peek() == ')')) break;
+      std::string op;
+      if (lookingAt("&&")) op = "&&";
+      else if (lookingAt("||")) op = "||";
+      else if (peek() == '&') op = "&";
+      if (!op.empty()) {
+        pos_ += op.size();
+        auto seq = std::make_unique<SeqNode>();
+        seq->op = std::move(op);
+        seq->left = std::move(node);
+        seq->right = command(depth);
+        node = std::move(seq);
+      } else if (peek() == '|') {
+        ++pos_;
+        // A pipe already built here gains a stage, so "a | b | c" stays one
+        // flat pipeline however long it gets.
+        if (!node || node->kind != NodeKind::Pipe) {
+          auto pipe = std::make_unique<PipeNode>();
+          pipe->cmds.push_back(std::move(node));
+          node = std::move(pipe);
+        }
+        static_cast<PipeNode*>(node.get())->cmds.push_back(command(depth));
+      } else {
+        break;
+      }
+    }
+    return node;
+  }
+
+  NodePtr forCommand(int depth) {
+    auto node = std::make_unique<ForNode>();
+    pos_ += 3;
+    skipBlanks();
+    if (peek() == '/' && pos_ + 1 < text_.size()) {
+      node->flag = {'/', asciiUpper(peek(1))};
+      pos_ += 2;
+      skipBlanks();
+      if (node->flag == "/F" && peek() == '"') node->options = std::string(trimQuotes(token(false)));
+      else if (node->flag == "/R" && peek() != '%') node->root = std::string(trimQuotes(token(false)));
+    }
+    skipBlanks();
+    if (peek() != '%' || pos_ + 1 >= text_.size()) return forError(std::move(node));
+    node->v = text_[pos_ + 1];
+    pos_ += 2;
+    skipBlanks();
+    if (firstWord() != "IN") return forError(std::move(node));
+    pos_ += 2;
+    skipBlanks();
+    if (peek() != '(') return forError(std::move(node));
+    ++pos_;
+    size_t start = pos_;
+    char quote = 0;
+    while (!atEnd()) {
+      char c = peek();
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'' || c == '`') {
+        quote = c;
+      } else if (c == ')') {
+        break;
+      }
+      ++pos_;
+    }
+    node->set = text_.substr(start, pos_ - start);
+    if (peek() == ')') ++pos_;
+    skipBlanks();
+    if (firstWord() != "DO") return forError(std::move(node));
+    pos_ += 2;
+    node->body = restOfLine(command(depth), depth);
+    return node;
+  }
+
+  NodePtr forError(std::unique_ptr<ForNode> node) {
+    fail("for");
+    return node;
+  }
+};
+
+}  // namespace
+
+ParseResult parseLine(std::string_view line, const MoreLines& more) {
+  return Parser(line, more).parse();
+}
+
+std::string parseErrorMessage(std::string_view err) {
+  constexpr std::string_view kUnexpected = "unexpected:";
+  if (err.size() > kUnexpected.size() && err.starts_with(kUnexpected))
+    return std::string(err.substr(kUnexpected.size())) + " was unexpected at this time.";
+  return "The syntax of the command is incorrect.";
+}
+
+}  // namespace qorsh
