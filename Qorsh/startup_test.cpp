@@ -36,7 +36,9 @@ TEST(StartupTest, ScanSwitches) {
     EXPECT_EQ(s.action, c.action) << label;
     EXPECT_EQ(s.command, c.command) << label;
     EXPECT_EQ(s.delayed, c.delayed) << label;
-    if (c.action == A::Run) EXPECT_EQ(s.firstWord, c.firstWord) << label;
+    if (c.action == A::Run) {
+      EXPECT_EQ(s.firstWord, c.firstWord) << label;
+    }
   }
   EXPECT_EQ(scanSwitches({"/x"}).invalid, "/x");
   EXPECT_EQ(scanSwitches({"/c", "ignored"}, std::string(" \"dir & echo x\"")).command,
