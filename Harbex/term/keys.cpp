@@ -1,0 +1,79 @@
+#include "Harbex/term/keys.h"
+
+namespace harbex::term {
+
+using namespace std::chrono_literals;
+
+namespace {
+// How long the rest of an escape sequence may take to arrive, and how long
+// one idle read waits.
+constexpr auto kSequenceWait = 25ms;
+constexpr auto kIdleWait = 1000ms;
+}  // namespace
+
+Keys::Keys(std::shared_ptr<tty> device, const Terminfo& description)
+    : t_(std::move(device)),
+      events_(dynamic_cast<keyTTY*>(t_.get())),
+      pauser_(dynamic_cast<pauser*>(t_.get())),
+      dec_(newKeyDecoder(description)) {}
+
+Keys::~Keys() {
+  if (!closed_) (void)Close();
+}
+
+Status Keys::Pause() { return pauser_ ? pauser_->pause() : Status(); }
+
+Status Keys::Resume() { return pauser_ ? pauser_->resume() : Status(); }
+
+Result<screen::Code> Keys::ReadKey() {
+  while (queue_.empty()) {
+    if (closed_) return makeError("the terminal is closed");
+    if (Status s = fill(); !s) return s.error();
+  }
+  screen::Code c = queue_.front();
+  queue_.pop_front();
+  return c;
+}
+
+// One read from the device; whatever it completes goes to the queue.
+Status Keys::fill() {
+  if (events_) {
+    Result<std::vector<screen::Event>> evs = events_->ReadKeys(kIdleWait);
+    if (!evs) return evs.error();
+    for (const screen::Event& ev : *evs) enqueue(ev);
+    return {};
+  }
+  Result<size_t> n = t_->ReadTimeout(buf_.data(), buf_.size(), pending_.empty() ? kIdleWait : kSequenceWait);
+  if (!n) return n.error();
+  pending_.append(buf_.data(), *n);
+  if (pending_.empty()) return {};
+  DecodeResult r = dec_.decode(pending_, *n == 0);
+  pending_ = std::move(r.rest);
+  for (const screen::Event& ev : r.events) enqueue(ev);
+  return {};
+}
+
+void Keys::enqueue(const screen::Event& ev) {
+  for (screen::Code c : screen::CodesOf(ev)) queue_.push_back(c);
+}
+
+std::pair<int, int> Keys::Size() {
+  Result<std::pair<int, int>> size = t_->Size();
+  if (!size || size->first <= 0 || size->second <= 0) return {80, 24};
+  return *size;
+}
+
+Result<size_t> Keys::Write(std::string_view data) { return t_->Write(data); }
+
+Status Keys::Close() {
+  closed_ = true;
+  return t_->Restore();
+}
+
+Result<std::shared_ptr<Keys>> OpenKeys() {
+  Result<keysDevice> dev = openKeysTTY();
+  if (!dev) return dev.error();
+  return std::make_shared<Keys>(dev->device, dev->description);
+}
+
+}  // namespace harbex::term

@@ -1,0 +1,80 @@
+// Terminal devices: the low-level interfaces the key terminal and the
+// full-screen terminal work on, and the function that opens this system's
+// device.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Harbex/result.h"
+#include "Harbex/screen/screen.h"
+#include "Harbex/term/terminfo.h"
+
+namespace harbex::term {
+
+// A queue with room for one token. Posting never blocks; a token posted
+// while one is waiting is dropped (the reader looks at the state anyway).
+class SignalQueue {
+ public:
+  void post();
+  bool tryTake();
+  // Waits up to the time-out; true when a token was taken.
+  bool waitFor(std::chrono::milliseconds timeout);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool token_ = false;
+};
+
+// A byte-stream terminal device.
+class tty {
+ public:
+  virtual ~tty() = default;
+  // Reads what has arrived, waiting up to the time-out; 0 on time-out.
+  virtual Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) = 0;
+  // Receives a token when the size changed.
+  virtual SignalQueue& Resized() = 0;
+  // Puts the device back as it was found.
+  virtual Status Restore() = 0;
+  // Columns and rows.
+  virtual Result<std::pair<int, int>> Size() = 0;
+  virtual Result<size_t> Write(std::string_view data) = 0;
+};
+
+// A device that delivers decoded events; it is never asked for bytes.
+class keyTTY {
+ public:
+  virtual ~keyTTY() = default;
+  // No events on time-out.
+  virtual Result<std::vector<screen::Event>> ReadKeys(std::chrono::milliseconds timeout) = 0;
+};
+
+// A device that can give the terminal back to other programs for a while.
+class pauser {
+ public:
+  virtual ~pauser() = default;
+  virtual Status pause() = 0;
+  virtual Status resume() = 0;
+};
+
+// Opens this system's terminal device in raw mode. screenMode asks for what
+// the full-screen terminal needs (mouse input where the device has a mode
+// for it) rather than the prompt's line mode.
+Result<std::shared_ptr<tty>> openTTY(bool screenMode);
+
+struct keysDevice {
+  std::shared_ptr<tty> device;
+  Terminfo description;
+};
+
+// The device for the prompt's key terminal, with its description.
+Result<keysDevice> openKeysTTY();
+
+}  // namespace harbex::term

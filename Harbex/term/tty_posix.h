@@ -1,0 +1,60 @@
+// The terminal device on POSIX systems: a terminal (normally the controlling
+// one, /dev/tty) switched to raw input while the program reads keys from it.
+#pragma once
+
+#ifndef _WIN32
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Harbex/term/tty.h"
+
+namespace harbex::term {
+
+// Raw input: no echo, no line editing, no signal keys (Ctrl+C arrives as a
+// key), no flow control; output processing stays as it was, so "\r\n" and
+// "\n" keep working. Fatal signals put the terminal back before the process
+// dies, and size changes (SIGWINCH) reach Resized.
+class posixTTY : public tty, public pauser {
+ public:
+  // Opens the terminal device at path and switches it to raw input.
+  static Result<std::shared_ptr<posixTTY>> open(const std::string& path);
+  ~posixTTY() override;
+
+  posixTTY(const posixTTY&) = delete;
+  posixTTY& operator=(const posixTTY&) = delete;
+
+  // Also notices size changes: a read posts on Resized when one came in.
+  Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
+  SignalQueue& Resized() override { return resized_; }
+  // Puts back the mode found at opening; later calls return the first result.
+  Status Restore() override;
+  Result<std::pair<int, int>> Size() override;
+  // Writes everything, across short writes and interruptions.
+  Result<size_t> Write(std::string_view data) override;
+
+  // The mode found at opening, while other programs use the terminal.
+  Status pause() override;
+  // Raw input again.
+  Status resume() override;
+
+ private:
+  posixTTY() = default;
+  void drainWakeups();
+
+  int fd_ = -1;
+  int wakeRead_ = -1;  // readable after SIGWINCH
+  int wakeWrite_ = -1;
+  int slot_ = -1;      // entry in the table the signal handlers use
+  termios saved_{};
+  termios raw_{};
+  SignalQueue resized_;
+  std::optional<Status> restored_;
+};
+
+}  // namespace harbex::term
+
+#endif  // _WIN32
