@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,17 @@
 #include "Qorsh/shell.h"
 
 namespace qorsh {
+
+// Where the labels of a batch file are: folded label word to the indexes of
+// its label lines, ascending. Built once per loaded file.
+struct LabelIndex;
+
+// A batch file started without CALL while another one ran: it takes the
+// running context's place once the current line has unwound.
+struct BatchSuccessor {
+  std::string name;
+  std::vector<std::string> args;
+};
 
 struct BatchFile {
   std::string name;  // the file name as it was called
@@ -22,6 +34,8 @@ struct BatchFile {
   bool done = false;
   int64_t code = 0;
   bool jumped = false;  // a GOTO happened while the current line ran
+  std::shared_ptr<const LabelIndex> labels;  // shared like lines
+  std::optional<BatchSuccessor> successor;
 
   // Arguments from position 1 on, joined with single blanks (%*).
   std::string allArgs() const;

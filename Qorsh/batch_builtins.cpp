@@ -1,7 +1,255 @@
+// The commands of batch files and a few companions: CALL, GOTO, SHIFT, EXIT,
+// SETLOCAL, ENDLOCAL, ECHO, TYPE, CMD, VER and REM.
+#include <algorithm>
+#include <vector>
+
+#include "Qorsh/batchrun.h"
 #include "Qorsh/builtins.h"
+#include "Qorsh/expand.h"
+#include "Qorsh/external.h"
+#include "Qorsh/parse.h"
+#include "Qorsh/run.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
 
 namespace qorsh {
 
-void addBatchBuiltins(BuiltinMap&) {}
+namespace {
+
+std::vector<std::string_view> blankWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && isBlank(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !isBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string_view trimQuotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return s;
+}
+
+// Writes the file to stream 1 a piece at a time.
+bool typeFile(Shell& sh, std::string_view name) {
+  auto path = sh.hostPath(name);
+  if (!path) return false;
+  auto& files = *sh.host.files;
+  auto info = files.Stat(*path);
+  if (!info || info->isDir) return false;
+  auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
+  if (!file) return false;
+  auto out = sh.writer(1);
+  std::string buf(64 * 1024, '\0');
+  bool ok = true;
+  for (;;) {
+    auto n = (*file)->read(buf.data(), buf.size());
+    if (!n) {
+      ok = false;
+      break;
+    }
+    if (*n == 0) break;
+    if (out && !out->write(std::string_view(buf.data(), *n))) break;
+  }
+  (void)(*file)->close();
+  return ok;
+}
+
+void callCommand(Shell& sh, std::string_view text) {
+  std::string expanded = expandPercent(sh, text, sh.batch != nullptr);
+  ParseResult parsed = parseLine(expanded);
+  if (!parsed.err.empty()) {
+    sh.errorln(parseErrorMessage(parsed.err));
+    sh.errorlevel = 255;
+    return;
+  }
+  const Node* node = parsed.node.get();
+  if (!node) return;
+  if (node->kind == NodeKind::Simple) {
+    const auto& simple = static_cast<const SimpleNode&>(*node);
+    CommandSplit split = commandName(simple.text);
+    std::string_view word = trimQuotes(split.word);
+    // A built-in runs as itself even when a batch file of its name exists.
+    if (!word.empty() && !findBuiltin(upper(split.word))) {
+      FoundProgram prog = findProgram(sh, word);
+      if (prog.found() && prog.isBatch) {
+        auto undo = redirect(sh, simple.redirs);
+        if (!undo) return;
+        callBatch(sh, prog.path, splitArgs(split.rest));
+        undo->undo(sh);
+        return;
+      }
+    }
+  }
+  run(sh, node);
+}
+
+}  // namespace
+
+void biCall(Shell& sh, std::string_view args) {
+  std::string_view text = trimLeftBlanks(args);
+  if (sh.batch && !text.empty() && text[0] == ':') {
+    callLabel(sh, splitArgs(text));
+    return;
+  }
+  callCommand(sh, text);
+}
+
+void biGoto(Shell& sh, std::string_view args) {
+  if (sh.batch) gotoLabel(sh, *sh.batch, args);
+}
+
+void biShift(Shell& sh, std::string_view args) {
+  if (!sh.batch) return;
+  BatchFile& b = *sh.batch;
+  std::string_view t = trimBlanks(args);
+  if (t.size() == 2 && t[0] == '/' && t[1] >= '0' && t[1] <= '8') {
+    size_t at = b.shift + static_cast<size_t>(t[1] - '0');
+    if (at < b.args.size()) b.args.erase(b.args.begin() + static_cast<long>(at));
+    return;
+  }
+  ++b.shift;
+}
+
+void biExit(Shell& sh, std::string_view args) {
+  auto words = blankWords(args);
+  size_t i = 0;
+  bool toCaller = false;
+  while (i < words.size() && equalFold(words[i], "/B")) {
+    toCaller = true;
+    ++i;
+  }
+  int64_t value = sh.errorlevel;
+  if (i < words.size()) {
+    if (auto n = parseNumber(words[i])) value = *n;
+  }
+  if (toCaller && sh.batch) {
+    sh.batch->done = true;
+    sh.errorlevel = value;
+    sh.rc = value;
+    if (!sh.batch->parent) sh.exitB = true;
+    return;
+  }
+  sh.exitCode = value;
+  sh.errorlevel = value;
+  sh.exited = true;
+}
+
+void biSetlocal(Shell& sh, std::string_view args) {
+  if (sh.batch && sh.batch->locals >= kMaxLocals) {
+    sh.errorln("Maximum setlocal recursion level reached.");
+    sh.errorlevel = 1;
+    return;
+  }
+  auto frame = std::make_shared<LocalFrame>();
+  frame->vars = sh.vars;
+  frame->delayed = sh.delayed;
+  frame->cwd = sh.cwd;
+  frame->batch = sh.batch;
+  sh.locals.push_back(std::move(frame));
+  if (sh.batch) ++sh.batch->locals;
+  for (std::string_view w : blankWords(args)) {
+    std::string word = upper(w);
+    if (word == "ENABLEDELAYEDEXPANSION") sh.delayed = true;
+    if (word == "DISABLEDELAYEDEXPANSION") sh.delayed = false;
+  }
+  sh.errorlevel = 0;
+}
+
+void biEndlocal(Shell& sh, std::string_view) { endlocal(sh); }
+
+void biEcho(Shell& sh, std::string_view args) {
+  auto state = [&sh] { sh.out(sh.echo ? "ECHO is on.\r\n" : "ECHO is off.\r\n"); };
+  if (args.empty()) {
+    state();
+    return;
+  }
+  std::string word = upper(trimBlanks(args));
+  if (word == "ON" || word == "OFF") {
+    sh.echo = word == "ON";
+    return;
+  }
+  static constexpr std::string_view kDropped = " \t.:/\\;,=+([]";
+  std::string_view rest = args;
+  if (kDropped.find(rest[0]) != std::string_view::npos) rest.remove_prefix(1);
+  bool onlySpaces = args[0] == ' ' && rest.find_first_not_of(" \t") == std::string_view::npos;
+  if (onlySpaces) {
+    state();
+    return;
+  }
+  std::string line(rest);
+  line += "\r\n";
+  sh.out(line);
+}
+
+void biType(Shell& sh, std::string_view args) {
+  auto words = splitArgs(args);
+  for (const auto& w : words) {
+    std::string_view name = trimQuotes(w);
+    if (words.size() > 1) sh.write(2, "\r\n" + std::string(name) + "\r\n\r\n\r\n");
+    if (!typeFile(sh, name)) {
+      sh.errorln("The system cannot find the file specified.");
+      sh.errorlevel = 1;
+    }
+  }
+}
+
+void biCmd(Shell& sh, std::string_view args) {
+  Shell sub = subShell(sh);
+  std::string_view text = trimBlanks(args);
+  std::optional<std::string_view> command;
+  while (!command && !text.empty() && text[0] == '/') {
+    size_t end = 0;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    std::string sw = upper(text.substr(0, end));
+    text = trimBlanks(text.substr(end));
+    if (sw == "/C" || sw == "/K") {
+      command = text;
+    } else if (sw == "/Q") {
+      sub.echo = false;
+    } else if (sw == "/V:ON") {
+      sub.delayed = true;
+    }
+  }
+  if (!command) return;
+  std::string_view line = *command;
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"' &&
+      std::count(line.begin(), line.end(), '"') == 2) {
+    line = line.substr(1, line.size() - 2);
+  }
+  if (sh.callDepth >= kMaxCallDepth) {
+    sh.errorln("Batch recursion exceeds stack limits.");
+    sh.errorlevel = 1;
+    for (auto b = sh.batch; b; b = b->parent) b->done = true;
+    return;
+  }
+  sub.callDepth = sh.callDepth + 1;
+  sh.errorlevel = sub.RunLine(line);
+}
+
+void biVer(Shell& sh, std::string_view) {
+  sh.out("\r\nQorsh [Version " + Version + "]\r\n");
+  sh.errorlevel = 0;
+}
+
+void biRem(Shell&, std::string_view) {}
+
+void addBatchBuiltins(BuiltinMap& table) {
+  table["CALL"] = biCall;
+  table["GOTO"] = biGoto;
+  table["SHIFT"] = biShift;
+  table["EXIT"] = biExit;
+  table["SETLOCAL"] = biSetlocal;
+  table["ENDLOCAL"] = biEndlocal;
+  table["ECHO"] = biEcho;
+  table["TYPE"] = biType;
+  table["CMD"] = biCmd;
+  table["VER"] = biVer;
+  table["REM"] = biRem;
+}
 
 }  // namespace qorsh

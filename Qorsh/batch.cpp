@@ -1,0 +1,333 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "Qorsh/batchrun.h"
+#include "Qorsh/display.h"
+#include "Qorsh/expand.h"
+#include "Qorsh/parse.h"
+#include "Qorsh/prompt.h"
+#include "Qorsh/run.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+struct LabelIndex {
+  std::unordered_map<std::string, std::vector<size_t>> lines;
+};
+
+namespace {
+
+bool isLabelEnd(char c) {
+  return c == ' ' || c == '\t' || c == ':' || c == '+' || c == '&' || c == '|' || c == '<' ||
+         c == '>';
+}
+
+std::string_view skipLineStart(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (isBlank(line[i]) || line[i] == '@')) ++i;
+  return line.substr(i);
+}
+
+// The label of a label line (":name", "::comment"), or none for other lines.
+std::optional<std::string_view> labelOf(std::string_view line) {
+  line = skipLineStart(line);
+  if (line.empty() || line[0] != ':') return std::nullopt;
+  size_t i = 1;
+  while (i < line.size() && isLabelEnd(line[i])) ++i;
+  size_t j = i;
+  while (j < line.size() && !isLabelEnd(line[j])) ++j;
+  return line.substr(i, j - i);
+}
+
+std::string foldKey(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len;
+    int32_t c = decodeRune(s, i, len);
+    if (c < 0) {
+      out += s[i];
+    } else {
+      appendRune(out, foldRune(c));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::shared_ptr<const LabelIndex> indexLabels(const std::vector<std::string>& lines) {
+  auto index = std::make_shared<LabelIndex>();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto label = labelOf(lines[i])) index->lines[foldKey(*label)].push_back(i);
+  }
+  return index;
+}
+
+// A loaded batch file: its lines and where its labels are.
+struct BatchText {
+  std::shared_ptr<const std::vector<std::string>> lines;
+  std::shared_ptr<const LabelIndex> labels;
+};
+
+harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
+  auto path = sh.hostPath(name);
+  if (!path) return path.error();
+  auto& files = *sh.host.files;
+  auto info = files.Stat(*path);
+  if (!info) return info.error();
+  if (info->isDir) return harbex::makeError("is a directory");
+  auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
+  if (!file) return file.error();
+  auto text = harbex::readAll(**file);
+  (void)(*file)->close();
+  if (!text) return text.error();
+  auto lines = std::make_shared<const std::vector<std::string>>(splitBatchLines(*text));
+  return BatchText{lines, indexLabels(*lines)};
+}
+
+void stopChain(Shell& sh) {
+  for (auto b = sh.batch; b; b = b->parent) b->done = true;
+}
+
+// Counts one more level of batch nesting for the life of the object, or
+// refuses (with the message) when the limit is reached.
+class CallLevel {
+ public:
+  explicit CallLevel(Shell& sh) : sh_(sh) {
+    if (sh.callDepth >= kMaxCallDepth) {
+      sh.errorln("Batch recursion exceeds stack limits.");
+      sh.errorlevel = 1;
+      sh.rc = 1;
+      stopChain(sh);
+      return;
+    }
+    ++sh.callDepth;
+    entered_ = true;
+  }
+  ~CallLevel() {
+    if (entered_) --sh_.callDepth;
+  }
+  CallLevel(const CallLevel&) = delete;
+  CallLevel& operator=(const CallLevel&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  Shell& sh_;
+  bool entered_ = false;
+};
+
+// Ends the SETLOCAL frames a finished context still holds.
+void endFrames(Shell& sh, BatchFile& batch) {
+  while (batch.locals > 0) {
+    int before = batch.locals;
+    endlocal(sh);
+    if (batch.locals == before) break;
+  }
+}
+
+std::shared_ptr<BatchFile> newContext(std::string_view name, const BatchText& text,
+                                      std::vector<std::string> args,
+                                      std::shared_ptr<BatchFile> parent) {
+  auto b = std::make_shared<BatchFile>();
+  b->name = std::string(name);
+  b->lines = text.lines;
+  b->labels = text.labels;
+  b->args.reserve(args.size() + 1);
+  b->args.push_back(std::string(name));
+  for (auto& a : args) b->args.push_back(std::move(a));
+  b->parent = std::move(parent);
+  return b;
+}
+
+// Runs a context to its end; when a batch file started without CALL took
+// its place, runs that one in the same place, and so on. The SETLOCAL
+// frames of a replaced context pass to its successor and end with the last
+// one. The current context is the caller's again afterwards.
+void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
+  auto caller = batch->parent;
+  for (;;) {
+    sh.batch = batch;
+    runBatch(sh, batch);
+    if (!batch->successor || sh.exited || sh.cancelled) break;
+    BatchSuccessor next = std::move(*batch->successor);
+    batch->successor.reset();
+    auto text = loadBatch(sh, next.name);
+    if (!text) {
+      sh.errorln("The system cannot find the path specified.");
+      sh.errorlevel = 1;
+      break;
+    }
+    auto replaced = batch;
+    batch = newContext(next.name, *text, std::move(next.args), caller);
+    batch->locals = replaced->locals;
+    size_t n = static_cast<size_t>(replaced->locals);
+    for (size_t i = sh.locals.size() - std::min(n, sh.locals.size()); i < sh.locals.size(); ++i) {
+      sh.locals[i]->batch = batch;
+    }
+    replaced->locals = 0;
+  }
+  endFrames(sh, *batch);
+  sh.batch = caller;
+}
+
+bool isSkippedLine(std::string_view line) {
+  line = skipLineStart(line);
+  return line.empty() || line[0] == ':';
+}
+
+void reportParseError(Shell& sh, BatchFile& batch, const std::string& err) {
+  sh.errorln(parseErrorMessage(err));
+  sh.errorlevel = 255;
+  sh.rc = 255;
+  batch.done = true;
+}
+
+}  // namespace
+
+std::vector<std::string> splitBatchLines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::optional<std::string> nextLine(BatchFile& batch) {
+  const auto& lines = *batch.lines;
+  if (batch.pos >= lines.size()) return std::nullopt;
+  std::string line = lines[batch.pos++];
+  auto continues = [](const std::string& l) {
+    size_t n = l.size();
+    return n > 0 && l[n - 1] == '^' && !(n > 1 && l[n - 2] == '^');
+  };
+  while (continues(line) && batch.pos < lines.size()) {
+    line.pop_back();
+    line += lines[batch.pos++];
+  }
+  return line;
+}
+
+void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
+  for (;;) {
+    if (batch->done || sh.exited || batch->pos >= batch->lines->size()) return;
+    if (checkInterrupt(sh)) return;
+    std::optional<std::string> line = nextLine(*batch);
+    if (!line || isSkippedLine(*line)) continue;
+    std::string text = expandPercent(sh, *line, true);
+    MoreLines more = [&sh, &batch]() -> std::optional<std::string> {
+      auto next = nextLine(*batch);
+      if (!next) return std::nullopt;
+      return expandPercent(sh, *next, true);
+    };
+    ParseResult parsed = parseLine(text, more);
+    if (!parsed.err.empty()) {
+      if (parsed.err != "unclosed") reportParseError(sh, *batch, parsed.err);
+      return;
+    }
+    batch->jumped = false;
+    const Node* node = parsed.node.get();
+    if (sh.echo && node) {
+      bool quiet = node->kind == NodeKind::Simple && static_cast<const SimpleNode*>(node)->quiet;
+      if (!quiet) sh.out("\r\n" + prompt(sh) + display(node) + "\r\n");
+    }
+    run(sh, node);
+  }
+}
+
+void callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
+  CallLevel level(sh);
+  if (!level.entered()) return;
+  auto text = loadBatch(sh, name);
+  if (!text) {
+    sh.errorln("The system cannot find the path specified.");
+    sh.errorlevel = 1;
+    return;
+  }
+  bool outermost = !sh.batch;
+  bool echo = sh.echo;
+  runContext(sh, newContext(name, *text, std::move(args), sh.batch));
+  if (outermost) sh.echo = echo;
+}
+
+void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args) {
+  if (!sh.batch) {
+    callBatch(sh, name, std::move(args));
+    return;
+  }
+  sh.batch->done = true;
+  sh.batch->successor = BatchSuccessor{std::string(name), std::move(args)};
+}
+
+void callLabel(Shell& sh, std::vector<std::string> words) {
+  if (!sh.batch || words.empty()) return;
+  CallLevel level(sh);
+  if (!level.entered()) return;
+  auto caller = sh.batch;
+  auto b = std::make_shared<BatchFile>();
+  b->name = caller->name;
+  b->lines = caller->lines;
+  b->labels = caller->labels;
+  b->args = std::move(words);
+  b->parent = caller;
+  sh.batch = b;
+  if (!gotoLabel(sh, *b, b->args[0])) {
+    sh.batch = caller;
+    return;
+  }
+  runContext(sh, b);
+}
+
+std::optional<size_t> findLabel(const BatchFile& batch, std::string_view label) {
+  if (!batch.labels) return std::nullopt;
+  auto it = batch.labels->lines.find(foldKey(label));
+  if (it == batch.labels->lines.end() || it->second.empty()) return std::nullopt;
+  const auto& at = it->second;
+  auto below = std::lower_bound(at.begin(), at.end(), batch.pos);
+  return below != at.end() ? *below : at.front();
+}
+
+bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text) {
+  std::string_view label = trimBlanks(text);
+  if (!label.empty() && label[0] == ':') label.remove_prefix(1);
+  size_t end = 0;
+  while (end < label.size() && !isBlank(label[end])) ++end;
+  label = label.substr(0, end);
+  if (equalFold(label, "EOF")) {
+    batch.done = true;
+    return true;
+  }
+  batch.jumped = true;
+  if (auto at = findLabel(batch, label)) {
+    batch.pos = *at + 1;
+    return true;
+  }
+  sh.errorln("The system cannot find the batch label specified - " + std::string(label));
+  sh.errorlevel = 1;
+  sh.rc = 1;
+  batch.done = true;
+  for (auto b = batch.parent; b; b = b->parent) b->done = true;
+  return false;
+}
+
+void endlocal(Shell& sh) {
+  if (!sh.batch || sh.batch->locals <= 0 || sh.locals.empty()) return;
+  std::shared_ptr<LocalFrame> frame = sh.locals.back();
+  sh.locals.pop_back();
+  sh.vars = std::move(frame->vars);
+  sh.delayed = frame->delayed;
+  sh.cwd = std::move(frame->cwd);
+  --sh.batch->locals;
+}
+
+}  // namespace qorsh

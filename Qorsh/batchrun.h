@@ -1,0 +1,54 @@
+// Running batch files: loading, the line loop, CALL of files and labels,
+// GOTO's label search, and the end of SETLOCAL frames.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Qorsh/batch.h"
+
+namespace qorsh {
+
+class Shell;
+
+// How deep batch calls (CALL of a file or label, CMD) may nest before the
+// chain is stopped with "Batch recursion exceeds stack limits.". Real
+// scripts stay far below; the stack of a pipeline thread (8 MB) holds it.
+constexpr int kMaxCallDepth = 200;
+// SETLOCAL frames one batch context may hold at once.
+constexpr int kMaxLocals = 32;
+
+// Runs a batch file to its end and comes back (CALL, and the program's
+// batch-file start).
+void callBatch(Shell& sh, std::string_view name, std::vector<std::string> args);
+// A batch file named as a command without CALL. Inside a batch it ends the
+// running context and takes its place once the current line has unwound, so
+// a batch file that restarts itself does not nest; at the prompt it runs
+// like callBatch.
+void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args);
+// CALL :label: words[0] is the label with its colon, then the arguments.
+void callLabel(Shell& sh, std::vector<std::string> words);
+
+// The line loop of one context.
+void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch);
+// The next line, with lines ending in a single "^" joined to the next one.
+std::optional<std::string> nextLine(BatchFile& batch);
+
+// GOTO in the given context. Returns false when the label was not found
+// (the message was written and the whole chain stopped).
+bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text);
+// The index of the line that holds label (folded match), searching from pos
+// to the end and then from the top; none when no line has it.
+std::optional<size_t> findLabel(const BatchFile& batch, std::string_view label);
+
+// Ends the newest SETLOCAL frame of the current context, if it has one.
+void endlocal(Shell& sh);
+
+// Splits file contents into batch lines: CR LF and LF end lines, one final
+// line end is dropped, a lone CR stays in its line.
+std::vector<std::string> splitBatchLines(std::string_view text);
+
+}  // namespace qorsh

@@ -1,0 +1,141 @@
+#include "Qorsh/prompt.h"
+
+#include "Qorsh/batch.h"
+#include "Qorsh/readline.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+LineEditorHooks editorHooks;
+
+bool hasEditor(const Shell& sh) { return sh.term && sh.editor && editorHooks.read; }
+
+// The host's standard input reports a read cut short by Ctrl+C this way.
+bool isHostInterrupt(const harbex::Error& e) { return e.message == "interrupt"; }
+
+LineRead readStdinLine(Shell& sh) {
+  auto r = sh.reader(0);
+  if (!r) {
+    harbex::EmptyReader empty;
+    return readLineFrom(empty);
+  }
+  return readLineFrom(*r);
+}
+
+}  // namespace
+
+harbex::Error interruptedError() { return harbex::makeError("interrupted"); }
+
+bool isInterrupted(const harbex::Error& e) { return e.message == "interrupted"; }
+
+void setLineEditorHooks(LineEditorHooks hooks) { editorHooks = hooks; }
+
+harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
+  if (!hasEditor(sh)) return harbex::makeError("no line editor");
+  if (auto st = sh.term->Resume(); !st) return st.error();
+  auto line = editorHooks.read(sh, promptText, answer);
+  (void)sh.term->Pause();
+  return line;
+}
+
+std::string prompt(const Shell& sh) {
+  std::string text = sh.getVar("PROMPT").value_or("");
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '$' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (asciiUpper(text[++i])) {
+      case '$': out += '$'; break;
+      case 'A': out += '&'; break;
+      case 'B': out += '|'; break;
+      case 'C': out += '('; break;
+      case 'D': out += sh.getVar("DATE").value_or(""); break;
+      case 'E': out += '\x1b'; break;
+      case 'F': out += ')'; break;
+      case 'G': out += '>'; break;
+      case 'H': out += '\b'; break;
+      case 'L': out += '<'; break;
+      case 'N': out += sh.cwd.substr(0, 1); break;
+      case 'P': out += sh.cwd; break;
+      case 'Q': out += '='; break;
+      case 'S': out += ' '; break;
+      case 'T': out += sh.getVar("TIME").value_or(""); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptText) {
+  if (hasEditor(sh)) return readEditedLine(sh, promptText, false);
+  sh.out(promptText);
+  LineRead got = readStdinLine(sh);
+  if (got.error && isHostInterrupt(*got.error)) return interruptedError();
+  if (got.error && !got.gotBytes) return *got.error;
+  if (!sh.quietInput) sh.out(got.line + "\r\n");
+  return got.line;
+}
+
+harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question) {
+  if (hasEditor(sh)) return readEditedLine(sh, question, true);
+  sh.out(question);
+  LineRead got = readStdinLine(sh);
+  if (!got.hasLine()) return *got.error;
+  return got.line;
+}
+
+bool terminateBatch(Shell& sh) {
+  for (;;) {
+    auto answer = readAnswer(sh, "Terminate batch job (Y/N)? ");
+    if (!answer) return true;
+    std::string a = upper(trimBlanks(*answer));
+    if (a == "Y") return true;
+    if (a == "N") return false;
+  }
+}
+
+bool checkInterrupt(Shell& sh) {
+  if (sh.cancelled) return true;
+  if (!sh.interrupted->exchange(false)) return false;
+  if (sh.batch && !terminateBatch(sh)) return false;
+  for (auto b = sh.batch; b; b = b->parent) b->done = true;
+  sh.cancelled = true;
+  return true;
+}
+
+int RunPrompt(Shell& sh, bool skipFirstBlank) {
+  sh.Interactive = true;
+  if (sh.term) {
+    sh.termOut = sh.fds[1];
+    if (editorHooks.open) editorHooks.open(sh);
+    (void)sh.term->Pause();
+  }
+  bool skipBlank = skipFirstBlank;
+  while (!sh.exited) {
+    if (sh.echo && !skipBlank) sh.out("\r\n");
+    skipBlank = false;
+    auto line = readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
+    if (!line) {
+      if (isInterrupted(line.error())) {
+        skipBlank = true;
+        continue;
+      }
+      break;
+    }
+    if (trimBlanks(*line).empty()) {
+      skipBlank = true;
+      continue;
+    }
+    sh.interrupted->store(false);
+    sh.cancelled = false;
+    sh.RunLine(*line);
+  }
+  return static_cast<int>(sh.exited ? sh.exitCode : sh.errorlevel);
+}
+
+}  // namespace qorsh

@@ -1,0 +1,56 @@
+// The interactive prompt: the loop that reads command lines and runs them,
+// the prompt text with its $ codes, one-line questions asked while commands
+// run, and the Ctrl+C check between batch lines and loop passes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Harbex/result.h"
+
+namespace qorsh {
+
+class Shell;
+
+// Reads and runs lines until EXIT or the end of input; returns the exit
+// code. With sh.term set, lines are read through the line editor. The
+// first empty line before the prompt is left out when skipFirstBlank is set
+// (the banner already ends in one).
+int RunPrompt(Shell& sh, bool skipFirstBlank);
+
+// The PROMPT variable with its $ codes replaced.
+std::string prompt(const Shell& sh);
+
+// One command line: through the line editor when there is one, otherwise
+// the prompt is written to stream 1 and a line read from stream 0.
+harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptText);
+// The answer to a question; never echoed, never kept in the history.
+harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question);
+
+// Asks "Terminate batch job (Y/N)? " until it gets Y or N; true for yes or
+// when no answer can be read.
+bool terminateBatch(Shell& sh);
+// Whether the current work must stop because of Ctrl+C. Takes the
+// interrupt; inside a batch asks whether to end it, and on yes ends every
+// running batch file and cancels the command line.
+bool checkInterrupt(Shell& sh);
+
+// The error of a line given up by Ctrl+C.
+harbex::Error interruptedError();
+bool isInterrupted(const harbex::Error& e);
+
+// The line editor plugs in here. open makes sh.editor over sh.term when the
+// prompt starts; read reads one line through it (answer: a question whose
+// answer neither enters nor recalls the history). Set once at start-up,
+// before any shell runs.
+struct LineEditorHooks {
+  void (*open)(Shell& sh) = nullptr;
+  harbex::Result<std::string> (*read)(Shell& sh, std::string_view prompt, bool answer) = nullptr;
+};
+void setLineEditorHooks(LineEditorHooks hooks);
+
+// Reads through the line editor with the key terminal resumed for the
+// duration.
+harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view prompt, bool answer);
+
+}  // namespace qorsh
