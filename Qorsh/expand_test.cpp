@@ -1,0 +1,263 @@
+#include "Qorsh/expand.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "Harbex/osfiles.h"
+#include "Qorsh/batch.h"
+
+namespace qorsh {
+namespace {
+
+Shell newShell() {
+  Drives drives;
+  drives.set('C', "/");
+  Shell sh = Shell::New(drives, "C:\\work", harbex::Host{});
+  sh.setVar("X", "Hello World");
+  return sh;
+}
+
+void startBatch(Shell& sh, std::vector<std::string> args) {
+  sh.batch = std::make_shared<BatchFile>();
+  sh.batch->name = args[0];
+  sh.batch->args = std::move(args);
+}
+
+struct Case {
+  std::string in, out;
+};
+
+void expectPercent(const Shell& sh, bool batch, const std::vector<Case>& cases) {
+  for (const Case& c : cases)
+    EXPECT_EQ(expandPercent(sh, c.in, batch), c.out) << (batch ? "batch: " : "prompt: ") << c.in;
+}
+
+TEST(ExpandPercent, PromptMode) {
+  Shell sh = newShell();
+  expectPercent(sh, false, {
+      {"%X%", "Hello World"},
+      {"%x%!", "Hello World!"},
+      {"%Y%", "%Y%"},
+      {"100%", "100%"},
+      {"%%", "%%"},
+      {"%", "%"},
+      {"a%Y%X%b", "a%YHello Worldb"},
+      {"%1 %*", "%1 %*"},
+      {"%X", "%X"},
+      {"no signs", "no signs"},
+  });
+}
+
+TEST(ExpandPercent, BatchModeWithoutArguments) {
+  Shell sh = newShell();
+  expectPercent(sh, true, {
+      {"%Y%", ""},
+      {"100%", "100"},
+      {"%%", "%"},
+      {"%%%", "%"},
+      {"%%i", "%i"},
+      {"50% and 60%", "50 and 60"},
+      {"a%Y%b", "ab"},
+      {"%X%%X%", "Hello WorldHello World"},
+      {"%~dp0", "~dp0"},
+  });
+}
+
+TEST(ExpandPercent, SubstringsAndReplacements) {
+  Shell sh = newShell();
+  sh.setVar("A", "aaa");
+  expectPercent(sh, false, {
+      {"%X:~0,5%", "Hello"},
+      {"%X:~-5%", "World"},
+      {"%X:~3,-3%", "lo Wo"},
+      {"%X:~20%", ""},
+      {"%X:~2,x%", ""},
+      {"%X:~x%", "Hello World"},
+      {"%X:~%", "Hello World"},
+      {"%X:~ 6 %", "World"},
+      {"%X:~-20,3%", "Hel"},
+      {"%X:~6,-20%", ""},
+      {"%X:~+6,+2%", "Wo"},
+      {"%X:~5x%", "Hello World"},
+      // Numbers beyond 64 bits stick at the ends of the range.
+      {"%X:~-99999999999999999999,5%", "Hello"},
+      {"%X:~99999999999999999999%", ""},
+      {"%X:~0,99999999999999999999%", "Hello World"},
+      {"%X:~6,9223372036854775807%", "World"},
+      {"%X:~0,-99999999999999999999%", ""},
+      {"%X:o=0%", "Hell0 W0rld"},
+      {"%X:WORLD=you%", "Hello you"},
+      {"%X:l=%", "Heo Word"},
+      {"%X:*l=%", "lo World"},
+      {"%X:*WOR=%", "ld"},
+      {"%X:*=abc%", "Hello World"},
+      {"%X:*zz=abc%", "Hello World"},
+      {"%X:=abc%", "Hello World"},
+      {"%X:%", "Hello World"},
+      {"%X:abc%", "Hello World"},
+      {"%X:o=%X%", "Hell WrldX%"},
+      {"%A:aa=b%", "ba"},
+      {"%Y:~0,1%", "%Y:~0,1%"},
+  });
+}
+
+TEST(ReplaceVar, ComparesCodePointsAtTheValuesOwnOffsets) {
+  const std::string kelvin = "\u212A";  // folds to "k", three bytes against one
+  struct R {
+    std::string value, search, replacement, out;
+  };
+  std::vector<R> cases = {
+      {kelvin + kelvin + "ab", "AB", "!", kelvin + kelvin + "!"},
+      {"x" + kelvin + "y", "k", "-", "x-y"},
+      {kelvin + "ab", "kA", "!", "!b"},
+      {"a\u017Fb", "S", "_", "a_b"},  // long s
+      {"\u03B1\u03C2", "\u03A3", "s", "\u03B1s"},  // final sigma
+      {"\u00C9t\u00E9", "\u00E9", "e", "ete"},
+      {"a\xff" "b\xfe", "\xff", "-", "a-b\xfe"},
+      {"abcabd", "*ABD", "x", "x"},
+      {"aaaaab", "aab", "!", "aaa!"},
+  };
+  for (const R& c : cases)
+    EXPECT_EQ(replaceVar(c.value, c.search, c.replacement), c.out) << c.value << " / " << c.search;
+}
+
+TEST(ExpandPercent, BatchParameters) {
+  Shell sh = newShell();
+  startBatch(sh, {"test.bat", "a", "\"b c\"", "d"});
+  expectPercent(sh, true, {
+      {"%1", "a"},
+      {"%2", "\"b c\""},
+      {"%~2", "b c"},
+      {"%*", "a \"b c\" d"},
+      {"%0", "test.bat"},
+      {"[%5]", "[]"},
+      {"%~dp0", "C:\\work\\"},
+      {"%~nx0", "test.bat"},
+      {"%~x0", ".bat"},
+      {"%~n0", "test"},
+      {"%~d0", "C:"},
+      {"%~p0", "\\work\\"},
+      {"%~f0", "C:\\work\\test.bat"},
+      {"%~DPNX0", "C:\\work\\test.bat"},
+      {"%~f2", "C:\\work\\b c"},
+      {"%~z1", ""},
+      {"[%~5]", "[]"},
+      {"[%~dp5]", "[]"},
+      {"%~q1", "~q1"},
+      {"%~q1%X%", "X"},
+      {"%%1", "%1"},
+  });
+  // Prompt mode knows no parameters.
+  EXPECT_EQ(expandPercent(sh, "%1", false), "%1");
+
+  sh.batch->shift = 1;
+  expectPercent(sh, true, {{"%1", "\"b c\""}, {"%3", ""}, {"%*", "a \"b c\" d"}, {"%0", "test.bat"}});
+
+  sh.batch->args.clear();
+  expectPercent(sh, true, {{"[%0]", "[]"}, {"[%*]", "[]"}});
+}
+
+TEST(TildeArg, ReadsModifiersUpToADigit) {
+  auto t = tildeArg("dpNX0rest");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->modifiers, "dpNX");
+  EXPECT_EQ(t->digit, 0);
+  EXPECT_EQ(t->length, 5u);
+  t = tildeArg("9");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->modifiers, "");
+  EXPECT_EQ(t->digit, 9);
+  for (const char* bad : {"", "dp", "q1", "d p0", "%1"}) EXPECT_FALSE(tildeArg(bad)) << bad;
+}
+
+TEST(Modify, PartsOfThePath) {
+  Shell sh = newShell();
+  struct M {
+    std::string value, mods, out;
+  };
+  std::vector<M> cases = {
+      {"\"\"", "f", ""},
+      {"\"a b.txt\"", "", "a b.txt"},
+      {"x.tar.gz", "nx", "x.tar.gz"},
+      {"x.tar.gz", "x", ".gz"},
+      {"..\\up\\f", "dp", "C:\\up\\"},
+      {"C:\\", "f", "C:\\"},
+      {"C:\\", "n", ""},
+      {"C:\\noext", "x", ""},
+      {"C:\\dir\\.hidden", "n", ""},
+      {"Q:\\x\\y.txt", "f", "Q:\\x\\y.txt"},  // drive not in the map
+      {"Q:\\x\\y.txt", "nx", "y.txt"},
+  };
+  for (const M& c : cases) EXPECT_EQ(modify(sh, c.value, c.mods), c.out) << c.value << " ~" << c.mods;
+}
+
+TEST(Modify, SizeOfAFile) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("qorsh_expand_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "five.txt") << "12345";
+
+  Drives drives;
+  drives.set('C', "/");
+  harbex::Host host;
+  host.files = std::make_shared<harbex::OSFiles>();
+  Shell sh = Shell::New(drives, "C:\\", host);
+  std::string shellDir = drives.WindowsPath(dir.string());
+
+  EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
+  EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ExpandDelayed, OnlyWhenSwitchedOn) {
+  Shell sh = newShell();
+  std::vector<Case> cases = {
+      {"!X!", "Hello World"},
+      {"a!!b", "ab"},
+      {"Wow^!", "Wow!"},
+      {"^^!X!", "^Hello World"},
+      {"a^^b", "a^^b"},
+      {"[!Y!]", "[]"},
+      {"a!b", "ab"},
+      {"!X:~0,5! !X:o=0!", "Hello Hell0 W0rld"},
+      {"!X!^", "Hello World"},
+      {"%X%!", "%X%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expandDelayed(sh, c.in), c.in) << "off: " << c.in;
+  sh.delayed = true;
+  for (const Case& c : cases) EXPECT_EQ(expandDelayed(sh, c.in), c.out) << "on: " << c.in;
+}
+
+TEST(Expand, LinearInTheTextLength) {
+  Shell sh = newShell();
+  sh.delayed = true;
+  std::string a(1 << 20, 'a');
+  sh.setVar("BIG", a);
+  std::string refs;
+  while (refs.size() < (1u << 20)) refs += "%X%%Y%!X!";
+  std::string search(2000, 'a');
+  search += 'b';
+
+  auto t0 = std::chrono::steady_clock::now();
+  std::string p = expandPercent(sh, refs, false);
+  std::string b = expandPercent(sh, refs, true);
+  std::string d = expandDelayed(sh, refs);
+  std::string r = replaceVar(a, search, "x");
+  std::string s = expandPercent(sh, "%" + a + "%", true);
+  std::string pct(1 << 20, '%');
+  std::string q = expandPercent(sh, pct, false);
+  auto elapsed = std::chrono::steady_clock::now() - t0;
+
+  EXPECT_EQ(r, a);
+  EXPECT_EQ(q, pct);
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace qorsh
