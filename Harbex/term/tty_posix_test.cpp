@@ -1,0 +1,215 @@
+#include "Harbex/term/tty_posix.h"
+
+#include "Harbex/term/keys.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace harbex::term {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal: the test plays the user on the master side and looks
+// at the mode through its own descriptor of the terminal side.
+class ptyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    path_ = ptsname(master_);
+    observer_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(observer_, 0);
+    // The usual cooked mode of an interactive terminal.
+    termios t{};
+    ASSERT_EQ(tcgetattr(observer_, &t), 0);
+    t.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_oflag |= OPOST | ONLCR;
+    ASSERT_EQ(tcsetattr(observer_, TCSANOW, &t), 0);
+    cooked_ = mode();
+  }
+
+  void TearDown() override {
+    close(observer_);
+    close(master_);
+  }
+
+  termios mode() {
+    termios t{};
+    EXPECT_EQ(tcgetattr(observer_, &t), 0);
+    return t;
+  }
+
+  bool isRaw() {
+    termios t = mode();
+    return !(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) && !(t.c_iflag & (ICRNL | IXON)) &&
+           (t.c_oflag & OPOST) && t.c_cc[VMIN] == 1;
+  }
+
+  bool isCooked() {
+    termios t = mode();
+    return t.c_lflag == cooked_.c_lflag && t.c_iflag == cooked_.c_iflag &&
+           t.c_oflag == cooked_.c_oflag && t.c_cflag == cooked_.c_cflag;
+  }
+
+  std::shared_ptr<posixTTY> openTerminal() {
+    Result<std::shared_ptr<posixTTY>> t = posixTTY::open(path_);
+    EXPECT_TRUE(t) << (t ? "" : t.error().message);
+    return t ? *t : nullptr;
+  }
+
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  std::string shown() {
+    std::string out;
+    char buf[256];
+    pollfd p = {master_, POLLIN, 0};
+    while (poll(&p, 1, 200) > 0) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+  int master_ = -1;
+  int observer_ = -1;
+  std::string path_;
+  termios cooked_{};
+};
+
+TEST_F(ptyTest, RawWhileOpenAndBackAfterRestore) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(isRaw());
+  ASSERT_TRUE(t->pause());
+  EXPECT_TRUE(isCooked());
+  ASSERT_TRUE(t->pause());
+  EXPECT_TRUE(isCooked());
+  ASSERT_TRUE(t->resume());
+  EXPECT_TRUE(isRaw());
+  ASSERT_TRUE(t->Restore());
+  EXPECT_TRUE(isCooked());
+  EXPECT_TRUE(t->Restore());
+  EXPECT_FALSE(t->resume());  // a restored terminal stays restored
+  EXPECT_TRUE(isCooked());
+}
+
+TEST_F(ptyTest, DestructionRestores) {
+  openTerminal();
+  EXPECT_TRUE(isCooked());
+}
+
+TEST_F(ptyTest, ReadsKeysRawWithTimeOut) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  char buf[256];
+  auto start = std::chrono::steady_clock::now();
+  Result<size_t> n = t->ReadTimeout(buf, sizeof buf, 30ms);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+  type("\x03\x13\r");  // Ctrl+C, Ctrl+S and Enter arrive as bytes
+  n = t->ReadTimeout(buf, sizeof buf, 1000ms);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "\x03\x13\r");
+  EXPECT_EQ(shown(), "");  // no echo
+}
+
+TEST_F(ptyTest, WritesWithOutputProcessing) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  Result<size_t> n = t->Write("a\nb\r\n");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, 5u);
+  EXPECT_EQ(shown(), "a\r\nb\r\r\n");
+}
+
+TEST_F(ptyTest, LongWriteGoesOutWhole) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  std::string big(200000, 'x');
+  std::string got;
+  std::thread reader([&] { got = shown(); });
+  Result<size_t> n = t->Write(big);
+  reader.join();
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, big.size());
+  EXPECT_EQ(got, big);
+}
+
+TEST_F(ptyTest, SizeAndResize) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  winsize ws{};
+  ws.ws_col = 132;
+  ws.ws_row = 43;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  Result<std::pair<int, int>> size = t->Size();
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (std::pair{132, 43}));
+
+  EXPECT_FALSE(t->Resized().tryTake());
+  raise(SIGWINCH);
+  raise(SIGWINCH);
+  char buf[16];
+  Result<size_t> n = t->ReadTimeout(buf, sizeof buf, 20ms);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*n, 0u);
+  EXPECT_TRUE(t->Resized().tryTake());
+  EXPECT_FALSE(t->Resized().tryTake());  // two changes, one token
+}
+
+TEST_F(ptyTest, KeysOverTheTerminal) {
+  auto t = openTerminal();
+  ASSERT_TRUE(t);
+  Keys keys(t, ANSI());
+  type("\x1b[A\x1b");
+  EXPECT_EQ(*keys.ReadKey(), screen::CodeUp);
+  EXPECT_EQ(*keys.ReadKey(), screen::CodeEscape);
+  ASSERT_TRUE(keys.Pause());
+  EXPECT_TRUE(isCooked());
+  ASSERT_TRUE(keys.Resume());
+  EXPECT_TRUE(isRaw());
+  ASSERT_TRUE(keys.Close());
+  EXPECT_TRUE(isCooked());
+}
+
+TEST_F(ptyTest, OpeningSomethingElseFails) {
+  Result<std::shared_ptr<posixTTY>> t = posixTTY::open("/dev/null");
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().message, "/dev/null is not a terminal");
+  EXPECT_FALSE(posixTTY::open("/nonexistent/tty"));
+}
+
+TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+    EXPECT_EXIT(
+        {
+          auto t = posixTTY::open(path_);
+          if (!t) exit(1);
+          raise(sig);
+          exit(2);
+        },
+        testing::KilledBySignal(sig), "")
+        << sig;
+    EXPECT_TRUE(isCooked()) << sig;
+  }
+}
+
+}  // namespace
+}  // namespace harbex::term
