@@ -1,17 +1,72 @@
-// Execution of parse trees.
+// Execution of parse trees: sequences, blocks, IF, pipelines, redirections
+// and simple commands.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "Harbex/host.h"
+#include "Harbex/result.h"
 #include "Qorsh/parse.h"
 
 namespace qorsh {
 
 class Shell;
+struct FDesc;
 
 // Carries out a node; the ERRORLEVEL and the exit state carry the outcome.
 void run(Shell& sh, const Node* node);
+
+void runPipe(Shell& sh, const PipeNode& node);
+void runIf(Shell& sh, const IfNode& node);
+void runSimple(Shell& sh, const SimpleNode& node);
+
+// The comparison of IF's EQU, NEQ, LSS, LEQ, GTR and GEQ: as numbers when
+// both operands are numbers, otherwise as texts.
+bool compare(std::string_view a, std::string_view b, std::string_view op, bool icase);
+// Decimal, 0x hexadecimal or 0-prefixed octal, with an optional sign.
+harbex::Result<int64_t> parseNumber(std::string_view text);
+
+// A command text split into its command word and the rest (the rest keeps
+// the character that ended the word).
+struct CommandSplit {
+  std::string word;
+  std::string rest;
+};
+CommandSplit commandName(std::string_view text);
+
+// What a redirection replaced: the stream entries in place before the
+// command (null where a number had none) and the files it opened.
+class RedirectUndo {
+ public:
+  RedirectUndo() = default;
+  RedirectUndo(RedirectUndo&&) = default;
+  RedirectUndo& operator=(RedirectUndo&&) = default;
+  RedirectUndo(const RedirectUndo&) = delete;
+  RedirectUndo& operator=(const RedirectUndo&) = delete;
+
+  // Puts the saved entries back and closes the opened files.
+  void undo(Shell& sh);
+
+ private:
+  friend std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list);
+  std::map<int, std::shared_ptr<FDesc>> saved_;
+  std::vector<std::shared_ptr<harbex::File>> opened_;
+};
+
+// Opens the redirections in order. On failure the message has been written,
+// whatever was done is undone, and nothing is returned.
+std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list);
+
+// A sub-shell for a pipeline stage or CMD: the same host, drive map,
+// directory, variables, echo switch, ERRORLEVEL and streams; delayed
+// expansion off; interactive; no batch, SETLOCAL or exit state.
+Shell subShell(const Shell& sh);
 
 }  // namespace qorsh

@@ -1,0 +1,394 @@
+#include "Qorsh/external.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "Harbex/host.h"
+#include "Qorsh/batchrun.h"
+#include "Qorsh/drives.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+std::string foldKey(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t len;
+    appendRune(out, foldRune(decodeRune(s, i, len)));
+    i += len;
+  }
+  return out;
+}
+
+std::string trimQuotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string joinHost(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+// The files of one directory by folded name, the first of each fold in the
+// listing's name order.
+struct Listing {
+  Clock::time_point mtime;
+  Clock::time_point taken;
+  std::unordered_map<std::string, std::string> files;
+};
+
+// Directory listings kept across commands, valid while the directory's
+// modification time is unchanged. A listing taken within the resolution of
+// that time of the last change is not trusted, since a change in the same
+// tick would not show.
+class ListingCache {
+ public:
+  std::shared_ptr<const Listing> get(harbex::Files& files, const std::string& dir) {
+    auto st = files.Stat(dir);
+    if (!st || !st->isDir) return nullptr;
+    std::pair<const void*, std::string> key{&files, dir};
+    if (st->modTime) {
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = map_.find(key);
+      if (it != map_.end() && it->second->mtime == *st->modTime &&
+          it->second->taken - it->second->mtime > kSettled) {
+        return it->second;
+      }
+    }
+    auto entries = files.ReadDir(dir);
+    if (!entries) return nullptr;
+    auto listing = std::make_shared<Listing>();
+    listing->taken = Clock::now();
+    for (const auto& e : *entries) {
+      if (!e.isDir) listing->files.emplace(foldKey(e.name), e.name);
+    }
+    if (st->modTime) {
+      listing->mtime = *st->modTime;
+      std::lock_guard<std::mutex> lock(mu_);
+      if (map_.size() >= kMaxDirs) map_.clear();
+      map_[key] = listing;
+    }
+    return listing;
+  }
+
+ private:
+  static constexpr auto kSettled = std::chrono::seconds(2);
+  static constexpr size_t kMaxDirs = 256;
+  std::mutex mu_;
+  std::map<std::pair<const void*, std::string>, std::shared_ptr<const Listing>> map_;
+};
+
+ListingCache& listingCache() {
+  static ListingCache cache;
+  return cache;
+}
+
+// One search: each directory is listed at most once.
+class Search {
+ public:
+  explicit Search(const Shell& sh) : sh_(sh) {}
+
+  std::optional<std::string> findIgnoringCase(const std::string& hostPath) {
+    auto& files = *sh_.host.files;
+    if (auto st = files.Stat(hostPath)) {
+      if (st->isDir) return std::nullopt;
+      return hostPath;
+    }
+    size_t slash = hostPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : cleanPath(hostPath.substr(0, slash + 1));
+    std::string_view name = std::string_view(hostPath).substr(slash + 1);
+    if (name.empty()) return std::nullopt;
+    auto listing = listingOf(dir);
+    if (!listing) return std::nullopt;
+    auto it = listing->files.find(foldKey(name));
+    if (it == listing->files.end()) return std::nullopt;
+    return joinHost(dir, it->second);
+  }
+
+ private:
+  std::shared_ptr<const Listing> listingOf(const std::string& dir) {
+    auto it = seen_.find(dir);
+    if (it != seen_.end()) return it->second;
+    auto listing = listingCache().get(*sh_.host.files, dir);
+    seen_[dir] = listing;
+    return listing;
+  }
+
+  const Shell& sh_;
+  std::map<std::string, std::shared_ptr<const Listing>> seen_;
+};
+
+std::vector<std::string> splitAt(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t end = s.find(sep, start);
+    out.emplace_back(s.substr(start, end == std::string_view::npos ? s.npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+bool isBatchName(std::string_view hostPath) {
+  size_t slash = hostPath.rfind('/');
+  size_t dot = hostPath.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return false;
+  }
+  std::string ext = upper(hostPath.substr(dot));
+  return ext == ".BAT" || ext == ".CMD";
+}
+
+// Splits at blanks outside double quotes; the quotes stay in their words.
+std::vector<std::string> splitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && isBlank(c)) {
+      if (!cur.empty()) words.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
+}
+
+bool hasMappedDrive(const Shell& sh, std::string_view w) {
+  return w.size() >= 3 && isAsciiLetter(w[0]) && w[1] == ':' && (w[2] == '\\' || w[2] == '/') &&
+         sh.drives.find(asciiUpper(w[0])) != nullptr;
+}
+
+// The names an unquoted wildcard word stands for, or nothing.
+std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word) {
+  auto pattern = sh.hostPath(word);
+  if (!pattern) return {};
+  auto names = matchFiles(sh, *pattern, false);
+  auto dirs = matchFiles(sh, *pattern, true);
+  names.insert(names.end(), dirs.begin(), dirs.end());
+  if (names.empty()) return {};
+  // The directory part stays as it was typed, except a drive-letter path,
+  // which the program could not read: that one is given in host form.
+  if (!hasMappedDrive(sh, word)) {
+    size_t sep = word.find_last_of("/\\");
+    std::string prefix = sep == std::string::npos ? "" : word.substr(0, sep + 1);
+    for (auto& n : names) n = prefix + n.substr(n.rfind('/') + 1);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::string> findIgnoringCase(const Shell& sh, const std::string& hostPath) {
+  return Search(sh).findIgnoringCase(hostPath);
+}
+
+FoundProgram findProgram(const Shell& sh, std::string_view name) {
+  FoundProgram none;
+  if (name.empty() || !sh.host.files) return none;
+  size_t sep = name.find_last_of("/\\");
+  bool hasExt = name.find('.', sep == std::string_view::npos ? 0 : sep + 1) != name.npos;
+  const std::string kMarker = "\x01";
+  std::vector<std::string> exts{""};
+  if (!hasExt) {
+    auto pathext = sh.getVar("PATHEXT");
+    exts = splitAt(pathext ? *pathext : ".COM;.EXE;.BAT;.CMD", ';');
+    exts.push_back(kMarker);
+  }
+  std::vector<std::string> dirs{""};
+  if (name.find_first_of("\\/:") == std::string_view::npos) {
+    dirs = {"."};
+    if (auto path = sh.getVar("PATH")) {
+      for (auto& piece : splitAt(*path, ';')) {
+        std::string d = trimQuotes(piece);
+        if (!d.empty()) dirs.push_back(std::move(d));
+      }
+    }
+  }
+
+  Search search(sh);
+  for (const auto& dir : dirs) {
+    for (const auto& ext : exts) {
+      bool marker = ext == kMarker;
+      std::string cand(name);
+      if (!marker) cand += ext;
+      if (!dir.empty()) {
+        std::string_view d = dir;
+        if (d.back() == '\\') d.remove_suffix(1);
+        cand = std::string(d) + "\\" + cand;
+      }
+      auto host = sh.hostPath(cand);
+      if (!host) continue;
+      if (marker) {
+        auto st = sh.host.files->Stat(*host);
+        if (st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0) {
+          return FoundProgram{sh.drives.WindowsPath(*host), *host, false};
+        }
+        continue;
+      }
+      if (auto found = search.findIgnoringCase(*host)) {
+        return FoundProgram{sh.drives.WindowsPath(*found), *found, isBatchName(*found)};
+      }
+    }
+  }
+  return none;
+}
+
+std::vector<std::string> splitArgs(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (isBlank(c) || c == ',' || c == ';' || c == '=')) {
+      if (!cur.empty()) words.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
+}
+
+std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
+  for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
+  return words;
+}
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0;
+  size_t star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> matchFiles(const Shell& sh, std::string_view hostPattern, bool dirs) {
+  std::vector<std::string> out;
+  if (!sh.host.files) return out;
+  size_t slash = hostPattern.rfind('/');
+  std::string dirPart(slash == std::string_view::npos ? "" : hostPattern.substr(0, slash + 1));
+  std::string want = lower(hostPattern.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  auto entries = sh.host.files->ReadDir(dirPart.empty() ? "." : cleanPath(dirPart));
+  if (!entries) return out;
+  for (const auto& e : *entries) {
+    if (e.isDir == dirs && wildMatch(want, lower(e.name))) out.push_back(dirPart + e.name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
+#ifdef _WIN32
+  return unquoteArgs(splitArgs(text));
+#else
+  std::vector<std::string> out;
+  for (auto& word : splitAtBlanks(text)) {
+    bool quoted = word.find('"') != std::string::npos;
+    if (quoted) word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+    if (!quoted && word[0] != '/' && word.find_first_of("*?") != std::string::npos) {
+      auto names = expandWildcard(sh, word);
+      if (!names.empty()) {
+        out.insert(out.end(), names.begin(), names.end());
+        continue;
+      }
+    }
+    if (hasMappedDrive(sh, word)) {
+      if (auto host = sh.hostPath(word)) word = *host;
+    }
+    out.push_back(std::move(word));
+  }
+  return out;
+#endif
+}
+
+std::vector<std::string> childEnviron(const Shell& sh) {
+  std::vector<std::string> env;
+  for (auto& entry : sh.environ()) {
+    if (upper(std::string_view(entry).substr(0, entry.find('='))) != "PATH") {
+      env.push_back(std::move(entry));
+    }
+  }
+  if (const EnvVar* path = sh.storedVar("PATH")) {
+    env.push_back("PATH=" + hostSearchPath(sh.drives, path->value, sh.cwd));
+    std::sort(env.begin(), env.end());
+  }
+  return env;
+}
+
+void runExternal(Shell& sh, std::string_view word, std::string_view args) {
+  std::string name = trimQuotes(word);
+  FoundProgram prog = findProgram(sh, name);
+  if (prog.found() && prog.isBatch) {
+    // Started without CALL: inside a batch it takes the caller's place.
+    runBatchFile(sh, prog.path, splitArgs(args));
+    return;
+  }
+  if (!prog.found() || !sh.host.processes) {
+    sh.errorln("'" + name +
+               "' is not recognized as an internal or external command,\r\n"
+               "operable program or batch file.");
+    sh.errorlevel = 9009;
+    sh.rc = sh.errorlevel;
+    return;
+  }
+
+  harbex::Cmd cmd;
+  cmd.Path = prog.hostPath;
+  cmd.Args.push_back(name);
+  for (auto& a : programArgs(sh, args)) cmd.Args.push_back(std::move(a));
+  if (auto dir = sh.hostPath(sh.cwd)) cmd.Dir = *dir;
+  cmd.Env = childEnviron(sh);
+  cmd.Stdin = sh.reader(0);
+  if (!cmd.Stdin) cmd.Stdin = std::make_shared<harbex::EmptyReader>();
+  cmd.Stdout = sh.writer(1);
+  if (!cmd.Stdout) cmd.Stdout = std::make_shared<harbex::DiscardWriter>();
+  cmd.Stderr = sh.writer(2);
+  if (!cmd.Stderr) cmd.Stderr = std::make_shared<harbex::DiscardWriter>();
+
+  auto proc = sh.host.processes->Start(std::move(cmd));
+  if (!proc) {
+    sh.errorln(proc.error().message);
+    sh.errorlevel = 1;
+  } else {
+    auto code = (*proc)->Wait();
+    sh.errorlevel = code ? *code : 0;
+  }
+  sh.rc = sh.errorlevel;
+}
+
+}  // namespace qorsh

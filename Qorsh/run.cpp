@@ -1,0 +1,382 @@
+#include "Qorsh/run.h"
+
+#include <exception>
+#include <limits>
+#include <thread>
+
+#include "Qorsh/batch.h"
+#include "Qorsh/builtins.h"
+#include "Qorsh/expand.h"
+#include "Qorsh/external.h"
+#include "Qorsh/for.h"
+#include "Qorsh/pipe.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+// Nothing more of the current line runs.
+bool lineStopped(const Shell& sh) {
+  return sh.exited || sh.cancelled || (sh.batch && (sh.batch->done || sh.batch->jumped));
+}
+
+// A decimal integer with an optional sign, or 0 when the text is not one.
+int64_t decimalOrZero(std::string_view s) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return 0;
+  int64_t v = 0;
+  for (char c : s) {
+    if (!isDigit(c) || v > (std::numeric_limits<int64_t>::max() - (c - '0')) / 10) return 0;
+    v = v * 10 + (c - '0');
+  }
+  return neg ? -v : v;
+}
+
+std::string trimQuotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool pathExists(Shell& sh, std::string_view operand) {
+  if (!sh.host.files) return false;
+  auto host = sh.hostPath(trimQuotes(operand));
+  if (!host) return false;
+  if (host->find_first_of("*?") != std::string::npos) return !matchFiles(sh, *host, false).empty();
+  return sh.host.files->Stat(*host).ok();
+}
+
+void runBlock(Shell& sh, const BlockNode& node) {
+  auto undo = redirect(sh, node.redirs);
+  if (!undo) return;
+  run(sh, node.body.get());
+  undo->undo(sh);
+}
+
+// Sequences group from the left, so a long line is a deep chain of left
+// children; walk it without recursing once per operator.
+void runSeq(Shell& sh, const SeqNode& top) {
+  std::vector<const SeqNode*> chain{&top};
+  while (chain.back()->left && chain.back()->left->kind == NodeKind::Seq) {
+    chain.push_back(static_cast<const SeqNode*>(chain.back()->left.get()));
+  }
+  run(sh, chain.back()->left.get());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const SeqNode& seq = **it;
+    if (lineStopped(sh)) return;
+    if (seq.op == "&&" && sh.errorlevel != 0) return;
+    if (seq.op == "||" && sh.errorlevel == 0) return;
+    run(sh, seq.right.get());
+  }
+}
+
+}  // namespace
+
+void run(Shell& sh, const Node* node) {
+  if (!node || lineStopped(sh)) return;
+  switch (node->kind) {
+    case NodeKind::Pipe:
+      runPipe(sh, static_cast<const PipeNode&>(*node));
+      break;
+    case NodeKind::Block:
+      runBlock(sh, static_cast<const BlockNode&>(*node));
+      break;
+    case NodeKind::For:
+      runFor(sh, static_cast<const ForNode&>(*node));
+      break;
+    case NodeKind::Seq:
+      runSeq(sh, static_cast<const SeqNode&>(*node));
+      break;
+    case NodeKind::If:
+      runIf(sh, static_cast<const IfNode&>(*node));
+      break;
+    case NodeKind::Simple:
+      runSimple(sh, static_cast<const SimpleNode&>(*node));
+      break;
+  }
+}
+
+void runSimple(Shell& sh, const SimpleNode& node) {
+  auto [word, rest] = commandName(expandDelayed(sh, node.text));
+  if (word.empty()) return;
+  auto undo = redirect(sh, node.redirs);
+  if (!undo) return;
+  std::string name = upper(word);
+  if (name == "REM") {
+    // a comment
+  } else if (Builtin fn = findBuiltin(name)) {
+    if (trimBlanks(rest) == "/?" && name != "ECHO") {
+      if (Builtin help = findBuiltin("HELP")) help(sh, name);
+    } else {
+      int64_t before = sh.errorlevel;
+      sh.rc = 0;
+      fn(sh, rest);
+      if (sh.errorlevel != before && sh.errorlevel != 0) sh.rc = sh.errorlevel;
+    }
+  } else {
+    runExternal(sh, word, rest);
+  }
+  undo->undo(sh);
+}
+
+CommandSplit commandName(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t,;=");
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
+  if (text[0] == '"') {
+    size_t close = text.find('"', 1);
+    if (close != std::string_view::npos) {
+      return {std::string(text.substr(0, close + 1)), std::string(text.substr(close + 1))};
+    }
+  }
+  size_t end = 0;
+  for (; end < text.size(); ++end) {
+    char c = text[end];
+    if (std::string_view(" \t=,;+/[]\"(").find(c) != std::string_view::npos) break;
+    if ((c == '.' || c == ':' || c == '\\') && isInternalName(upper(text.substr(0, end)))) break;
+  }
+  return {std::string(text.substr(0, end)), std::string(text.substr(end))};
+}
+
+void runIf(Shell& sh, const IfNode& node) {
+  std::string a = expandDelayed(sh, node.a);
+  std::string b = expandDelayed(sh, node.b);
+  bool cond;
+  if (node.kind == "==") {
+    cond = node.icase ? equalFold(a, b) : a == b;
+  } else if (node.kind == "EXIST") {
+    cond = pathExists(sh, a);
+  } else if (node.kind == "DEFINED") {
+    cond = sh.storedVar(a) != nullptr;
+  } else if (node.kind == "ERRORLEVEL") {
+    cond = sh.errorlevel >= decimalOrZero(a);
+  } else if (node.kind == "CMDEXTVERSION") {
+    cond = decimalOrZero(a) < 3;
+  } else {
+    cond = compare(a, b, node.kind, node.icase);
+  }
+  if (cond != node.negate) {
+    run(sh, node.then.get());
+  } else {
+    run(sh, node.els.get());
+  }
+}
+
+bool compare(std::string_view a, std::string_view b, std::string_view op, bool icase) {
+  int c;
+  auto na = parseNumber(a), nb = parseNumber(b);
+  if (na && nb) {
+    c = *na < *nb ? -1 : (*na > *nb ? 1 : 0);
+  } else {
+    int r = icase ? lower(a).compare(lower(b)) : a.compare(b);
+    c = r < 0 ? -1 : (r > 0 ? 1 : 0);
+  }
+  if (op == "EQU") return c == 0;
+  if (op == "NEQ") return c != 0;
+  if (op == "LSS") return c < 0;
+  if (op == "LEQ") return c <= 0;
+  if (op == "GTR") return c > 0;
+  if (op == "GEQ") return c >= 0;
+  return false;
+}
+
+harbex::Result<int64_t> parseNumber(std::string_view text) {
+  std::string_view s = text;
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  } else if (s.size() >= 2 && s[0] == '0') {
+    base = 8;
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return harbex::makeError("not a number");
+  uint64_t v = 0;
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    } else {
+      return harbex::makeError("not a number");
+    }
+    if (d >= base) return harbex::makeError("not a number");
+    if (v > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) {
+      return harbex::makeError("number out of range");
+    }
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+  }
+  int64_t n = static_cast<int64_t>(v);
+  return neg ? -n : n;
+}
+
+// Redirection
+
+void RedirectUndo::undo(Shell& sh) {
+  for (auto& [fd, prev] : saved_) {
+    if (prev) {
+      sh.fds[fd] = prev;
+    } else {
+      sh.fds.erase(fd);
+    }
+  }
+  saved_.clear();
+  for (auto& f : opened_) (void)f->close();
+  opened_.clear();
+}
+
+namespace {
+
+bool isNulName(std::string_view target) {
+  return equalFold(target, "nul") || equalFold(target, "nul:");
+}
+
+// The open file for a redirection target, or the message to report.
+harbex::Result<std::shared_ptr<harbex::File>> openTarget(Shell& sh, const std::string& target,
+                                                         const std::string& op) {
+  const bool input = op == "<";
+  const char* fail = input ? "The system cannot find the file specified."
+                           : "The system cannot find the path specified.";
+  auto host = sh.hostPath(target);
+  if (!host || !sh.host.files) return harbex::makeError(fail);
+  if (input) {
+    // A directory opens for reading on some hosts; it is not a file to read.
+    auto st = sh.host.files->Stat(*host);
+    if (!st || st->isDir) return harbex::makeError(fail);
+  }
+  int flags = input ? harbex::kOpenRead
+                    : harbex::kOpenWrite | harbex::kOpenCreate |
+                          (op == ">>" ? harbex::kOpenAppend : harbex::kOpenTruncate);
+  auto f = sh.host.files->OpenFile(*host, flags, 0666);
+  if (!f) return harbex::makeError(fail);
+  return *f;
+}
+
+}  // namespace
+
+std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) {
+  RedirectUndo u;
+  for (const Redir& r : list) {
+    std::string target = expandDelayed(sh, r.target);
+    if (!u.saved_.count(r.fd)) {
+      auto it = sh.fds.find(r.fd);
+      u.saved_[r.fd] = it == sh.fds.end() ? nullptr : it->second;
+    }
+    if (!r.op.empty() && r.op.back() == '&') {
+      std::shared_ptr<FDesc> dup;
+      if (!target.empty() && target.size() <= 2 &&
+          target.find_first_not_of("0123456789") == std::string::npos) {
+        auto it = sh.fds.find(std::stoi(target));
+        if (it != sh.fds.end()) dup = it->second;
+      }
+      if (!dup) {
+        sh.errorln("The handle could not be duplicated during redirection of handle " +
+                   std::to_string(r.fd) + ".");
+        u.undo(sh);
+        return std::nullopt;
+      }
+      sh.fds[r.fd] = dup;
+    } else if (isNulName(target)) {
+      sh.fds[r.fd] = std::make_shared<FDesc>(FDesc{std::make_shared<harbex::EmptyReader>(),
+                                                   std::make_shared<harbex::DiscardWriter>()});
+    } else {
+      auto f = openTarget(sh, target, r.op);
+      if (!f) {
+        sh.errorln(f.error().message);
+        sh.errorlevel = 1;
+        u.undo(sh);
+        return std::nullopt;
+      }
+      sh.fds[r.fd] = std::make_shared<FDesc>(FDesc{*f, *f});
+      u.opened_.push_back(*f);
+    }
+  }
+  return u;
+}
+
+// Pipelines
+
+Shell subShell(const Shell& sh) {
+  Shell sub;
+  sub.host = sh.host;
+  sub.drives = sh.drives;
+  sub.cwd = sh.cwd;
+  sub.vars = sh.vars;
+  sub.echo = sh.echo;
+  sub.delayed = false;
+  sub.errorlevel = sh.errorlevel;
+  sub.fds = sh.fds;
+  sub.Interactive = true;
+  sub.interrupted = sh.interrupted;
+  sub.callDepth = sh.callDepth;
+  return sub;
+}
+
+void runPipe(Shell& sh, const PipeNode& node) {
+  const size_t n = node.cmds.size();
+  if (n == 0) return;
+  std::shared_ptr<harbex::Reader> input = sh.reader(0);
+  if (!input) input = std::make_shared<harbex::EmptyReader>();
+
+  std::vector<std::unique_ptr<Shell>> subs;
+  std::vector<Pipe> pipes(n - 1);
+  for (size_t i = 0; i < n; ++i) {
+    auto sub = std::make_unique<Shell>(subShell(sh));
+    sub->fds[0] = std::make_shared<FDesc>(FDesc{input, nullptr});
+    if (i + 1 < n) {
+      pipes[i] = makePipe();
+      sub->fds[1] = std::make_shared<FDesc>(FDesc{nullptr, pipes[i].w});
+      input = pipes[i].r;
+    }
+    subs.push_back(std::move(sub));
+  }
+
+  // Each stage lets go of its pipe ends however it ends, so that no partner
+  // waits for it for ever.
+  auto finish = [&](size_t i) {
+    if (i + 1 < n) pipes[i].w->close();
+    if (i > 0) pipes[i - 1].r->close();
+  };
+  auto stage = [&](size_t i) {
+    try {
+      run(*subs[i], node.cmds[i].get());
+    } catch (const std::exception& e) {
+      subs[i]->errorln(e.what());
+      subs[i]->errorlevel = 1;
+    } catch (...) {
+      subs[i]->errorlevel = 1;
+    }
+    finish(i);
+  };
+
+  std::vector<std::thread> threads;
+  threads.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      threads.emplace_back(stage, i);
+    } catch (const std::exception& e) {
+      subs[i]->errorln(e.what());
+      subs[i]->errorlevel = 1;
+      finish(i);
+    }
+  }
+  for (auto& t : threads) t.join();
+  sh.errorlevel = subs.back()->errorlevel;
+}
+
+}  // namespace qorsh
