@@ -1,0 +1,95 @@
+#include "Qorsh/help.h"
+
+#include <gtest/gtest.h>
+
+#include "Qorsh/builtins.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+namespace {
+
+struct Fixture {
+  Fixture() {
+    harbex::Host host;
+    host.stdoutStream = out;
+    host.stderrStream = out;
+    Drives drives;
+    drives.set('C', "/");
+    sh = Shell::New(drives, "C:\\", host);
+  }
+  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
+  Shell sh;
+};
+
+TEST(HelpTest, OneCommand) {
+  const struct {
+    const char* args;
+    const char* want;
+  } cases[] = {
+      {" dir", "Lists a folder's files and folders.\n\nDIR [drive:][path][filename] "
+               "[/A[[:]D|-D]] [/B] [/O[[:]N|S|D|G|-N|-S|-D]] [/S]\r\n"},
+      {"  For  ", "Runs a command for each file, number or line.\n\n"
+                  "FOR [/D | /R [path] | /L | /F [\"options\"]] %variable IN (set) DO command\r\n"},
+      {" edit", "Edits a file in Velmo.\n\nEDIT [/B] [/NOHI] [filename]\r\n"},
+      {" if", nullptr},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    biHelp(f.sh, c.args);
+    if (c.want) {
+      EXPECT_EQ(f.out->text(), c.want) << c.args;
+    }
+    EXPECT_EQ(f.sh.errorlevel, 0) << c.args;
+  }
+}
+
+TEST(HelpTest, Unsupported) {
+  for (const char* args : {" foo", " FOO", " dir x"}) {
+    Fixture f;
+    biHelp(f.sh, args);
+    std::string key = std::string(args) == " dir x" ? "dir x" : "foo";
+    EXPECT_EQ(f.out->text(), "This command is not supported by the help utility.  Try \"" + key +
+                                 " /?\".\r\n");
+    EXPECT_EQ(f.sh.errorlevel, 1);
+  }
+}
+
+TEST(HelpTest, List) {
+  Fixture f;
+  biHelp(f.sh, "   ");
+  const std::string& text = f.out->text();
+  const std::string head = "For more information on a specific command, type HELP command-name\r\n";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  const std::string first = "CALL           Runs a batch file, or a label, and comes back.\r\n";
+  EXPECT_EQ(text.substr(head.size(), first.size()), first);
+  std::vector<std::string> names;
+  for (size_t pos = head.size(); pos < text.size();) {
+    size_t end = text.find("\r\n", pos);
+    names.push_back(text.substr(pos, text.find(' ', pos) - pos));
+    pos = end + 2;
+  }
+  const std::vector<std::string> want = {
+      "CALL",  "CD",    "CHDIR", "CLS",      "CMD",      "COPY",   "DATE",  "DEL",
+      "DIR",   "ECHO",  "EDIT",  "ENDLOCAL", "ERASE",    "EXIT",   "FIND",  "FINDSTR",
+      "FOR",   "GOTO",  "HELP",  "IF",       "MD",       "MKDIR",  "MORE",  "MOVE",
+      "PATH",  "POPD",  "PROMPT", "PUSHD",   "RD",       "REM",    "REN",   "RENAME",
+      "RMDIR", "SET",   "SETLOCAL", "SHIFT", "SORT",     "START",  "TIME",  "TITLE",
+      "TREE",  "TYPE",  "VER",   "VI",       "VIEW",     "VOL",    "WHERE", "XCOPY"};
+  EXPECT_EQ(names, want);
+}
+
+TEST(HelpTest, TablesCoverEveryBuiltin) {
+  EXPECT_EQ(synopsisTable().size(), 48u);
+  EXPECT_EQ(summaryTable().size(), 48u);
+  for (const auto& [name, fn] : builtinTable()) EXPECT_TRUE(synopsisTable().count(name)) << name;
+}
+
+TEST(HelpTest, HelpRequest) {
+  EXPECT_TRUE(isHelpRequest(" /?"));
+  EXPECT_TRUE(isHelpRequest("   /?  "));
+  EXPECT_FALSE(isHelpRequest(" /? /s"));
+  EXPECT_FALSE(isHelpRequest(""));
+}
+
+}  // namespace
+}  // namespace qorsh

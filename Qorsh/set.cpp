@@ -1,0 +1,112 @@
+#include "Qorsh/set.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Qorsh/arith.h"
+#include "Qorsh/readline.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+constexpr std::string_view kSyntaxError = "The syntax of the command is incorrect.";
+
+// "name=value" junk: keeps what lies between the first and the last quote.
+std::string_view unquoteAssignment(std::string_view text) {
+  if (text.empty() || text.front() != '"') return text;
+  size_t last = text.rfind('"');
+  if (last == 0) return text;
+  return text.substr(1, last - 1);
+}
+
+void listVars(Shell& sh, std::string_view prefix) {
+  std::string key = upper(trimBlanks(prefix));
+  std::vector<const std::pair<const std::string, EnvVar>*> found;
+  for (const auto& entry : sh.vars)
+    if (std::string_view(entry.first).starts_with(key)) found.push_back(&entry);
+  if (found.empty()) {
+    sh.errorln("Environment variable " + std::string(trimBlanks(prefix)) + " not defined");
+    sh.errorlevel = 1;
+    return;
+  }
+  std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  std::string out;
+  for (auto* e : found) out += e->second.name + "=" + e->second.value + "\r\n";
+  sh.out(out);
+}
+
+class ShellVars : public ArithVars {
+ public:
+  explicit ShellVars(Shell& sh) : sh_(sh) {}
+  std::optional<std::string> get(std::string_view name) override { return sh_.getVar(name); }
+  void set(std::string_view name, std::string value) override {
+    sh_.setVar(name, std::move(value));
+  }
+
+ private:
+  Shell& sh_;
+};
+
+}  // namespace
+
+void biSet(Shell& sh, std::string_view args) {
+  std::string_view text = trimLeftBlanks(args);
+  if (text.size() >= 2 && text[0] == '/') {
+    char sw = asciiLower(text[1]);
+    if (sw == 'a') return setArith(sh, text.substr(2));
+    if (sw == 'p') return setPrompt(sh, text.substr(2));
+  }
+  text = unquoteAssignment(text);
+  size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return listVars(sh, text);
+  if (eq == 0) {
+    sh.errorln(kSyntaxError);
+    sh.errorlevel = 1;
+    return;
+  }
+  std::string_view name = text.substr(0, eq), value = text.substr(eq + 1);
+  if (value.empty())
+    sh.removeVar(name);
+  else
+    sh.setVar(name, std::string(value));
+}
+
+void setPrompt(Shell& sh, std::string_view text) {
+  text = unquoteAssignment(trimLeftBlanks(text));
+  size_t eq = text.find('=');
+  if (eq == std::string_view::npos) {
+    sh.errorln(kSyntaxError);
+    sh.errorlevel = 1;
+    return;
+  }
+  sh.out(text.substr(eq + 1));
+  auto in = sh.reader(0);
+  harbex::EmptyReader none;
+  LineRead got = readLineFrom(in ? *in : static_cast<harbex::Reader&>(none));
+  if (!got.hasLine()) {
+    sh.errorlevel = 1;
+    return;
+  }
+  // With no name ("set /p =text <nul") the text is only shown.
+  std::string_view name = text.substr(0, eq);
+  if (!name.empty()) sh.setVar(name, std::move(got.line));
+}
+
+void setArith(Shell& sh, std::string_view text) {
+  std::string expr(trimBlanks(text));
+  std::erase(expr, '"');
+  ShellVars vars(sh);
+  auto r = evalArith(expr, vars);
+  if (!r) {
+    sh.errorln(r.error().message);
+    sh.errorlevel = arithErrorLevel(r.error().message);
+    return;
+  }
+  if (!sh.batch && sh.Interactive) sh.out(std::to_string(*r));
+}
+
+}  // namespace qorsh
