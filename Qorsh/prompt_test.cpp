@@ -1,0 +1,124 @@
+#include "Qorsh/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Qorsh/batch.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+namespace {
+
+struct PromptShell {
+  explicit PromptShell(std::string input = "") {
+    harbex::Host host;
+    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    Drives drives;
+    drives.set('C', "/");
+    sh = Shell::New(drives, "C:\\Users\\ann", host);
+  }
+  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
+  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
+  Shell sh;
+};
+
+TEST(Prompt, ReplacesDollarCodes) {
+  struct Case {
+    std::string value, want;
+  } cases[] = {
+      {"$P$G", "C:\\Users\\ann>"},
+      {"$p$g", "C:\\Users\\ann>"},
+      {"$N$Q$S$$", "C= $"},
+      {"$a$b$c$f$l", "&|()<"},
+      {"$e[1m$h", "\x1b[1m\b"},
+      {"$x", ""},
+      {"a$", "a$"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  PromptShell p;
+  for (const auto& c : cases) {
+    p.sh.setVar("PROMPT", c.value);
+    EXPECT_EQ(prompt(p.sh), c.want) << c.value;
+  }
+}
+
+TEST(Prompt, DefaultIsDirectoryAndGreaterThan) {
+  PromptShell p;
+  EXPECT_EQ(prompt(p.sh), "C:\\Users\\ann>");
+}
+
+TEST(Prompt, DateAndTimeCodesUseTheirVariables) {
+  PromptShell p;
+  p.sh.setVar("DATE", "Tue 03/04/2025");
+  p.sh.setVar("TIME", " 9:05:00.00");
+  p.sh.setVar("PROMPT", "[$D|$T]");
+  EXPECT_EQ(prompt(p.sh), "[Tue 03/04/2025| 9:05:00.00]");
+}
+
+TEST(ReadPromptLine, EchoesLineUnlessQuiet) {
+  PromptShell p("dir\r\nver\n");
+  auto line = readPromptLine(p.sh, "C:\\>");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "dir");
+  p.sh.quietInput = true;
+  EXPECT_EQ(*readPromptLine(p.sh, "C:\\>"), "ver");
+  EXPECT_EQ(p.out->text(), "C:\\>dir\r\nC:\\>");
+  EXPECT_FALSE(readPromptLine(p.sh, "C:\\>"));
+}
+
+TEST(TerminateBatch, AsksUntilYesOrNo) {
+  struct Case {
+    std::string input;
+    bool yes;
+    int asked;
+  } cases[] = {
+      {"n\n", false, 1},
+      {" Y \n", true, 1},
+      {"maybe\nx\nN\n", false, 3},
+      {"", true, 1},
+      {"what\n", true, 2},
+  };
+  for (const auto& c : cases) {
+    PromptShell p(c.input);
+    EXPECT_EQ(terminateBatch(p.sh), c.yes) << c.input;
+    std::string want;
+    for (int i = 0; i < c.asked; ++i) want += "Terminate batch job (Y/N)? ";
+    EXPECT_EQ(p.out->text(), want) << c.input;
+  }
+}
+
+TEST(CheckInterrupt, OutsideBatchCancels) {
+  PromptShell p;
+  EXPECT_FALSE(checkInterrupt(p.sh));
+  p.sh.Interrupt();
+  EXPECT_TRUE(checkInterrupt(p.sh));
+  EXPECT_TRUE(p.sh.cancelled);
+  EXPECT_FALSE(p.sh.interrupted->load());
+  EXPECT_TRUE(checkInterrupt(p.sh));  // stays cancelled
+  EXPECT_EQ(p.out->text(), "");
+}
+
+TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
+  for (bool yes : {true, false}) {
+    PromptShell p(yes ? "y\n" : "n\n");
+    auto outer = std::make_shared<BatchFile>();
+    auto inner = std::make_shared<BatchFile>();
+    inner->parent = outer;
+    p.sh.batch = inner;
+    p.sh.Interrupt();
+    EXPECT_EQ(checkInterrupt(p.sh), yes);
+    EXPECT_EQ(inner->done, yes);
+    EXPECT_EQ(outer->done, yes);
+    EXPECT_EQ(p.sh.cancelled, yes);
+    EXPECT_FALSE(p.sh.interrupted->load());
+    EXPECT_EQ(p.out->text(), "Terminate batch job (Y/N)? ");
+  }
+}
+
+}  // namespace
+}  // namespace qorsh

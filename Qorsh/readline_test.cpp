@@ -1,0 +1,87 @@
+#include "Qorsh/readline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qorsh {
+namespace {
+
+// Gives its text one chunk per read, then fails; counts the bytes asked for.
+class ChunkReader : public harbex::Reader {
+ public:
+  explicit ChunkReader(std::string text) : text_(std::move(text)) {}
+  harbex::Result<size_t> read(char* buf, size_t len) override {
+    maxAsked = std::max(maxAsked, len);
+    if (pos_ == text_.size()) return harbex::makeError("broken");
+    buf[0] = text_[pos_++];
+    return size_t{1};
+  }
+  size_t maxAsked = 0;
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+std::vector<std::string> allLines(std::string text) {
+  harbex::StringReader r(std::move(text));
+  std::vector<std::string> out;
+  for (;;) {
+    LineRead got = readLineFrom(r);
+    if (!got.hasLine()) {
+      EXPECT_TRUE(got.error->is(harbex::ErrKind::Eof));
+      return out;
+    }
+    out.push_back(got.line);
+  }
+}
+
+TEST(ReadLineFrom, SplitsLinesAndDropsOneCarriageReturn) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"last", {"last"}},
+      {"a\r", {"a"}},
+      {"\n\n", {"", ""}},
+      {"x\r\r\n", {"x\r"}},
+      {"mid\rdle\n", {"mid\rdle"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(allLines(c.input), c.lines) << c.input;
+}
+
+TEST(ReadLineFrom, TakesNothingAfterTheLine) {
+  harbex::StringReader r("one\ntwo\nthree");
+  EXPECT_EQ(readLineFrom(r).line, "one");
+  EXPECT_EQ(*harbex::readAll(r), "two\nthree");
+}
+
+TEST(ReadLineFrom, ReadErrorReturnsWhatCameBefore) {
+  ChunkReader r("ab\r");
+  LineRead got = readLineFrom(r);
+  EXPECT_EQ(got.line, "ab");
+  ASSERT_TRUE(got.error);
+  EXPECT_EQ(got.error->message, "broken");
+  EXPECT_TRUE(got.gotBytes);
+  EXPECT_TRUE(got.hasLine());
+  EXPECT_EQ(r.maxAsked, 1u);
+
+  LineRead none = readLineFrom(r);
+  EXPECT_FALSE(none.hasLine());
+}
+
+TEST(ReadLineFrom, EndOfInputIsReportedEveryTime) {
+  harbex::EmptyReader r;
+  for (int i = 0; i < 3; ++i) {
+    LineRead got = readLineFrom(r);
+    EXPECT_FALSE(got.hasLine());
+    EXPECT_TRUE(got.error->is(harbex::ErrKind::Eof));
+  }
+}
+
+}  // namespace
+}  // namespace qorsh
