@@ -1,0 +1,500 @@
+#include "Qorsh/lineedit.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "Qorsh/complete.h"
+#include "Qorsh/prompt.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+using harbex::screen::Code;
+using namespace harbex::screen;
+
+namespace {
+
+constexpr Code F(int n) { return KeyCode(KeyF1 + n - 1); }
+
+const char* const kOverwriteCursor = "\x1b[2 q";
+const char* const kDefaultCursor = "\x1b[0 q";
+
+std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+
+bool isBlankRune(int32_t c) { return c == ' ' || c == '\t'; }
+
+bool isTyped(Code c) {
+  return c >= 0x20 && c <= 0x10ffff && c != 0x7f && !(c >= 0xd800 && c <= 0xdfff);
+}
+
+std::vector<int32_t> toRunes(std::string_view s) {
+  std::vector<int32_t> out;
+  for (size_t i = 0, len = 0; i < s.size(); i += len) out.push_back(decodeRune(s, i, len));
+  return out;
+}
+
+std::string toUtf8(const std::vector<int32_t>& runes, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n && i < runes.size(); ++i) appendRune(out, runes[i]);
+  return out;
+}
+
+std::string toUtf8(const std::vector<int32_t>& runes) { return toUtf8(runes, runes.size()); }
+
+// Moves the column past a character w columns wide. A double-width
+// character that does not fit in the last column of a row goes to the next.
+int advance(int col, int w, int W) {
+  if (w == 2 && col % W == W - 1) ++col;
+  return col + w;
+}
+
+int charWidth(int32_t c) {
+  if (c < 0) return 1;
+  return std::clamp(static_cast<int>(utf8proc_charwidth(c)), 0, 2);
+}
+
+bool isControl(int32_t c) { return c >= 0 && (c < 0x20 || c == 0x7f); }
+
+// Appends how a character of the line shows: a control character as ^ and
+// a letter, a byte that is no UTF-8 as the replacement character.
+void render(std::string& out, int& col, int32_t c, int W) {
+  if (isControl(c)) {
+    out += '^';
+    out += c == 0x7f ? '?' : static_cast<char>(c + 0x40);
+    col = advance(advance(col, 1, W), 1, W);
+  } else if (c < 0) {
+    out += "\xEF\xBF\xBD";
+    col = advance(col, 1, W);
+  } else {
+    appendRune(out, c);
+    col = advance(col, charWidth(c), W);
+  }
+}
+
+// A popup line as shown: cut to fit in max columns.
+std::string fitted(std::string_view text, int max) {
+  std::string out;
+  int col = 0;
+  for (int32_t c : toRunes(text)) {
+    std::string piece;
+    int next = col;
+    render(piece, next, c, max + 2);
+    if (next > max) break;
+    out += piece;
+    col = next;
+  }
+  return out;
+}
+
+// Clears the popup on every way out of a question or the list.
+struct PopupScope {
+  std::vector<std::string>& popup;
+  ~PopupScope() { popup.clear(); }
+};
+
+}  // namespace
+
+LineEditor::LineEditor(std::shared_ptr<harbex::KeyTerminal> t, Completer complete)
+    : t_(std::move(t)), complete_(std::move(complete)) {}
+
+harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
+  prompt_ = prompt;
+  line_.clear();
+  cursor_ = 0;
+  insert_ = true;
+  cycle_.clear();
+  cycleAt_ = -1;
+  cursorRow_ = 0;
+  popup_.clear();
+  auto got = edit();
+  if (!insert_) write(kDefaultCursor);
+  return got;
+}
+
+harbex::Result<std::string> LineEditor::edit() {
+  draw();
+  for (;;) {
+    auto key = t_->ReadKey();
+    if (!key) return key.error();
+    if (*key != CodeTab) {
+      cycle_.clear();
+      cycleAt_ = -1;
+    }
+    auto step = handle(*key);
+    if (!step) return step.error();
+    if (*step == Step::Accept) return accept();
+    if (*step == Step::Interrupt) return interrupt();
+    draw();
+  }
+}
+
+std::string LineEditor::accept() {
+  cursor_ = line_.size();
+  draw();
+  write("\r\n");
+  std::string line = toUtf8(line_);
+  hist_.add(line);
+  return line;
+}
+
+harbex::Error LineEditor::interrupt() {
+  cursor_ = line_.size();
+  draw();
+  write("^C\r\n");
+  return interruptedError();
+}
+
+harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
+  switch (key) {
+    case CodeEnter: case CtrlCode('j'): return Step::Accept;
+    case CtrlCode('c'): return Step::Interrupt;
+    case CodeEscape: line_.clear(); cursor_ = 0; break;
+    case CodeLeft: if (cursor_ > 0) --cursor_; break;
+    case CodeRight: case F(1): stepRight(); break;
+    case CodeHome: cursor_ = 0; break;
+    case CodeEnd: cursor_ = line_.size(); break;
+    case CtrlCode(CodeLeft): wordLeft(); break;
+    case CtrlCode(CodeRight): wordRight(); break;
+    case CodeInsert: toggleInsert(); break;
+    case CodeDelete:
+      if (cursor_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(cursor_));
+      break;
+    case CodeBackspace: case CtrlCode('h'):
+      if (cursor_ > 0) line_.erase(line_.begin() + static_cast<long>(--cursor_));
+      break;
+    case CodeUp: case F(5): historyBack(); break;
+    case CodeDown: historyForward(); break;
+    case CodePgUp: historyOldest(); break;
+    case CodePgDn: historyNewest(); break;
+    case F(2): if (auto st = copyUpTo(); !st) return st.error(); break;
+    case F(3): copyRest(); break;
+    case F(4): if (auto st = deleteUpTo(); !st) return st.error(); break;
+    case F(6): case CtrlCode('z'): type(0x1a); break;
+    case F(7): return pickFromList();
+    case F(8): searchBack(); break;
+    case F(9): if (auto st = pickNumber(); !st) return st.error(); break;
+    case CodeTab: complete(); break;
+    default: if (isTyped(key)) type(key); break;
+  }
+  return Step::Edit;
+}
+
+void LineEditor::stepRight() {
+  if (cursor_ < line_.size()) {
+    ++cursor_;
+    return;
+  }
+  Runes tpl = templateRunes();
+  if (line_.size() < tpl.size()) {
+    line_.push_back(tpl[line_.size()]);
+    cursor_ = line_.size();
+  }
+}
+
+void LineEditor::wordLeft() {
+  size_t i = cursor_;
+  while (i > 0 && isBlankRune(line_[i - 1])) --i;
+  while (i > 0 && !isBlankRune(line_[i - 1])) --i;
+  cursor_ = i;
+}
+
+void LineEditor::wordRight() {
+  if (cursor_ >= line_.size()) return;
+  bool blank = isBlankRune(line_[cursor_]);
+  while (cursor_ < line_.size() && isBlankRune(line_[cursor_]) == blank) ++cursor_;
+  while (cursor_ < line_.size() && isBlankRune(line_[cursor_])) ++cursor_;
+}
+
+void LineEditor::toggleInsert() {
+  insert_ = !insert_;
+  write(insert_ ? kDefaultCursor : kOverwriteCursor);
+}
+
+void LineEditor::type(int32_t c) {
+  if (insert_ || cursor_ == line_.size()) {
+    line_.insert(line_.begin() + static_cast<long>(cursor_), c);
+  } else {
+    line_[cursor_] = c;
+  }
+  ++cursor_;
+}
+
+void LineEditor::setLine(std::string_view text) {
+  line_ = toRunes(text);
+  cursor_ = line_.size();
+}
+
+void LineEditor::recall(int i) {
+  hist_.last = i;
+  hist_.reset = false;
+  setLine(hist_.cmds[static_cast<size_t>(i)]);
+}
+
+LineEditor::Runes LineEditor::templateRunes() const {
+  const std::string* t = hist_.current();
+  return t ? toRunes(*t) : Runes{};
+}
+
+void LineEditor::historyBack() {
+  if (hist_.empty() || !(hist_.reset || hist_.last > 0)) return;
+  if (hist_.reset) {
+    hist_.reset = false;
+  } else {
+    --hist_.last;
+  }
+  if (hist_.valid(hist_.last)) setLine(hist_.cmds[static_cast<size_t>(hist_.last)]);
+}
+
+void LineEditor::historyForward() {
+  if (hist_.empty() || hist_.last >= hist_.newest()) return;
+  recall(hist_.last + 1);
+}
+
+void LineEditor::historyOldest() {
+  if (hist_.empty() || !(hist_.reset || hist_.last != 0)) return;
+  recall(0);
+}
+
+void LineEditor::historyNewest() {
+  if (hist_.empty() || hist_.last == hist_.newest()) return;
+  recall(hist_.newest());
+}
+
+harbex::Status LineEditor::copyUpTo() {
+  if (hist_.empty()) return {};
+  auto c = askChar("Enter char to copy up to: ");
+  if (!c) return c.error();
+  Runes tpl = templateRunes();
+  if (!*c || tpl.size() < cursor_) return {};
+  auto stop = std::find(tpl.begin() + static_cast<long>(cursor_), tpl.end(), **c);
+  if (stop == tpl.end()) return {};
+  size_t end = static_cast<size_t>(stop - tpl.begin());
+  for (size_t k = cursor_; k < end; ++k) {
+    if (k < line_.size()) {
+      line_[k] = tpl[k];
+    } else {
+      line_.push_back(tpl[k]);
+    }
+  }
+  cursor_ = end;
+  return {};
+}
+
+void LineEditor::copyRest() {
+  Runes tpl = templateRunes();
+  if (cursor_ >= tpl.size()) return;
+  line_.resize(cursor_);
+  line_.insert(line_.end(), tpl.begin() + static_cast<long>(cursor_), tpl.end());
+  cursor_ = line_.size();
+}
+
+harbex::Status LineEditor::deleteUpTo() {
+  auto c = askChar("Enter char to delete up to: ");
+  if (!c) return c.error();
+  if (!*c) return {};
+  auto from = line_.begin() + static_cast<long>(cursor_);
+  line_.erase(from, std::find(from, line_.end(), **c));
+  return {};
+}
+
+void LineEditor::searchBack() {
+  if (hist_.empty()) return;
+  std::string prefix = toUtf8(line_, cursor_);
+  int n = hist_.size();
+  int i = hist_.last;
+  if (hist_.reset) {
+    hist_.reset = false;
+  } else {
+    --i;
+  }
+  for (int tries = 0; tries < n; ++tries, --i) {
+    if (i < 0 || i >= n) i = n - 1;
+    if (!hist_.cmds[static_cast<size_t>(i)].starts_with(prefix)) continue;
+    size_t at = cursor_;
+    recall(i);
+    cursor_ = std::min(at, line_.size());
+    return;
+  }
+}
+
+harbex::Status LineEditor::pickNumber() {
+  if (hist_.empty()) return {};
+  auto n = askNumber();
+  if (!n) return n.error();
+  if (*n) recall(std::clamp(**n, 0, hist_.newest()));
+  return {};
+}
+
+harbex::Result<LineEditor::Step> LineEditor::pickFromList() {
+  if (hist_.empty()) return Step::Edit;
+  auto pick = listPopup();
+  if (!pick) return pick.error();
+  if (pick->how == Pick::Run) return Step::Accept;
+  return Step::Edit;
+}
+
+void LineEditor::complete() {
+  if (!complete_) return;
+  if (cycleAt_ < 0) {
+    cycle_ = complete_(toUtf8(line_, cursor_));
+    if (cycle_.empty()) return;
+  }
+  cycleAt_ = (cycleAt_ + 1) % static_cast<int>(cycle_.size());
+  setLine(cycle_[static_cast<size_t>(cycleAt_)]);
+}
+
+harbex::Result<std::optional<int32_t>> LineEditor::askChar(std::string_view question) {
+  PopupScope scope{popup_};
+  popup_ = {std::string(question)};
+  draw();
+  for (;;) {
+    auto key = t_->ReadKey();
+    if (!key) return key.error();
+    if (*key == CodeEscape || *key == CtrlCode('c')) return std::optional<int32_t>();
+    if (*key == CodeEnter) return std::optional<int32_t>(13);
+    if (isTyped(*key)) return std::optional<int32_t>(*key);
+  }
+}
+
+harbex::Result<std::optional<int>> LineEditor::askNumber() {
+  PopupScope scope{popup_};
+  std::string digits;
+  for (;;) {
+    popup_ = {"Enter command number: " + digits};
+    draw();
+    auto key = t_->ReadKey();
+    if (!key) return key.error();
+    Code k = *key;
+    if (k >= '0' && k <= '9') {
+      if (digits.size() <= 4) digits += static_cast<char>(k);
+    } else if (k == CodeBackspace || k == CtrlCode('h')) {
+      if (!digits.empty()) digits.pop_back();
+    } else if (k == CodeEnter) {
+      if (digits.empty()) return std::optional<int>();
+      return std::optional<int>(std::stoi(digits));
+    } else if (k == CodeEscape || k == CtrlCode('c')) {
+      return std::optional<int>();
+    }
+  }
+}
+
+int LineEditor::listHeight() const {
+  int rows = t_->Size().second;
+  if (rows <= 3) rows = 24;
+  int h = rows / 2;
+  h = h < 22 ? h - 1 : 20;
+  return std::max(std::min(h, hist_.size()), 1);
+}
+
+std::vector<std::string> LineEditor::listLines(int first, int height, int selected) const {
+  int digits = static_cast<int>(std::to_string(hist_.newest()).size());
+  std::vector<std::string> lines;
+  for (int i = first; i < first + height && i < hist_.size(); ++i) {
+    std::string index = std::to_string(i);
+    std::string line = i == selected ? "> " : "  ";
+    line += std::string(static_cast<size_t>(digits) - index.size(), ' ') + index + ": ";
+    line += hist_.cmds[static_cast<size_t>(i)];
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+harbex::Result<LineEditor::Pick> LineEditor::listPopup() {
+  PopupScope scope{popup_};
+  int n = std::max(hist_.last, 0);
+  auto select = [&](auto how) {
+    recall(n);
+    return Pick{how};
+  };
+  for (;;) {
+    int h = listHeight();
+    int first = std::max(0, std::min(n - h / 2, hist_.size() - h));
+    popup_ = listLines(first, h, n);
+    draw();
+    auto key = t_->ReadKey();
+    if (!key) return key.error();
+    switch (*key) {
+      case CodeEnter: return select(Pick::Run);
+      case CodeLeft: case CodeRight: return select(Pick::Edit);
+      case CodeEscape: case CtrlCode('c'): return Pick{};
+      case CodeUp: n = std::max(n - 1, 0); break;
+      case CodeHome: n = 0; break;
+      case CodeDown: n = std::min(n + 1, hist_.newest()); break;
+      case CodeEnd: n = hist_.newest(); break;
+      case CodePgUp: n = std::max(n - h, 0); break;
+      case CodePgDn: n = std::min(n + h, hist_.newest()); break;
+      case CodeDelete:
+        hist_.remove(n);
+        if (hist_.empty()) return Pick{};
+        n = std::min(n, hist_.newest());
+        break;
+      case F(9): {
+        auto number = askNumber();
+        if (!number) return number.error();
+        if (!*number) break;
+        n = std::clamp(**number, 0, hist_.newest());
+        return select(Pick::Edit);
+      }
+      default: break;
+    }
+  }
+}
+
+int LineEditor::width() const {
+  int cols = t_->Size().first;
+  return cols < 2 ? 80 : cols;
+}
+
+void LineEditor::draw() {
+  int W = width();
+  std::string out = "\r";
+  if (cursorRow_ > 0) out += csi(cursorRow_, 'A');
+  out += "\x1b[J";
+  out += prompt_;
+  int col = 0;
+  for (int32_t c : toRunes(prompt_)) col = advance(col, c < 0x20 ? 1 : charWidth(c), W);
+  int P = col;
+  for (size_t i = 0; i < line_.size(); ++i) {
+    if (i == cursor_) P = col;
+    render(out, col, line_[i], W);
+  }
+  if (cursor_ >= line_.size()) P = col;
+  int E = col;
+  if (E > 0 && E % W == 0) out += "\r\n";
+  if (!popup_.empty()) {
+    for (const auto& line : popup_) out += "\r\n" + fitted(line, W - 1);
+    cursorRow_ = E / W + static_cast<int>(popup_.size());
+  } else {
+    if (P / W < E / W) out += csi(E / W - P / W, 'A');
+    out += "\r";
+    if (P % W > 0) out += csi(P % W, 'C');
+    cursorRow_ = P / W;
+  }
+  write(out);
+}
+
+namespace {
+
+void openEditor(Shell& sh) {
+  Shell* shell = &sh;
+  sh.editor = std::make_shared<LineEditor>(
+      sh.term, [shell](std::string_view before) { return completions(*shell, before); });
+}
+
+harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer) {
+  LineEditor& ed = *sh.editor;
+  if (!answer) return ed.readLine(prompt);
+  History commands = std::exchange(ed.history(), History{});
+  auto got = ed.readLine(prompt);
+  ed.history() = std::move(commands);
+  return got;
+}
+
+}  // namespace
+
+void installLineEditor() { setLineEditorHooks({openEditor, readThroughEditor}); }
+
+}  // namespace qorsh

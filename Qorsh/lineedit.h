@@ -1,0 +1,98 @@
+// The line editor of the interactive prompt: reads one command line from a
+// key terminal and redraws it in place after the prompt while the user
+// edits it, with the command history, the function-key template commands
+// and Tab completion.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Harbex/host.h"
+#include "Harbex/result.h"
+#include "Qorsh/history.h"
+
+namespace qorsh {
+
+// The complete lines Tab may put in place of the text before the cursor.
+using Completer = std::function<std::vector<std::string>(std::string_view before)>;
+
+class LineEditor {
+ public:
+  explicit LineEditor(std::shared_ptr<harbex::KeyTerminal> t, Completer complete = {});
+
+  // Shows the prompt and reads one line (UTF-8). The line is added to the
+  // history. Ctrl+C gives the "interrupted" error; a terminal read error is
+  // returned as it comes.
+  harbex::Result<std::string> readLine(std::string_view prompt);
+
+  History& history() { return hist_; }
+
+ private:
+  using Runes = std::vector<int32_t>;
+  enum class Step { Edit, Accept, Interrupt };
+  struct Pick {
+    enum { None, Run, Edit } how = None;
+  };
+
+  harbex::Result<std::string> edit();
+  harbex::Result<Step> handle(harbex::screen::Code key);
+  std::string accept();
+  harbex::Error interrupt();
+
+  void stepRight();
+  void wordLeft();
+  void wordRight();
+  void toggleInsert();
+  void type(int32_t c);
+  void setLine(std::string_view text);
+  void recall(int i);
+  Runes templateRunes() const;
+
+  void historyBack();
+  void historyForward();
+  void historyOldest();
+  void historyNewest();
+  harbex::Status copyUpTo();
+  void copyRest();
+  harbex::Status deleteUpTo();
+  void searchBack();
+  harbex::Status pickNumber();
+  harbex::Result<Step> pickFromList();
+  void complete();
+
+  harbex::Result<std::optional<int32_t>> askChar(std::string_view question);
+  harbex::Result<std::optional<int>> askNumber();
+  harbex::Result<Pick> listPopup();
+  std::vector<std::string> listLines(int first, int height, int selected) const;
+  int listHeight() const;
+
+  void draw();
+  int width() const;
+  void write(std::string_view s) { (void)t_->Write(s); }
+
+  std::shared_ptr<harbex::KeyTerminal> t_;
+  History hist_;
+  Completer complete_;
+  int cursorRow_ = 0;
+  std::vector<std::string> popup_;
+
+  // The line being read.
+  std::string prompt_;
+  Runes line_;
+  size_t cursor_ = 0;
+  bool insert_ = true;
+  std::vector<std::string> cycle_;  // Tab candidates
+  int cycleAt_ = -1;                // the candidate shown, -1: no cycle
+};
+
+// Lets the prompt read through a LineEditor over its key terminal, with
+// file-name completion against the shell. Call once at start-up, before
+// the prompt runs.
+void installLineEditor();
+
+}  // namespace qorsh
