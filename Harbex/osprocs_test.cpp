@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Harbex/osfiles.h"
 
@@ -166,6 +167,28 @@ TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
   // The shell ignores SIGPIPE; its children start with the default.
   ignoreSigpipe();
   EXPECT_EQ(*run(shell("kill -PIPE $$")).code, 128 + SIGPIPE);
+}
+
+size_t openDescriptors() {
+  auto entries = OSFiles().ReadDir("/proc/self/fd");
+  return entries ? entries->size() : 0;
+}
+
+TEST(OSProcesses, DescriptorsDoNotLeak) {
+  // Descriptors this test program inherited are not ours to judge.
+  auto inherited = OSFiles().ReadDir("/proc/self/fd");
+  ASSERT_TRUE(inherited);
+  for (const auto& e : *inherited) {
+    int fd = std::atoi(e.name.c_str());
+    if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  auto open = OSFiles().OpenFile("/dev/null", kOpenRead, 0);
+  ASSERT_TRUE(open);
+  size_t before = openDescriptors();
+  // The child sees its three streams (and the directory its glob reads).
+  auto r = run(shell("cd /proc/$$/fd && echo *"), std::make_shared<StringReader>("x"));
+  EXPECT_EQ(r.out, "0 1 2 3\n");
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(OSProcesses, LookPath) {
