@@ -70,8 +70,8 @@ void runSeq(Shell& sh, const SeqNode& top) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const SeqNode& seq = **it;
     if (lineStopped(sh)) return;
-    if (seq.op == "&&" && sh.errorlevel != 0) return;
-    if (seq.op == "||" && sh.errorlevel == 0) return;
+    if (seq.op == "&&" && sh.errorlevel != 0) continue;
+    if (seq.op == "||" && sh.errorlevel == 0) continue;
     run(sh, seq.right.get());
   }
 }

@@ -1,0 +1,377 @@
+#include "Qorsh/run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Harbex/osfiles.h"
+#include "Harbex/osprocs.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+namespace {
+
+TEST(CommandName, Table) {
+  struct Case {
+    const char* text;
+    const char* word;
+    const char* rest;
+  } cases[] = {
+      {"echo.", "echo", "."},
+      {"cd\\", "cd", "\\"},
+      {"cd..", "cd", ".."},
+      {"dir/w", "dir", "/w"},
+      {"echo:x", "echo", ":x"},
+      {"notepad.exe a", "notepad.exe", " a"},
+      {"C:\\tools\\run.exe x", "C:\\tools\\run.exe", " x"},
+      {" ,;=echo hi", "echo", " hi"},
+      {"\"my prog\" a", "\"my prog\"", " a"},
+      {"\"open", "", "\"open"},
+      {"", "", ""},
+      {"  ", "", ""},
+      {"ver/?", "ver", "/?"},
+      {"echo(x", "echo", "(x"},
+      {"set+a", "set", "+a"},
+      {"foo.bar:baz", "foo.bar:baz", ""},
+  };
+  for (const auto& c : cases) {
+    auto got = commandName(c.text);
+    EXPECT_EQ(got.word, c.word) << c.text;
+    EXPECT_EQ(got.rest, c.rest) << c.text;
+  }
+}
+
+TEST(ParseNumber, Table) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t want;
+  } cases[] = {
+      {"10", true, 10},
+      {"-5", true, -5},
+      {"+7", true, 7},
+      {"0x10", true, 16},
+      {"0X1f", true, 31},
+      {"-0x10", true, -16},
+      {"010", true, 8},
+      {"0", true, 0},
+      {"9223372036854775807", true, INT64_MAX},
+      {"-9223372036854775807", true, -INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"0x8000000000000000", false, 0},
+      {"08", false, 0},
+      {"0x", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"1a", false, 0},
+      {" 1", false, 0},
+  };
+  for (const auto& c : cases) {
+    auto got = parseNumber(c.text);
+    EXPECT_EQ(got.ok(), c.ok) << c.text;
+    if (c.ok && got.ok()) {
+      EXPECT_EQ(*got, c.want) << c.text;
+    }
+  }
+}
+
+TEST(Compare, Table) {
+  struct Case {
+    const char* a;
+    const char* op;
+    const char* b;
+    bool icase;
+    bool want;
+  } cases[] = {
+      {"10", "GTR", "9", false, true},     {"10", "GTR", "9a", false, false},
+      {"0x10", "EQU", "16", false, true},  {"010", "EQU", "8", false, true},
+      {"abc", "LSS", "ABD", true, true},   {"a", "LSS", "B", false, false},
+      {"a", "LSS", "B", true, true},       {"x", "NEQ", "x", false, false},
+      {"-1", "LSS", "0", false, true},     {"5", "LEQ", "5", false, true},
+      {"5", "GEQ", "6", false, false},     {"ABC", "EQU", "abc", false, false},
+      {"\xc3\xa9", "GTR", "z", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compare(c.a, c.b, c.op, c.icase), c.want) << c.a << " " << c.op << " " << c.b;
+  }
+}
+
+// A shell over the real host in a fresh directory, its output captured.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harbex::ignoreSigpipe();
+    char tmpl[] = "/tmp/qorsh-run-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    Drives drives;
+    drives.set('C', "/");
+    harbex::Host host;
+    host.files = std::make_shared<harbex::OSFiles>();
+    host.processes = std::make_shared<harbex::OSProcesses>();
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    const char* path = std::getenv("PATH");
+    host.env = {"PATH=" + shellSearchPath(drives, path ? path : "/usr/bin:/bin")};
+    sh = Shell::New(drives, drives.WindowsPath(root), host);
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
+
+  // Runs a line; returns what it wrote on stream 1.
+  std::string line(std::string_view text) {
+    out->clear();
+    err->clear();
+    sh.RunLine(text);
+    return out->text();
+  }
+  std::string file(const std::string& rel) {
+    std::ifstream in(root + "/" + rel);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void write(const std::string& rel, const std::string& text) {
+    std::ofstream(root + "/" + rel) << text;
+  }
+
+  std::string root;
+  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
+  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
+  Shell sh;
+};
+
+TEST_F(RunTest, SequencesTestTheErrorLevelOfTheirLeftSide) {
+  struct Case {
+    const char* line;
+    const char* out;
+    int64_t level;
+  } cases[] = {
+      {"printf a & printf b", "ab", 0},
+      {"false && printf x", "", 1},
+      {"false || printf x", "x", 0},
+      {"true || printf x", "", 0},
+      {"sh -c \"exit 3\" && printf x", "", 3},
+      {"sh -c \"exit 3\" & printf x", "x", 0},
+      {"false && printf a || printf b", "b", 0},
+      {"true && printf a & printf b", "ab", 0},
+      {"true || printf a && printf b", "b", 0},
+      {"false || false || printf c", "c", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line(c.line), c.out) << c.line;
+    EXPECT_EQ(sh.errorlevel, c.level) << c.line;
+  }
+}
+
+TEST_F(RunTest, LongSequenceRunsEveryCommand) {
+  std::string text = "printf x";
+  for (int i = 0; i < 2000; ++i) text += " & > nul";
+  text += " & printf y";
+  EXPECT_EQ(line(text), "xy");
+}
+
+TEST_F(RunTest, IfForms) {
+  ::mkdir((root + "/dir.txt").c_str(), 0755);
+  write("real.log", "x");
+  sh.setVar("defd", "");
+  struct Case {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"if 10 GTR 9 printf y", "y"},
+      {"if 10 GTR 9a printf y", ""},
+      {"if 0x10 EQU 16 printf y", "y"},
+      {"if 010 EQU 8 printf y", "y"},
+      {"if /I abc==ABC printf y", "y"},
+      {"if abc==ABC printf y", ""},
+      {"if \"a\"==a printf y", ""},
+      {"if not a==b printf y", "y"},
+      {"if a==b (printf y) else (printf n)", "n"},
+      {"if exist *.txt printf y", ""},
+      {"if exist *.log printf y", "y"},
+      {"if exist dir.txt printf y", "y"},
+      {"if exist \"real.log\" printf y", "y"},
+      {"if exist nothing.here printf y", ""},
+      {"if defined DEFD printf y", "y"},
+      {"if defined nodef printf y", ""},
+      {"if defined errorlevel printf y", ""},
+      {"if cmdextversion 2 printf y", "y"},
+      {"if cmdextversion 3 printf y", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line(c.line), c.out) << c.line;
+
+  line("sh -c \"exit 4\"");
+  EXPECT_EQ(line("if errorlevel 4 printf y"), "y");
+  line("sh -c \"exit 4\"");
+  EXPECT_EQ(line("if errorlevel 5 printf y"), "");
+  line("sh -c \"exit 4\"");
+  EXPECT_EQ(line("if errorlevel x printf y"), "y");
+}
+
+TEST_F(RunTest, OutputRedirection) {
+  EXPECT_EQ(line("printf hi > out.txt"), "");
+  EXPECT_EQ(file("out.txt"), "hi");
+  line("printf more >> out.txt");
+  EXPECT_EQ(file("out.txt"), "himore");
+  line("printf new > out.txt");
+  EXPECT_EQ(file("out.txt"), "new");
+  EXPECT_EQ(line("printf x > nul"), "");
+  EXPECT_EQ(line("printf x > NUL:"), "");
+  EXPECT_EQ(line("(printf a & printf b) > block.txt"), "");
+  EXPECT_EQ(file("block.txt"), "ab");
+  // The redirection ends with its command.
+  EXPECT_EQ(line("printf a > f.txt & printf b"), "b");
+  EXPECT_EQ(file("f.txt"), "a");
+}
+
+TEST_F(RunTest, DuplicationFollowsTheOrderWritten) {
+  const char* both = "sh -c \"echo o; echo e >&2\"";
+  EXPECT_EQ(line(std::string(both) + " > f1.txt 2>&1"), "");
+  EXPECT_EQ(file("f1.txt"), "o\ne\n");
+  EXPECT_EQ(err->text(), "");
+  // Stream 2 takes stream 1 as it was before the file replaced it.
+  EXPECT_EQ(line(std::string(both) + " 2>&1 > f2.txt"), "e\n");
+  EXPECT_EQ(file("f2.txt"), "o\n");
+  EXPECT_EQ(err->text(), "");
+  EXPECT_EQ(line(std::string(both) + " 2> nul"), "o\n");
+  EXPECT_EQ(err->text(), "");
+}
+
+TEST_F(RunTest, RedirectionFailuresStopTheCommand) {
+  ::mkdir((root + "/adir").c_str(), 0755);
+  struct Case {
+    const char* line;
+    const char* err;
+    int64_t level;
+  } cases[] = {
+      {"cat < missing.txt", "The system cannot find the file specified.\r\n", 1},
+      {"cat < adir", "The system cannot find the file specified.\r\n", 1},
+      {"printf x > nodir\\f.txt", "The system cannot find the path specified.\r\n", 1},
+      {"printf x > adir", "The system cannot find the path specified.\r\n", 1},
+      {"printf x 2>&9", "The handle could not be duplicated during redirection of handle 2.\r\n",
+       7},
+      {"(printf x) >> nodir\\f.txt", "The system cannot find the path specified.\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    sh.errorlevel = 7;
+    EXPECT_EQ(line(c.line), "") << c.line;
+    EXPECT_EQ(err->text(), c.err) << c.line;
+    EXPECT_EQ(sh.errorlevel, c.level) << c.line;
+  }
+  // Everything undone: the streams are the shell's own again.
+  EXPECT_EQ(line("printf ok"), "ok");
+  EXPECT_EQ(sh.fds.size(), 3u);
+}
+
+TEST_F(RunTest, FailedRedirectionUndoesTheEarlierOnes) {
+  auto before = sh.fds[1];
+  line("printf x > a.txt 2> nodir\\b.txt");
+  EXPECT_EQ(sh.fds[1], before);
+  EXPECT_EQ(file("a.txt"), "");
+}
+
+TEST_F(RunTest, InputRedirection) {
+  write("in.txt", "b\na\n");
+  EXPECT_EQ(line("sort < in.txt"), "a\nb\n");
+  EXPECT_EQ(line("cat < nul"), "");
+}
+
+TEST_F(RunTest, Pipelines) {
+  struct Case {
+    const char* line;
+    const char* out;
+    int64_t level;
+  } cases[] = {
+      {"printf \"b\\na\\n\" | sort", "a\nb\n", 0},
+      {"printf \"c\\nb\\na\\n\" | sort | head -n 1", "a\n", 0},
+      {"true | false", "", 1},
+      {"false | true", "", 0},
+      {"(printf b & printf \"\\na\\n\") | sort", "a\nb\n", 0},
+      {"printf x | cat > piped.txt", "", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line(c.line), c.out) << c.line;
+    EXPECT_EQ(sh.errorlevel, c.level) << c.line;
+  }
+  EXPECT_EQ(file("piped.txt"), "x");
+}
+
+TEST_F(RunTest, PipelineEndsWhenItsReaderStopsEarly) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(line("yes | head -n 1"), "y\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(RunTest, PipelineStagesDoNotChangeTheShell) {
+  line("sh -c \"exit 2\"");
+  auto cwd = sh.cwd;
+  line("true | sh -c \"exit 5\" | true");
+  EXPECT_EQ(sh.errorlevel, 0);
+  EXPECT_EQ(sh.cwd, cwd);
+  EXPECT_EQ(sh.fds.size(), 3u);
+}
+
+TEST_F(RunTest, ExternalProgramOutcomes) {
+  EXPECT_EQ(line("nosuch_program_q"), "");
+  EXPECT_EQ(err->text(),
+            "'nosuch_program_q' is not recognized as an internal or external command,\r\n"
+            "operable program or batch file.\r\n");
+  EXPECT_EQ(sh.errorlevel, 9009);
+  EXPECT_EQ(sh.rc, 9009);
+
+  write("notes.txt", "text");
+  line("notes.txt");
+  EXPECT_NE(err->text(), "");
+  EXPECT_EQ(sh.errorlevel, 1);
+
+  line("sh -c \"exit 300\"");
+  EXPECT_EQ(sh.errorlevel, 44);
+  EXPECT_EQ(sh.rc, 44);
+}
+
+TEST_F(RunTest, ChildGetsDirectoryEnvironmentAndArguments) {
+  write("a.txt", "");
+  write("b.txt", "");
+  sh.setVar("Greeting", "hello there");
+  EXPECT_EQ(line("pwd"), root + "\n");
+  EXPECT_EQ(line("sh -c \"echo $Greeting\""), "hello there\n");
+  EXPECT_EQ(line("printf \"[%s]\" *.txt a=b \"x y\""), "[a.txt][b.txt][a=b][x y]");
+  EXPECT_EQ(line("sh -c \"echo $PATH\"").find('\\'), std::string::npos);
+}
+
+TEST_F(RunTest, LinesThatDoNothing) {
+  struct Case {
+    const char* line;
+  } cases[] = {{""}, {"   "}, {"> made.txt"}, {"rem > rem.txt"}};
+  for (const auto& c : cases) {
+    sh.errorlevel = 6;
+    EXPECT_EQ(line(c.line), "") << c.line;
+    EXPECT_EQ(err->text(), "") << c.line;
+    EXPECT_EQ(sh.errorlevel, 6) << c.line;
+  }
+  EXPECT_NE(::access((root + "/made.txt").c_str(), F_OK), 0);
+}
+
+TEST_F(RunTest, RunLineReportsSyntaxErrors) {
+  EXPECT_EQ(sh.RunLine("("), 255);
+  EXPECT_EQ(err->text(), "The syntax of the command is incorrect.\r\n");
+  err->clear();
+  EXPECT_EQ(sh.RunLine("printf a >> >> b"), 255);
+  EXPECT_EQ(err->text(), ">> was unexpected at this time.\r\n");
+  EXPECT_EQ(sh.errorlevel, 255);
+}
+
+TEST_F(RunTest, NothingRunsAfterExitOrCancel) {
+  sh.exited = true;
+  sh.exitCode = 4;
+  EXPECT_EQ(line("printf x"), "");
+  EXPECT_EQ(sh.RunLine("printf x"), 4);
+}
+
+}  // namespace
+}  // namespace qorsh
