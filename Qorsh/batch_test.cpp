@@ -1,0 +1,351 @@
+#include "Qorsh/batchrun.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Harbex/osfiles.h"
+#include "Qorsh/batch.h"
+#include "Qorsh/prompt.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+namespace {
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qorsh-batch-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    drives.set('C', "/");
+    cwd = drives.WindowsPath(root);
+    reset();
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
+
+  void reset(std::string input = "") {
+    out = std::make_shared<harbex::StringWriter>();
+    err = std::make_shared<harbex::StringWriter>();
+    harbex::Host host;
+    host.files = std::make_shared<harbex::OSFiles>();
+    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    sh = Shell::New(drives, cwd, host);
+  }
+  void file(const std::string& name, const std::string& text) {
+    std::ofstream(root + "/" + name, std::ios::binary) << text;
+  }
+  // Runs name.bat as the program does for a batch file on its command line.
+  void runFile(const std::string& name, const std::string& text,
+               std::vector<std::string> args = {}) {
+    file(name, text);
+    callBatch(sh, name, std::move(args));
+  }
+  std::string prompt() const { return cwd + ">"; }
+
+  std::string root, cwd;
+  Drives drives;
+  std::shared_ptr<harbex::StringWriter> out, err;
+  Shell sh;
+};
+
+TEST(SplitBatchLines, LineEnds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\n\n", {"a", ""}},
+      {"a\rb\r\n", {"a\rb"}},
+      {"\n", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitBatchLines(c.text), c.lines) << c.text;
+}
+
+TEST(NextLine, JoinsCaretContinuations) {
+  BatchFile b;
+  b.lines = std::make_shared<const std::vector<std::string>>(
+      std::vector<std::string>{"echo a ^", "b^", "c", "x ^^", "y", "end^"});
+  EXPECT_EQ(*nextLine(b), "echo a bc");
+  EXPECT_EQ(*nextLine(b), "x ^^");
+  EXPECT_EQ(*nextLine(b), "y");
+  EXPECT_EQ(*nextLine(b), "end^");
+  EXPECT_FALSE(nextLine(b));
+}
+
+TEST_F(BatchTest, LinesRunWithEchoOff) {
+  runFile("t.bat", "@echo off\r\necho one\r\necho a ^\r\nb\r\necho end");
+  EXPECT_EQ(out->text(), "one\r\na b\r\nend\r\n");
+  EXPECT_EQ(err->text(), "");
+  EXPECT_TRUE(sh.echo) << "echo comes back after the outermost file";
+}
+
+TEST_F(BatchTest, EchoedLinesShowPromptAndTree) {
+  runFile("t.bat", "set x=1\n@echo quiet\n@echo a & echo b\n:label\n\n  \n");
+  std::string p = prompt();
+  EXPECT_EQ(out->text(), "\r\n" + p + "set x=1 \r\nquiet\r\n\r\n" + p +
+                             "echo a   & echo b \r\na \r\nb\r\n");
+}
+
+TEST_F(BatchTest, Parameters) {
+  runFile("p.bat", "@echo [%0] [%1] [%2] [%*]\n@shift\n@echo [%0] [%1] [%*]\n",
+          {"a", "\"b c\"", "d"});
+  EXPECT_EQ(out->text(), "[p.bat] [a] [\"b c\"] [a \"b c\" d]\r\n[p.bat] [\"b c\"] [a \"b c\" d]\r\n");
+}
+
+TEST_F(BatchTest, ShiftWithPosition) {
+  runFile("s.bat", "@shift /1\n@echo %0 %1 %2 [%3]\n@shift /9\n@echo %1\n@shift /7\n@echo %*\n",
+          {"a", "b", "c"});
+  EXPECT_EQ(out->text(), "s.bat b c []\r\nc\r\nb c\r\n");
+}
+
+TEST_F(BatchTest, GotoForwardBackwardAndEof) {
+  runFile("g.bat",
+          "@echo off\n"
+          "set n=x\n"
+          ":top\n"
+          "if %n%==xxx goto :EOF\n"
+          "goto Next extra\n"
+          "echo skipped\n"
+          ":next more words\n"
+          "echo %n%\n"
+          "set n=%n%x\n"
+          "goto top\n");
+  EXPECT_EQ(out->text(), "x\r\nxx\r\n");
+  EXPECT_EQ(err->text(), "");
+}
+
+TEST_F(BatchTest, GotoPrefersLabelBelowAndFindsCommentLabels) {
+  runFile("g.bat",
+          "@echo off\n"
+          ":dup\n"
+          "goto note\n"
+          "::note\n"
+          "goto dup\n"
+          "echo wrong\n"
+          ":dup\n"
+          "echo below\n");
+  EXPECT_EQ(out->text(), "below\r\n");
+}
+
+TEST_F(BatchTest, GotoMissingLabelStopsTheChain) {
+  file("inner.bat", "@goto nowhere\n@echo inner after\n");
+  runFile("outer.bat", "@call inner.bat\n@echo outer after\n");
+  EXPECT_EQ(out->text(), "");
+  EXPECT_EQ(err->text(), "The system cannot find the batch label specified - nowhere\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+  EXPECT_EQ(sh.rc, 1);
+  EXPECT_FALSE(sh.batch);
+}
+
+TEST_F(BatchTest, GotoRestOfLineDoesNotRun) {
+  runFile("g.bat", "@echo off\ngoto end & echo no\n:end\necho yes\n");
+  EXPECT_EQ(out->text(), "yes\r\n");
+}
+
+TEST_F(BatchTest, CallLabelHasItsOwnArgumentsAndReturns) {
+  runFile("c.bat",
+          "@echo off\n"
+          "call :sub a b\n"
+          "echo back %errorlevel% %0 %1\n"
+          "goto :eof\n"
+          ":sub\n"
+          "echo in %0 %1 %2\n"
+          "exit /b 3\n"
+          "echo not here\n",
+          {"top"});
+  EXPECT_EQ(out->text(), "in :sub a b\r\nback 3 c.bat top\r\n");
+  EXPECT_FALSE(sh.exited);
+  EXPECT_FALSE(sh.exitB);
+}
+
+TEST_F(BatchTest, CallOfFileComesBackPlainNameDoesNot) {
+  file("other.bat", "@echo other %1\n");
+  runFile("main.bat", "@echo off\ncall other.bat 1\n@echo after call\n@other.bat 2 & echo same line\n@echo never\n");
+  EXPECT_EQ(out->text(), "other 1\r\nafter call\r\nother 2\r\n");
+  EXPECT_EQ(err->text(), "");
+}
+
+TEST_F(BatchTest, RestartWithoutCallDoesNotNest) {
+  runFile("again.bat",
+          "@echo off\n"
+          "set /a n=n+1\n"
+          "if %n% LSS 3000 again.bat\n"
+          "echo done %n%\n");
+  EXPECT_EQ(out->text(), "done 3000\r\n");
+  EXPECT_EQ(err->text(), "");
+  EXPECT_EQ(sh.callDepth, 0);
+}
+
+TEST_F(BatchTest, ReplacedBatchKeepsItsSetlocalUntilTheEnd) {
+  file("b.bat", "@echo [%x%]\n");
+  runFile("a.bat", "@setlocal\n@set x=1\n@b.bat\n");
+  EXPECT_EQ(out->text(), "[1]\r\n");
+  EXPECT_FALSE(sh.storedVar("x"));
+  EXPECT_TRUE(sh.locals.empty());
+}
+
+TEST_F(BatchTest, EndlessRecursionStops) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"self.bat", "@call self.bat\n@echo unwound\n"},
+      {"lbl.bat", "@echo off\n:x\ncall :x\necho unwound\n"},
+      {"sub.bat", "@cmd /c sub.bat\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    runFile(c.name, c.text);
+    EXPECT_EQ(err->text(), "Batch recursion exceeds stack limits.\r\n") << c.name;
+    EXPECT_EQ(out->text().find("unwound"), std::string::npos) << c.name;
+    EXPECT_EQ(sh.errorlevel, 1) << c.name;
+    EXPECT_EQ(sh.callDepth, 0) << c.name;
+  }
+}
+
+TEST_F(BatchTest, CallParseErrorRunsNothing) {
+  runFile("p.bat", "@set \"r=>> >>\"\n@call echo x %%r%%\n@echo %errorlevel%\n");
+  EXPECT_EQ(err->text(), ">> was unexpected at this time.\r\n");
+  EXPECT_EQ(out->text(), "255\r\n");
+}
+
+TEST_F(BatchTest, CallPrefersBuiltinOverBatchOfSameName) {
+  file("echo.bat", "@echo from file\n");
+  runFile("c.bat", "@call echo builtin\n");
+  EXPECT_EQ(out->text(), "builtin\r\n");
+}
+
+TEST_F(BatchTest, CallRedirectsBatchOutput) {
+  file("o.bat", "@echo to file\n");
+  runFile("c.bat", "@call o.bat > out.txt\n@type out.txt\n");
+  EXPECT_EQ(out->text(), "to file\r\n");
+}
+
+TEST_F(BatchTest, UnreadableBatchFiles) {
+  ::mkdir((root + "/dir.bat").c_str(), 0755);
+  for (const char* name : {"missing.bat", "dir.bat"}) {
+    reset();
+    callBatch(sh, name, {});
+    EXPECT_EQ(err->text(), "The system cannot find the path specified.\r\n") << name;
+    EXPECT_EQ(sh.errorlevel, 1);
+  }
+}
+
+TEST_F(BatchTest, SyntaxErrorStopsFileUnclosedBlockIsSilent) {
+  runFile("e.bat", "@echo off\necho before\nif\necho after\n");
+  EXPECT_EQ(out->text(), "before\r\n");
+  EXPECT_EQ(err->text(), "The syntax of the command is incorrect.\r\n");
+  EXPECT_EQ(sh.errorlevel, 255);
+  EXPECT_EQ(sh.rc, 255);
+
+  reset();
+  runFile("u.bat", "@echo off\necho before\n(echo inside\n");
+  EXPECT_EQ(out->text(), "before\r\n");
+  EXPECT_EQ(err->text(), "");
+}
+
+TEST_F(BatchTest, BlocksSpanLines) {
+  runFile("b.bat", "@echo off\nif 1==1 (\n  echo %1\n  echo two\n) else (\n  echo no\n)\n", {"one"});
+  EXPECT_EQ(out->text(), "one\r\ntwo\r\n");
+}
+
+TEST_F(BatchTest, SetlocalFramesEndWithTheirBatch) {
+  ::mkdir((root + "/sub").c_str(), 0755);
+  runFile("l.bat",
+          "@echo off\n"
+          "set x=old\n"
+          "setlocal & set x=1 & endlocal\n"
+          "echo %x%\n"
+          "setlocal enabledelayedexpansion\n"
+          "set x=new\n"
+          "set y=!x!\n"
+          "echo %y%\n"
+          "cd sub\n");
+  EXPECT_EQ(out->text(), "old\r\nnew\r\n");
+  EXPECT_EQ(sh.getVar("x"), "old");
+  EXPECT_FALSE(sh.storedVar("y"));
+  EXPECT_FALSE(sh.delayed);
+  EXPECT_EQ(sh.cwd, cwd);
+}
+
+TEST_F(BatchTest, SetlocalDepthIsLimited) {
+  std::string text = "@echo off\n";
+  for (int i = 0; i < kMaxLocals; ++i) text += "setlocal\n";
+  text += "set x=1\nsetlocal\necho %errorlevel%\nendlocal\necho [%x%]\n";
+  runFile("deep.bat", text);
+  EXPECT_EQ(err->text(), "Maximum setlocal recursion level reached.\r\n");
+  EXPECT_EQ(out->text(), "1\r\n[]\r\n");
+  EXPECT_TRUE(sh.locals.empty());
+}
+
+TEST_F(BatchTest, ExitCodes) {
+  runFile("x.bat", "@exit 5\n@echo no\n");
+  EXPECT_TRUE(sh.exited);
+  EXPECT_EQ(sh.exitCode, 5);
+  EXPECT_EQ(out->text(), "");
+
+  reset();
+  runFile("b.bat", "@exit /B 6\n@echo no\n");
+  EXPECT_FALSE(sh.exited);
+  EXPECT_TRUE(sh.exitB);
+  EXPECT_EQ(sh.errorlevel, 6);
+  EXPECT_EQ(sh.rc, 6);
+
+  reset();
+  sh.errorlevel = 4;
+  runFile("n.bat", "@exit /b /B notanumber\n");
+  EXPECT_EQ(sh.errorlevel, 4);
+  EXPECT_TRUE(sh.exitB);
+
+  reset();
+  runFile("h.bat", "@exit /b 0x10\n");
+  EXPECT_EQ(sh.errorlevel, 16);
+}
+
+TEST_F(BatchTest, EchoOffInsideBatchLeavesPromptEcho) {
+  file("off.bat", "@echo off\necho x\n");
+  sh.RunLine("off.bat");
+  EXPECT_TRUE(sh.echo);
+  EXPECT_EQ(out->text(), "x\r\n");
+}
+
+TEST_F(BatchTest, HugeFileRunsInLinearTime) {
+  std::string text = "@echo off\n";
+  for (int i = 0; i < 50000; ++i) {
+    text += "goto l" + std::to_string(i) + "\n:l" + std::to_string(i) + "\n";
+  }
+  text += "echo end\n";
+  auto start = std::chrono::steady_clock::now();
+  runFile("big.bat", text);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(out->text(), "end\r\n");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST_F(BatchTest, InterruptAsksBeforeNextLine) {
+  file("i.bat", "@echo off\necho one\necho two\n");
+  for (const char* answer : {"n\n", "y\n"}) {
+    reset(answer);
+    sh.Interrupt();
+    sh.RunLine("call i.bat & echo after");
+    if (answer[0] == 'n') {
+      EXPECT_EQ(out->text(), "Terminate batch job (Y/N)? one\r\ntwo\r\nafter\r\n");
+    } else {
+      EXPECT_EQ(out->text(), "Terminate batch job (Y/N)? ");
+      EXPECT_TRUE(sh.cancelled);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qorsh
