@@ -1,7 +1,203 @@
 #include "Qorsh/for.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qorsh/batch.h"
+#include "Qorsh/expand.h"
+#include "Qorsh/external.h"
+#include "Qorsh/forf.h"
+#include "Qorsh/forvar.h"
+#include "Qorsh/prompt.h"
+#include "Qorsh/run.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/text.h"
+#include "Qorsh/walkdirs.h"
+
 namespace qorsh {
 
-void runFor(Shell&, const ForNode&) {}
+namespace {
+
+// The loop must end: EXIT, a given-up command line, or a GOTO or the end of
+// the running batch context.
+bool mustStop(const Shell& sh) {
+  return sh.exited || sh.cancelled || (sh.batch && (sh.batch->done || sh.batch->jumped));
+}
+
+// Runs the body once; false when the loop ends here.
+bool runBody(Shell& sh, const ForNode& node, std::string_view value) {
+  if (checkInterrupt(sh)) return false;
+  NodePtr body = substitute(sh, node.body.get(), {{node.v, value}});
+  run(sh, body.get());
+  return !mustStop(sh);
+}
+
+bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string withoutQuotes(std::string_view s) {
+  std::string out(s);
+  std::erase(out, '"');
+  return out;
+}
+
+std::string baseName(std::string_view hostPath) {
+  size_t slash = hostPath.rfind('/');
+  return std::string(slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1));
+}
+
+std::string joinHost(const std::string& dir, std::string_view name) {
+  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+void forRange(Shell& sh, const ForNode& node, std::string_view set) {
+  std::vector<int64_t> fields;
+  size_t i = 0;
+  while (fields.size() < 3 && i < set.size()) {
+    auto isSep = [](char c) { return c == ' ' || c == ',' || c == ';' || c == '=' || c == '\t'; };
+    while (i < set.size() && isSep(set[i])) ++i;
+    size_t start = i;
+    while (i < set.size() && !isSep(set[i])) ++i;
+    if (i > start) fields.push_back(parseNumber(set.substr(start, i - start)).valueOr(0));
+  }
+  fields.resize(3, 0);
+  const int64_t start = fields[0], step = fields[1], end = fields[2];
+  if (step == 0) return;
+  for (int64_t v = start; step > 0 ? v <= end : v >= end;) {
+    if (!runBody(sh, node, std::to_string(v))) return;
+    // Stop at the end of the range rather than wrap past the largest number.
+    if (__builtin_add_overflow(v, step, &v)) return;
+  }
+}
+
+// Plain lists, /D and /R.
+void forWords(Shell& sh, const ForNode& node, std::string_view set) {
+  const bool recursive = upper(node.flag) == "/R";
+  const bool dirs = upper(node.flag) == "/D";
+  for (const std::string& word : splitArgs(set)) {
+    if (!hasWildcard(word)) {
+      if (recursive) continue;
+      if (!runBody(sh, node, word)) return;
+      continue;
+    }
+    std::string pattern = withoutQuotes(word);
+    if (recursive) {
+      auto root = sh.hostPath(node.root.empty() ? "." : node.root);
+      if (!root || !sh.host.files) continue;
+      for (const auto& dir : walkDirs(*sh.host.files, *root)) {
+        std::string hostPattern = joinHost(dir, pattern);
+        for (char& c : hostPattern)
+          if (c == '\\') c = '/';
+        for (const auto& match : matchFiles(sh, hostPattern, false))
+          if (!runBody(sh, node, sh.drives.WindowsPath(match))) return;
+      }
+      continue;
+    }
+    auto host = sh.hostPath(pattern);
+    if (!host) continue;
+    size_t sep = pattern.find_last_of("\\/");
+    std::string prefix = sep == std::string::npos ? "" : pattern.substr(0, sep + 1);
+    for (const auto& match : matchFiles(sh, *host, dirs))
+      if (!runBody(sh, node, prefix + baseName(match))) return;
+  }
+}
+
+// Text with every leading and trailing character of chars removed.
+std::string_view stripEnds(std::string_view s, std::string_view chars) {
+  while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
+  return s;
+}
+
+// Runs the body once per usable line. Returns false when the loop ended.
+class LineRunner {
+ public:
+  LineRunner(Shell& sh, const ForNode& node, const FOptions& opts)
+      : sh_(sh), node_(node), opts_(opts) {}
+
+  bool lines(std::string_view text) {
+    for (std::string_view line : splitLines(text))
+      if (!one(line)) return false;
+    return true;
+  }
+
+ private:
+  bool one(std::string_view line) {
+    long long number = count_++;
+    if (number < opts_.skip || line.empty()) return true;
+    if (opts_.eol && line.front() == *opts_.eol) return true;
+    auto values = tokenize(line, opts_);
+    if (!values) return true;
+    ForBindings vars;
+    for (size_t i = 0; i < values->size(); ++i) {
+      int c = static_cast<unsigned char>(node_.v) + static_cast<int>(i);
+      if (c > 126) break;  // past the printable ASCII letters nothing can name it
+      vars.push_back({static_cast<char>(c), (*values)[i]});
+    }
+    NodePtr body = substitute(sh_, node_.body.get(), vars);
+    run(sh_, body.get());
+    return !mustStop(sh_);
+  }
+
+  Shell& sh_;
+  const ForNode& node_;
+  const FOptions& opts_;
+  long long count_ = 0;
+};
+
+void forF(Shell& sh, const ForNode& node, std::string_view set) {
+  FOptions opts = parseFOptions(node.options);
+  std::string squeezed = squeezeBlanks(set);
+  std::string_view s = trimBlanks(squeezed);
+  LineRunner runner(sh, node, opts);
+
+  const char first = s.empty() ? 0 : s.front();
+  if ((first == '`' && opts.usebackq) || (first == '\'' && !opts.usebackq)) {
+    std::string command(stripEnds(s, "`'"));
+    Shell sub = subShell(sh);
+    auto out = std::make_shared<harbex::StringWriter>();
+    sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
+    sub.RunLine(command);
+    // The captured output is read in place: one copy only.
+    runner.lines(out->text());
+    return;
+  }
+  if ((first == '"' && !opts.usebackq) || (first == '\'' && opts.usebackq)) {
+    runner.lines(stripEnds(s, "\"'"));
+    return;
+  }
+
+  std::vector<std::string> contents;
+  for (const auto& word : splitArgs(set)) {
+    std::string name = withoutQuotes(word);
+    auto host = sh.hostPath(name);
+    if (!host) continue;
+    std::shared_ptr<harbex::File> file;
+    if (sh.host.files) {
+      if (auto f = sh.host.files->OpenFile(*host, harbex::kOpenRead, 0)) file = *f;
+    }
+    if (!file) {
+      sh.errorln("The system cannot find the file " + name + ".");
+      sh.errorlevel = 1;
+      return;
+    }
+    auto text = harbex::readAll(*file);
+    (void)file->close();
+    if (text) contents.push_back(std::move(*text));
+  }
+  for (const auto& text : contents)
+    if (!runner.lines(text)) return;
+}
+
+}  // namespace
+
+void runFor(Shell& sh, const ForNode& node) {
+  std::string set = expandDelayed(sh, node.set);
+  std::string flag = upper(node.flag);
+  if (flag == "/F") return forF(sh, node, set);
+  if (flag == "/L") return forRange(sh, node, set);
+  forWords(sh, node, set);
+}
 
 }  // namespace qorsh

@@ -1,0 +1,158 @@
+#include "Qorsh/forvar.h"
+
+#include "Qorsh/expand.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+bool isModifier(char c) {
+  switch (asciiLower(c)) {
+    case 'f': case 'd': case 'p': case 'n': case 'x': case 's': case 'a': case 't': case 'z':
+      return true;
+    default:
+      return false;
+  }
+}
+
+const ForBinding* bindingOf(const ForBindings& vars, char c) {
+  for (const auto& b : vars)
+    if (b.var == c) return &b;
+  return nullptr;
+}
+
+// After "%~" at text[from]: modifier letters, the walk stopping at the
+// variable's own character, then that character. Returns the length taken
+// (letters and variable), or 0.
+size_t tildeLength(std::string_view text, size_t from, char v) {
+  size_t i = from;
+  while (i < text.size() && text[i] != v && isModifier(text[i])) ++i;
+  return i < text.size() && text[i] == v ? i - from + 1 : 0;
+}
+
+Redir replaced(const Shell& sh, const Redir& r, const ForBindings& vars) {
+  Redir out = r;
+  out.target = replaceForVars(sh, r.target, vars);
+  return out;
+}
+
+std::vector<Redir> replaced(const Shell& sh, const std::vector<Redir>& list,
+                            const ForBindings& vars) {
+  std::vector<Redir> out;
+  out.reserve(list.size());
+  for (const auto& r : list) out.push_back(replaced(sh, r, vars));
+  return out;
+}
+
+// A long "a & b & c" chain is left-deep: rebuild it along its left spine
+// without recursing once per command.
+NodePtr substituteSeq(const Shell& sh, const SeqNode* top, const ForBindings& vars) {
+  std::vector<const SeqNode*> spine;
+  const Node* n = top;
+  while (n && n->kind == NodeKind::Seq) {
+    spine.push_back(static_cast<const SeqNode*>(n));
+    n = spine.back()->left.get();
+  }
+  NodePtr acc = substitute(sh, n, vars);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    auto s = std::make_unique<SeqNode>();
+    s->op = (*it)->op;
+    s->left = std::move(acc);
+    s->right = substitute(sh, (*it)->right.get(), vars);
+    acc = std::move(s);
+  }
+  return acc;
+}
+
+}  // namespace
+
+std::string replaceForVars(const Shell& sh, std::string_view text, const ForBindings& vars) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '%' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    if (const ForBinding* b = bindingOf(vars, text[i + 1])) {
+      out += b->value;
+      ++i;
+      continue;
+    }
+    if (text[i + 1] == '~') {
+      bool done = false;
+      for (const auto& b : vars) {
+        size_t len = tildeLength(text, i + 2, b.var);
+        if (len == 0) continue;
+        out += modify(sh, b.value, text.substr(i + 2, len - 1));
+        i += 1 + len;
+        done = true;
+        break;
+      }
+      if (done) continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string replaceForVar(const Shell& sh, std::string_view text, char v, std::string_view value) {
+  return replaceForVars(sh, text, {{v, value}});
+}
+
+NodePtr substitute(const Shell& sh, const Node* node, const ForBindings& vars) {
+  if (!node) return nullptr;
+  switch (node->kind) {
+    case NodeKind::Simple: {
+      auto* s = static_cast<const SimpleNode*>(node);
+      auto out = std::make_unique<SimpleNode>();
+      out->text = replaceForVars(sh, s->text, vars);
+      out->redirs = replaced(sh, s->redirs, vars);
+      out->quiet = s->quiet;
+      return out;
+    }
+    case NodeKind::Block: {
+      auto* b = static_cast<const BlockNode*>(node);
+      auto out = std::make_unique<BlockNode>();
+      out->body = substitute(sh, b->body.get(), vars);
+      out->redirs = replaced(sh, b->redirs, vars);
+      return out;
+    }
+    case NodeKind::Seq:
+      return substituteSeq(sh, static_cast<const SeqNode*>(node), vars);
+    case NodeKind::Pipe: {
+      auto* p = static_cast<const PipeNode*>(node);
+      auto out = std::make_unique<PipeNode>();
+      for (const auto& c : p->cmds) out->cmds.push_back(substitute(sh, c.get(), vars));
+      return out;
+    }
+    case NodeKind::If: {
+      auto* f = static_cast<const IfNode*>(node);
+      auto out = std::make_unique<IfNode>();
+      out->negate = f->negate;
+      out->icase = f->icase;
+      out->kind = f->kind;
+      out->a = replaceForVars(sh, f->a, vars);
+      out->b = replaceForVars(sh, f->b, vars);
+      out->then = substitute(sh, f->then.get(), vars);
+      out->els = substitute(sh, f->els.get(), vars);
+      return out;
+    }
+    case NodeKind::For: {
+      auto* f = static_cast<const ForNode*>(node);
+      auto out = std::make_unique<ForNode>();
+      out->flag = f->flag;
+      out->root = f->root;
+      out->options = f->options;
+      out->v = f->v;
+      out->set = replaceForVars(sh, f->set, vars);
+      out->body = substitute(sh, f->body.get(), vars);
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace qorsh
