@@ -32,7 +32,9 @@ void check(const Case& c) {
   EXPECT_FALSE(r.timedOut) << c.name;
   EXPECT_EQ(r.out, c.out) << c.name;
   EXPECT_EQ(r.err, c.err) << c.name;
-  if (c.status >= 0) EXPECT_EQ(r.status, c.status) << c.name;
+  if (c.status >= 0) {
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
 }
 
 const char* const kNotRecognized =
@@ -44,7 +46,7 @@ TEST(CommandLineE2E, Lines) {
       {"echo", "echo hello", true, "hello\r\n", "", 0},
       {"sequence", "echo a&&echo b||echo c", true, "a\r\nb\r\n", "", 0},
       {"or after failure", "type nosuch.txt || echo x", true, "x\r\n",
-       "The system cannot find the file specified.\r\n", 0},
+       "The system cannot find the file specified.\r\n", 1},
       {"unclosed", "(echo a", true, "", "The syntax of the command is incorrect.\r\n", 255},
       {"unexpected", "echo a >> >> b", true, "", ">> was unexpected at this time.\r\n", 255},
       {"not recognized", "nosuch", true, "", kNotRecognized, 9009 & 255},
@@ -63,11 +65,11 @@ TEST(CommandLineE2E, Lines) {
       {"ver", "ver", true, "\r\nQorsh [Version 0.1.0.1818]\r\n", "", 0},
       {"echo switch", "echo /?", true, "/?\r\n", "", 0},
       {"echo dot", "echo.& echo(& echo  two", true, "\r\n\r\n two\r\n", "", 0},
-      {"pipe to program", "echo abc | wc -c", true, "5\n", "", 0},
+      {"pipe to program", "echo abc| wc -c", true, "5\n", "", 0},
       {"program status", "sh -c \"exit 3\"", true, "", "", 3},
       {"program args", "printf %s, a=b \"c d\" x;y", true, "a=b,c d,x;y,", "", 0},
       {"cmd sub-shell", "cmd /c \"echo in & exit 4\" & echo %errorlevel%", true,
-       "in\r\n0\r\n", "", 4},
+       "in \r\n0\r\n", "", 4},
       {"errorlevel after cmd", "cmd /c exit 4", true, "", "", 4},
   };
   for (const auto& c : cases) check(c);

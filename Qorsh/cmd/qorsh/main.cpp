@@ -137,8 +137,13 @@ int run(const std::vector<std::string>& words) {
   }
   if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
-    std::vector<std::string> args(words.begin() + static_cast<long>(sw.firstWord) + 1,
-                                  words.end());
+    // The words arrive without the quotes they were typed with; a word with
+    // blanks gets them back, so that it stays one batch parameter.
+    std::vector<std::string> args;
+    for (size_t i = sw.firstWord + 1; i < words.size(); ++i) {
+      const std::string& w = words[i];
+      args.push_back(w.empty() ? "\"\"" : joinArgs({w}));
+    }
     callBatch(sh, words[sw.firstWord], args);
     if (sh.exited) return exitStatus(sh.exitCode);
     if (sh.exitB) return exitStatus(sh.errorlevel);
