@@ -120,5 +120,46 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
   }
 }
 
+TEST(RunPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
+  const std::string p = "C:\\Users\\ann>";
+  struct Case {
+    std::string input;
+    bool skipFirst, quiet;
+    std::string want;
+  } cases[] = {
+      {"echo a\necho b\n", true, false,
+       p + "echo a\r\na\r\n\r\n" + p + "echo b\r\nb\r\n\r\n" + p},
+      {"echo a\r\n", false, false, "\r\n" + p + "echo a\r\na\r\n\r\n" + p},
+      {"echo a\n", true, true, p + "a\r\n\r\n" + p},
+      {"\n  \necho a", true, false, p + "\r\n" + p + "  \r\n" + p + "echo a\r\na\r\n\r\n" + p},
+      {"echo off\necho a\necho on\n", true, false,
+       p + "echo off\r\necho a\r\na\r\necho on\r\n\r\n" + p},
+  };
+  for (const auto& c : cases) {
+    PromptShell ps(c.input);
+    ps.sh.quietInput = c.quiet;
+    EXPECT_EQ(RunPrompt(ps.sh, c.skipFirst), 0) << c.input;
+    EXPECT_EQ(ps.out->text(), c.want) << c.input;
+    EXPECT_TRUE(ps.sh.Interactive);
+  }
+}
+
+TEST(RunPrompt, ReturnsExitCodeOrLastErrorlevel) {
+  PromptShell exits("exit 3\necho never\n");
+  EXPECT_EQ(RunPrompt(exits.sh, true), 3);
+  EXPECT_EQ(exits.out->text().find("never"), std::string::npos);
+
+  PromptShell ends("nosuchcommand-qorsh\n");
+  EXPECT_EQ(RunPrompt(ends.sh, true), 9009);
+}
+
+TEST(RunPrompt, ClearsInterruptBeforeEachLine) {
+  PromptShell ps("echo a\n");
+  ps.sh.Interrupt();
+  ps.sh.cancelled = true;
+  RunPrompt(ps.sh, true);
+  EXPECT_NE(ps.out->text().find("a\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qorsh
