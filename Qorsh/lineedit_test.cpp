@@ -1,0 +1,309 @@
+#include "Qorsh/lineedit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "Qorsh/prompt.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+namespace {
+
+using namespace harbex::screen;
+
+// Keys in, writes out.
+class FakeKeys : public harbex::KeyTerminal {
+ public:
+  harbex::Status Pause() override { return {}; }
+  harbex::Status Resume() override { return {}; }
+  harbex::Result<Code> ReadKey() override {
+    if (keys.empty()) return harbex::makeError("no more keys", harbex::ErrKind::Eof);
+    Code c = keys.front();
+    keys.pop_front();
+    return c;
+  }
+  std::pair<int, int> Size() override { return {cols, rows}; }
+  harbex::Result<size_t> Write(std::string_view data) override {
+    writes.emplace_back(data);
+    return data.size();
+  }
+
+  std::deque<Code> keys;
+  std::vector<std::string> writes;
+  int cols = 80, rows = 24;
+};
+
+// A key script: plain characters, and key names in angle brackets.
+std::deque<Code> script(std::string_view s) {
+  static const std::map<std::string, Code, std::less<>> names = {
+      {"Enter", CodeEnter}, {"Esc", CodeEscape}, {"Left", CodeLeft}, {"Right", CodeRight},
+      {"Home", CodeHome}, {"End", CodeEnd}, {"CLeft", CtrlCode(CodeLeft)},
+      {"CRight", CtrlCode(CodeRight)}, {"Ins", CodeInsert}, {"Del", CodeDelete},
+      {"Bs", CodeBackspace}, {"Up", CodeUp}, {"Down", CodeDown}, {"PgUp", CodePgUp},
+      {"PgDn", CodePgDn}, {"Tab", CodeTab}, {"CtrlC", CtrlCode('c')},
+      {"CtrlH", CtrlCode('h')}, {"CtrlJ", CtrlCode('j')}, {"CtrlZ", CtrlCode('z')},
+      {"CtrlX", CtrlCode('x')}, {"F10", KeyCode(KeyF10)},
+  };
+  std::deque<Code> keys;
+  size_t len = 0;
+  for (size_t i = 0; i < s.size(); i += len) {
+    if (s[i] == '<') {
+      size_t end = s.find('>', i);
+      std::string_view name = s.substr(i + 1, end - i - 1);
+      len = end - i + 1;
+      if (name.size() == 2 && name[0] == 'F') {
+        keys.push_back(KeyCode(KeyF1 + name[1] - '1'));
+      } else {
+        keys.push_back(names.find(name)->second);
+      }
+      continue;
+    }
+    keys.push_back(decodeRune(s, i, len));
+  }
+  return keys;
+}
+
+struct Editing {
+  std::shared_ptr<FakeKeys> keys = std::make_shared<FakeKeys>();
+  LineEditor ed{keys};
+
+  explicit Editing(std::vector<std::string> past = {}, Completer complete = {})
+      : ed(keys, std::move(complete)) {
+    for (const auto& line : past) ed.history().add(line);
+  }
+  harbex::Result<std::string> read(std::string_view keyScript, std::string_view prompt = "") {
+    keys->keys = script(keyScript);
+    return ed.readLine(prompt);
+  }
+  std::string line(std::string_view keyScript) {
+    auto got = read(keyScript);
+    return got ? *got : "error: " + got.error().message;
+  }
+};
+
+struct Case {
+  const char* keys;
+  const char* want;
+};
+
+TEST(LineEditor, EditingKeys) {
+  const Case cases[] = {
+      {"abc<Enter>", "abc"},
+      {"abc<Left><Left>X<Enter>", "aXbc"},
+      {"abc<Home>X<Enter>", "Xabc"},
+      {"abc<Home><End>X<Enter>", "abcX"},
+      {"abc<Left><Bs><Enter>", "ac"},
+      {"ab<CtrlH><CtrlJ>", "a"},
+      {"abc<Home><Del><Enter>", "bc"},
+      {"<Left><Bs><Del>x<Right><Enter>", "x"},
+      {"abc<Esc>d<Enter>", "d"},
+      {"abcd<Home><Ins>XY<Enter>", "XYcd"},
+      {"ab<Ins>cd<Enter>", "abcd"},
+      {"abc<Home><Ins><Ins>X<Enter>", "Xabc"},
+      {"one two<CLeft>X<Enter>", "one Xtwo"},
+      {"one  two<CLeft><CLeft>X<Enter>", "Xone  two"},
+      {"one  two<Left><Left><CLeft>X<Enter>", "one  Xtwo"},
+      {"one  two<Home><CRight>X<Enter>", "one  Xtwo"},
+      {"one  two<Home><CRight><CRight>X<Enter>", "one  twoX"},
+      {"a<F6>b<CtrlZ><Enter>", "a\x1a" "b\x1a"},
+      {"a<CtrlX><F10><PgUp><Up><F1><F3>b<Enter>", "ab"},
+      {"é中<Left>x<Enter>", "éx中"},
+  };
+  for (const auto& c : cases) {
+    Editing e;
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+}
+
+TEST(LineEditor, HistoryAndTemplateKeys) {
+  const Case cases[] = {
+      {"<Up><Enter>", "echo hi"},
+      {"<F5><F5><Enter>", "cd x"},
+      {"<Up><Up><Up><Up><Enter>", "dir"},
+      {"<Down><Enter>", ""},
+      {"typed<Down><Enter>", "typed"},
+      {"<Up><Up><Down><Enter>", "echo hi"},
+      {"<PgUp><Enter>", "dir"},
+      {"<PgUp><PgDn><Enter>", "echo hi"},
+      {"<F3><Enter>", "echo hi"},
+      {"<F1><F1><F1><Enter>", "ech"},
+      {"<Right><Right><Enter>", "ec"},
+      {"xy<F3><Enter>", "xyho hi"},
+      {"xyzxyzxyz<F3><Enter>", "xyzxyzxyz"},
+      {"<F2>h<Enter>", "ec"},
+      {"zzzzzz<Home><F2> <Enter>", "echozz"},
+      {"<F2>q<Enter>", ""},
+      {"<F2><Esc>x<Enter>", "x"},
+      {"abcdef<Home><Right><F4>d<Enter>", "adef"},
+      {"abcdef<Home><Right><F4>z<Enter>", "a"},
+      {"abcdef<Home><Right><F4><CtrlC>x<Enter>", "axbcdef"},
+      {"<F9>0<Enter><Enter>", "dir"},
+      {"<F9>99999999<Enter><Enter>", "echo hi"},
+      {"<F9>1<Bs>0<Enter><Enter>", "dir"},
+      {"<F9><Enter>x<Enter>", "x"},
+      {"<F9>1<Esc>x<Enter>", "x"},
+  };
+  for (const auto& c : cases) {
+    Editing e({"dir", "cd x", "echo hi"});
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+}
+
+TEST(LineEditor, RecalledCommandRunAgainKeepsItsPlace) {
+  Editing e({"a", "b", "c"});
+  EXPECT_EQ(e.line("<Up><Up><Enter>"), "b");
+  EXPECT_EQ(e.line("<Up><Enter>"), "b");
+  EXPECT_EQ(e.line("<Down><Enter>"), "c");
+}
+
+TEST(LineEditor, SearchBackByPrefix) {
+  const Case cases[] = {
+      {"co<F8><Enter>", "color 1"},
+      {"co<F8><F8><Enter>", "copy a"},
+      {"co<F8><F8><F8><Enter>", "color 1"},
+      {"co<F8>X<Enter>", "coXlor 1"},
+      {"<F8><F8><Enter>", "dir"},
+      {"zz<F8><Enter>", "zz"},
+  };
+  for (const auto& c : cases) {
+    Editing e({"cls", "copy a", "dir", "color 1"});
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+}
+
+std::vector<std::string> numbered(int n) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; ++i) v.push_back("cmd" + std::to_string(i));
+  return v;
+}
+
+TEST(LineEditor, HistoryList) {
+  const Case cases[] = {
+      {"<F7><Enter>", "cmd29"},
+      {"<F7><Up><Enter>", "cmd28"},
+      {"<F7><Home><Right>x<Enter>", "cmd0x"},
+      {"<F7><PgUp><Left><Enter>", "cmd18"},
+      {"<F7><Down><End><PgDn><Enter>", "cmd29"},
+      {"<F7><Up><Esc>x<Enter>", "x"},
+      {"<F7><F9>3<Enter><Enter>", "cmd3"},
+      {"<F7><CtrlC><CtrlC>", "error: interrupted"},
+  };
+  for (const auto& c : cases) {
+    Editing e(numbered(30));
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+
+  Editing e(numbered(30));
+  e.line("<F7><Esc><Enter>");
+  const std::string& list = e.keys->writes.at(1);
+  EXPECT_NE(list.find("\r\n  19: cmd19"), std::string::npos) << list;
+  EXPECT_NE(list.find("\r\n> 29: cmd29"), std::string::npos) << list;
+  EXPECT_EQ(list.find("18: cmd18"), std::string::npos) << list;
+}
+
+TEST(LineEditor, HistoryListDelete) {
+  Editing e({"a", "b", "c"});
+  EXPECT_EQ(e.line("<F7><Up><Del><Enter>"), "c");
+  EXPECT_EQ(e.ed.history().cmds, (std::vector<std::string>{"a", "c"}));
+
+  Editing single({"a"});
+  EXPECT_EQ(single.line("<F7><Del>x<Enter>"), "x");
+  EXPECT_EQ(single.ed.history().cmds, (std::vector<std::string>{"x"}));
+}
+
+TEST(LineEditor, TabCyclesThroughCandidates) {
+  int calls = 0;
+  Completer complete = [&calls](std::string_view before) {
+    ++calls;
+    std::string b(before);
+    return std::vector<std::string>{b + "1", b + "2", b + "3"};
+  };
+  const Case cases[] = {
+      {"a<Tab><Enter>", "a1"},
+      {"a<Tab><Tab><Tab><Enter>", "a3"},
+      {"a<Tab><Tab><Tab><Tab><Enter>", "a1"},
+      {"a<Tab>b<Tab><Enter>", "a1b1"},
+      {"ab<Left><Tab><Enter>", "a1"},
+  };
+  for (const auto& c : cases) {
+    Editing e({}, complete);
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+  Editing none({}, [](std::string_view) { return std::vector<std::string>{}; });
+  EXPECT_EQ(none.line("ab<Tab><Enter>"), "ab");
+}
+
+TEST(LineEditor, EndsOfTheLine) {
+  Editing e;
+  auto got = e.read("dir<Left><CtrlC>", "C:\\>");
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(isInterrupted(got.error()));
+  EXPECT_EQ(e.keys->writes.back(), "^C\r\n");
+  EXPECT_TRUE(e.ed.history().empty());
+
+  auto cut = e.read("dir");
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().message, "no more keys");
+
+  EXPECT_EQ(*e.read("dir<Enter>"), "dir");
+  EXPECT_EQ(e.keys->writes.back(), "\r\n");
+  EXPECT_EQ(e.ed.history().cmds, std::vector<std::string>{"dir"});
+}
+
+TEST(LineEditor, CursorShapeFollowsOverwrite) {
+  Editing e;
+  e.line("a<Ins>b<Enter>");
+  EXPECT_EQ(e.keys->writes.at(2), "\x1b[2 q");
+  EXPECT_EQ(e.keys->writes.back(), "\x1b[0 q");
+
+  Editing cut;
+  (void)cut.read("<Ins>");
+  EXPECT_EQ(cut.keys->writes.back(), "\x1b[0 q");
+}
+
+TEST(LineEditor, Redraw) {
+  struct DrawCase {
+    int cols;
+    const char* prompt;
+    const char* keys;
+    const char* lastDraw;
+  };
+  const DrawCase cases[] = {
+      {80, "C:\\>", "", "\r\x1b[JC:\\>\r\x1b[4C"},
+      {80, "", "", "\r\x1b[J\r"},
+      {1, "> ", "ab<Left>", "\r\x1b[J> ab\r\x1b[3C"},
+      {80, "> ", "a<CtrlZ>", "\r\x1b[J> a^Z\r\x1b[5C"},
+      // The line wraps; edits in the second row stay there.
+      {10, "> ", "abcdefghijkl", "\r\x1b[1A\x1b[J> abcdefghijkl\r\x1b[4C"},
+      {10, "> ", "abcdefghijkl<Home>", "\r\x1b[1A\x1b[J> abcdefghijkl\x1b[1A\r\x1b[2C"},
+      {10, "> ", "abcdefghijkl<Left><Left><Left>X",
+       "\r\x1b[1A\x1b[J> abcdefghiXjkl\r\x1b[2C"},
+      // Text that fills its last row exactly moves on to the next row.
+      {10, "> ", "abcdefgh", "\r\x1b[J> abcdefgh\r\n\r"},
+      {10, "> ", "abcdefgh<Left>", "\r\x1b[1A\x1b[J> abcdefgh\r\n\x1b[1A\r\x1b[9C"},
+      {10, "> ", "abcdefgh<Left><Right>", "\r\x1b[J> abcdefgh\r\n\r"},
+      // A wide character that does not fit in the last column goes below.
+      {10, "> ", "abcdefg中", "\r\x1b[J> abcdefg中\r\x1b[2C"},
+      // A question shows below the line; the cursor stays at its end.
+      {10, "> ", "abcdefghijkl<Home><F4>",
+       "\r\x1b[J> abcdefghijkl\r\nEnter cha"},
+  };
+  for (const auto& c : cases) {
+    Editing e;
+    e.keys->cols = c.cols;
+    (void)e.read(c.keys, c.prompt);
+    EXPECT_EQ(e.keys->writes.back(), c.lastDraw) << c.keys;
+  }
+}
+
+TEST(LineEditor, RedrawAfterQuestionClimbsOverIt) {
+  Editing e;
+  e.keys->cols = 10;
+  (void)e.read("abcdefghijkl<F4><Esc>", "> ");
+  EXPECT_EQ(e.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijkl\r\x1b[4C");
+}
+
+}  // namespace
+}  // namespace qorsh
