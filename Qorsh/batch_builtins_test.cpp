@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Harbex/osfiles.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+namespace {
+
+class BatchBuiltinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qorsh-bbi-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    drives.set('C', "/");
+    cwd = drives.WindowsPath(root);
+    reset();
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
+
+  void reset() {
+    out = std::make_shared<harbex::StringWriter>();
+    err = std::make_shared<harbex::StringWriter>();
+    harbex::Host host;
+    host.files = std::make_shared<harbex::OSFiles>();
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    sh = Shell::New(drives, cwd, host);
+  }
+  void file(const std::string& name, const std::string& text) {
+    std::ofstream(root + "/" + name, std::ios::binary) << text;
+  }
+
+  std::string root, cwd;
+  Drives drives;
+  std::shared_ptr<harbex::StringWriter> out, err;
+  Shell sh;
+};
+
+TEST_F(BatchBuiltinsTest, EchoForms) {
+  struct Case {
+    const char* line;
+    const char* want;
+  } cases[] = {
+      {"echo", "ECHO is on.\r\n"},
+      {"echo   ", "ECHO is on.\r\n"},
+      {"echo.", "\r\n"},
+      {"echo(", "\r\n"},
+      {"echo:", "\r\n"},
+      {"echo\t", "\r\n"},
+      {"echo  two", " two\r\n"},
+      {"echo a  b  ", "a  b  \r\n"},
+      {"echo /?", "/?\r\n"},
+      {"echo.text", "text\r\n"},
+      {"echo \"q\"", "\"q\"\r\n"},
+      {"echo on", ""},
+  };
+  for (const auto& c : cases) {
+    reset();
+    sh.RunLine(c.line);
+    EXPECT_EQ(out->text(), c.want) << c.line;
+  }
+}
+
+TEST_F(BatchBuiltinsTest, EchoSwitchLeavesErrorlevel) {
+  sh.errorlevel = 7;
+  sh.RunLine("echo OFF");
+  EXPECT_FALSE(sh.echo);
+  sh.RunLine("echo");
+  sh.RunLine(" echo  On ");
+  EXPECT_TRUE(sh.echo);
+  EXPECT_EQ(out->text(), "ECHO is off.\r\n");
+  EXPECT_EQ(sh.errorlevel, 7);
+}
+
+TEST_F(BatchBuiltinsTest, TypeWritesFilesAndNamesEachOfSeveral) {
+  file("a.txt", "one\r\n");
+  file("b c.txt", "two\nno end");
+  sh.RunLine("type a.txt");
+  EXPECT_EQ(out->text(), "one\r\n");
+  EXPECT_EQ(err->text(), "");
+
+  reset();
+  sh.RunLine("type a.txt \"b c.txt\"");
+  EXPECT_EQ(out->text(), "one\r\ntwo\nno end");
+  EXPECT_EQ(err->text(), "\r\na.txt\r\n\r\n\r\n\r\nb c.txt\r\n\r\n\r\n");
+}
+
+TEST_F(BatchBuiltinsTest, TypeFailuresGoOnWithNextName) {
+  ::mkdir((root + "/dir").c_str(), 0755);
+  file("ok.txt", "ok");
+  sh.RunLine("type dir");
+  EXPECT_EQ(err->text(), "The system cannot find the file specified.\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+
+  reset();
+  sh.RunLine("type missing.txt ok.txt");
+  EXPECT_EQ(out->text(), "ok");
+  EXPECT_EQ(err->text(),
+            "\r\nmissing.txt\r\n\r\n\r\nThe system cannot find the file specified.\r\n"
+            "\r\nok.txt\r\n\r\n\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+}
+
+TEST_F(BatchBuiltinsTest, TypeCopiesLargeFilesWhole) {
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  big += '\0';
+  big += "tail";
+  file("big.txt", big);
+  sh.RunLine("type big.txt");
+  EXPECT_EQ(out->text(), big);
+}
+
+TEST_F(BatchBuiltinsTest, CmdRunsTextInSubShell) {
+  sh.setVar("x", "outer");
+  sh.RunLine("cmd /c \"set x=inner & echo %x%\"");
+  EXPECT_EQ(out->text(), "outer\r\n");
+  EXPECT_EQ(sh.getVar("x"), "outer");
+
+  reset();
+  sh.RunLine("cmd /C exit 4");
+  EXPECT_EQ(sh.errorlevel, 4);
+  EXPECT_FALSE(sh.exited);
+
+  reset();
+  sh.RunLine("cmd");
+  sh.RunLine("cmd /x /q");
+  EXPECT_EQ(out->text(), "");
+  EXPECT_FALSE(sh.exited);
+}
+
+TEST_F(BatchBuiltinsTest, CmdSwitches) {
+  sh.setVar("v", "val");
+  sh.RunLine("cmd /v:on /c echo !v!");
+  sh.RunLine("cmd /q /k echo \"a\" \"b\"");
+  EXPECT_EQ(out->text(), "val\r\n\"a\" \"b\"\r\n");
+}
+
+TEST_F(BatchBuiltinsTest, CmdInBatchExpandsAgain) {
+  file("c.bat", "@set x=value\n@cmd /c \"echo %%x%%\"\n");
+  sh.RunLine("c.bat");
+  EXPECT_EQ(out->text(), "value\r\n");
+}
+
+TEST_F(BatchBuiltinsTest, Ver) {
+  sh.errorlevel = 3;
+  sh.RunLine("ver");
+  EXPECT_EQ(out->text(), "\r\nQorsh [Version " + Version + "]\r\n");
+  EXPECT_EQ(sh.errorlevel, 0);
+}
+
+TEST_F(BatchBuiltinsTest, BatchCommandsAtThePrompt) {
+  sh.setVar("x", "1");
+  sh.RunLine("setlocal enabledelayedexpansion");
+  EXPECT_TRUE(sh.delayed);
+  sh.RunLine("set x=2");
+  sh.RunLine("endlocal");
+  EXPECT_EQ(sh.getVar("x"), "2");
+  sh.RunLine("goto x");
+  sh.RunLine("shift");
+  sh.RunLine("rem anything > nul");
+  EXPECT_EQ(out->text(), "");
+  EXPECT_EQ(err->text(), "");
+  sh.RunLine("exit /b 2");
+  EXPECT_TRUE(sh.exited);
+  EXPECT_EQ(sh.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qorsh
