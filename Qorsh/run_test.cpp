@@ -307,6 +307,39 @@ TEST_F(RunTest, PipelineEndsWhenItsReaderStopsEarly) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST_F(RunTest, BuiltinsInPipesAndRedirections) {
+  struct Case {
+    const char* line;
+    const char* out;
+  } cases[] = {
+      {"echo b| sort", "b\r\n"},
+      {"(echo b& echo a) | sort", "a\r\nb\r\n"},
+      {"echo hi > nul", ""},
+      {"echo /?", "/?\r\n"},
+      {"echo x> e.txt & type e.txt", "x \r\n"},
+      {"echo a | echo b", "b\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line(c.line), c.out) << c.line;
+}
+
+TEST_F(RunTest, BuiltinWriterStopsWhenItsReaderEnds) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\n";
+  write("big.txt", big);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(line("type big.txt | head -n 1"), "line 0\n");
+  EXPECT_EQ(line("type big.txt | true"), "");
+  EXPECT_EQ(line("type big.txt | echo done"), "done\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(RunTest, PipelineStageChangesStayInTheStage) {
+  sh.setVar("x", "0");
+  line("set x=1 | true");
+  EXPECT_EQ(sh.getVar("x"), "0");
+  EXPECT_EQ(line("set x=2 | set x"), "x=0\r\n");
+}
+
 TEST_F(RunTest, PipelineStagesDoNotChangeTheShell) {
   line("sh -c \"exit 2\"");
   auto cwd = sh.cwd;
