@@ -1,8 +1,8 @@
 #include "Qorsh/arith.h"
 
 #include <array>
-#include <limits>
 
+#include "Qorsh/run.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -38,42 +38,6 @@ constexpr int kMaxDepth = 512;
 bool isNameChar(char c) {
   return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.' ||
          static_cast<unsigned char>(c) >= 0x80;
-}
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-// A signed decimal, 0x hexadecimal or 0-prefixed octal number; nullopt when
-// the text is not one or does not fit in 64 bits.
-std::optional<int64_t> readNumber(std::string_view s) {
-  bool neg = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  int base = 10;
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  } else if (s.size() >= 2 && s[0] == '0') {
-    base = 8;
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  uint64_t v = 0;
-  const uint64_t limit = std::numeric_limits<int64_t>::max();
-  for (char c : s) {
-    int d = digitValue(c);
-    if (d >= base) return std::nullopt;
-    if (v > (limit - d) / base) return std::nullopt;
-    v = v * base + d;
-  }
-  int64_t r = static_cast<int64_t>(v);
-  return neg ? -r : r;
 }
 
 int64_t negate(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
@@ -129,7 +93,7 @@ class Arith {
   int64_t value(std::string_view n) {
     auto v = vars_.get(n);
     if (!v) return 0;
-    return readNumber(trimBlanks(*v)).value_or(0);
+    return parseNumber(trimBlanks(*v)).valueOr(0);
   }
 
   int64_t assign() {
@@ -263,7 +227,7 @@ class Arith {
     }
     size_t start = pos_;
     while (!atEnd() && isNameChar(text_[pos_])) ++pos_;
-    auto v = readNumber(text_.substr(start, pos_ - start));
+    auto v = parseNumber(text_.substr(start, pos_ - start));
     if (!v) {
       fail(kInvalidNumber);
       return 0;
