@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Qorsh/prompt.h"
+#include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -303,6 +304,35 @@ TEST(LineEditor, RedrawAfterQuestionClimbsOverIt) {
   e.keys->cols = 10;
   (void)e.read("abcdefghijkl<F4><Esc>", "> ");
   EXPECT_EQ(e.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijkl\r\x1b[4C");
+}
+
+}  // namespace
+}  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+// The prompt reads through the editor once it is installed; answers to
+// questions neither enter the command history nor recall it.
+TEST(LineEditorAtThePrompt, LinesAndAnswers) {
+  installLineEditor();
+  auto keys = std::make_shared<FakeKeys>();
+  Shell sh;
+  sh.term = keys;
+  sh.editor = std::make_shared<LineEditor>(keys);
+
+  keys->keys = script("dir<Enter>");
+  EXPECT_EQ(*readPromptLine(sh, "C:\\>"), "dir");
+  keys->keys = script("<Up>y<Enter>");
+  EXPECT_EQ(*readAnswer(sh, "Terminate batch job (Y/N)? "), "y");
+  keys->keys = script("<Up><Enter>");
+  EXPECT_EQ(*readPromptLine(sh, "C:\\>"), "dir");
+  EXPECT_EQ(sh.editor->history().cmds, std::vector<std::string>{"dir"});
+
+  keys->keys = script("di<CtrlC>");
+  auto cut = readPromptLine(sh, "C:\\>");
+  ASSERT_FALSE(cut);
+  EXPECT_TRUE(isInterrupted(cut.error()));
 }
 
 }  // namespace
