@@ -340,6 +340,21 @@ TEST_F(RunTest, PipelineStageChangesStayInTheStage) {
   EXPECT_EQ(line("set x=2 | set x"), "x=0\r\n");
 }
 
+TEST_F(RunTest, SwitchQuestionMarkShowsHelpExceptForEcho) {
+  std::string help = line("ver /?");
+  EXPECT_EQ(help.find("Version"), std::string::npos) << help;
+  EXPECT_NE(help.find("VER"), std::string::npos) << help;
+  EXPECT_EQ(line("ver  /?  "), help);
+  EXPECT_EQ(line("echo /?"), "/?\r\n");
+}
+
+TEST_F(RunTest, BatchFileNamedAsACommand) {
+  write("tool.bat", "@echo args %1-%2\r\n@exit /b 3\r\n");
+  EXPECT_EQ(line("tool a b"), "args a-b\r\n");
+  EXPECT_EQ(sh.errorlevel, 3);
+  EXPECT_EQ(line("TOOL.BAT x & echo after"), "args x-\r\nafter\r\n");
+}
+
 TEST_F(RunTest, PipelineStagesDoNotChangeTheShell) {
   line("sh -c \"exit 2\"");
   auto cwd = sh.cwd;
