@@ -155,6 +155,7 @@ bool isBatchName(std::string_view hostPath) {
   return ext == ".BAT" || ext == ".CMD";
 }
 
+#ifndef _WIN32
 // Splits at blanks outside double quotes; the quotes stay in their words.
 std::vector<std::string> splitAtBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -196,6 +197,7 @@ std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word
   std::sort(names.begin(), names.end());
   return names;
 }
+#endif
 
 }  // namespace
 

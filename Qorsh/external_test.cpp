@@ -182,6 +182,7 @@ TEST_F(ExternalTest, ProgramArgs) {
       {cRoot + "\\*.txt", {root + "/a.txt", root + "/b.txt"}},
       {"C:\\tmp\\x.txt", {"/tmp/x.txt"}},
       {"c:/tmp", {"/tmp"}},
+      {"\"C:\\tmp\\my file\"", {"/tmp/my file"}},
       {"Q:\\unmapped", {"Q:\\unmapped"}},
   };
   for (const auto& c : cases) EXPECT_EQ(programArgs(sh, c.text), c.want) << c.text;
