@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,7 +233,9 @@ TEST(ExpandDelayed, OnlyWhenSwitchedOn) {
   for (const Case& c : cases) EXPECT_EQ(expandDelayed(sh, c.in), c.out) << "on: " << c.in;
 }
 
-TEST(Expand, LinearInTheTextLength) {
+// Megabyte-sized inputs, with patterns that would be slow to scan again and
+// again; their speed is measured in the benchmarks.
+TEST(Expand, MegabyteInputs) {
   Shell sh = newShell();
   sh.delayed = true;
   std::string a(1 << 20, 'a');
@@ -244,7 +245,6 @@ TEST(Expand, LinearInTheTextLength) {
   std::string search(2000, 'a');
   search += 'b';
 
-  auto t0 = std::chrono::steady_clock::now();
   std::string p = expandPercent(sh, refs, false);
   std::string b = expandPercent(sh, refs, true);
   std::string d = expandDelayed(sh, refs);
@@ -252,11 +252,9 @@ TEST(Expand, LinearInTheTextLength) {
   std::string s = expandPercent(sh, "%" + a + "%", true);
   std::string pct(1 << 20, '%');
   std::string q = expandPercent(sh, pct, false);
-  auto elapsed = std::chrono::steady_clock::now() - t0;
 
   EXPECT_EQ(r, a);
   EXPECT_EQ(q, pct);
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
 }  // namespace

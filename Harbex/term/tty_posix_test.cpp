@@ -196,8 +196,22 @@ TEST_F(ptyTest, OpeningSomethingElseFails) {
   EXPECT_FALSE(posixTTY::open("/nonexistent/tty"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QORSH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORSH_ASAN 1
+#endif
+#endif
+
 TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+#ifdef QORSH_ASAN
+  // The address sanitizer takes SIGSEGV for itself.
+  const int signals[] = {SIGTERM, SIGHUP};
+#else
+  const int signals[] = {SIGTERM, SIGHUP, SIGSEGV};
+#endif
+  for (int sig : signals) {
     EXPECT_EXIT(
         {
           auto t = posixTTY::open(path_);

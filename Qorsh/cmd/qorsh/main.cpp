@@ -17,6 +17,7 @@
 #include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
+#include "Qorsh/lineedit.h"
 #include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/startup.h"
@@ -160,6 +161,7 @@ int run(const std::vector<std::string>& words) {
   if (sh.exited) return exitStatus(sh.exitCode);
   if (stdinIsTerminal(*host.files)) {
     if (auto keys = harbex::term::OpenKeys()) {
+      installLineEditor();
       sh.term = *keys;
       int64_t rc = RunPrompt(sh, banner);
       (void)(*keys)->Close();
