@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #include "Qorsh/batchrun.h"
 #include "Qorsh/display.h"
@@ -90,18 +95,46 @@ void stopChain(Shell& sh) {
   for (auto b = sh.batch; b; b = b->parent) b->done = true;
 }
 
+// The lowest usable address and the size of this thread's stack, looked up
+// once per thread; size 0 when the system does not say.
+struct StackBounds {
+  uintptr_t low = 0;
+  size_t size = 0;
+};
+
+StackBounds threadStack() {
+  StackBounds b;
+#if defined(__linux__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+    b.low = reinterpret_cast<uintptr_t>(addr);
+    b.size = size;
+  }
+  pthread_attr_destroy(&attr);
+#endif
+  return b;
+}
+
+// Whether less stack is left below this frame than one more level of batch
+// nesting may need.
+bool stackLow() {
+  thread_local const StackBounds bounds = threadStack();
+  if (bounds.size == 0) return false;
+  char here = 0;
+  uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  size_t need = std::min<size_t>(1 << 20, bounds.size / 4);
+  return at < bounds.low || at - bounds.low < need;
+}
+
 // Counts one more level of batch nesting for the life of the object, or
 // refuses (with the message) when the limit is reached.
 class CallLevel {
  public:
   explicit CallLevel(Shell& sh) : sh_(sh) {
-    if (sh.callDepth >= kMaxCallDepth) {
-      sh.errorln("Batch recursion exceeds stack limits.");
-      sh.errorlevel = 1;
-      sh.rc = 1;
-      stopChain(sh);
-      return;
-    }
+    if (nestingRefused(sh)) return;
     ++sh.callDepth;
     entered_ = true;
   }
@@ -184,6 +217,15 @@ void reportParseError(Shell& sh, BatchFile& batch, const std::string& err) {
 }
 
 }  // namespace
+
+bool nestingRefused(Shell& sh) {
+  if (sh.callDepth < kMaxCallDepth && !stackLow()) return false;
+  sh.errorln("Batch recursion exceeds stack limits.");
+  sh.errorlevel = 1;
+  sh.rc = 1;
+  stopChain(sh);
+  return true;
+}
 
 std::vector<std::string> splitBatchLines(std::string_view text) {
   std::vector<std::string> lines;

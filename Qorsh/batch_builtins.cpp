@@ -221,12 +221,7 @@ void biCmd(Shell& sh, std::string_view args) {
       std::count(line.begin(), line.end(), '"') == 2) {
     line = line.substr(1, line.size() - 2);
   }
-  if (sh.callDepth >= kMaxCallDepth) {
-    sh.errorln("Batch recursion exceeds stack limits.");
-    sh.errorlevel = 1;
-    for (auto b = sh.batch; b; b = b->parent) b->done = true;
-    return;
-  }
+  if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.RunLine(line);
 }

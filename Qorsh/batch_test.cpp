@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Harbex/osfiles.h"
 #include "Qorsh/batch.h"
@@ -211,6 +212,17 @@ TEST_F(BatchTest, EndlessRecursionStops) {
     EXPECT_EQ(sh.errorlevel, 1) << c.name;
     EXPECT_EQ(sh.callDepth, 0) << c.name;
   }
+}
+
+TEST_F(BatchTest, DeeplyNestedRecursionStopsBeforeStackEnds) {
+  std::string fors;
+  for (int i = 0; i < 230; ++i) fors += std::string("for %%") + char('a' + i % 26) + " in (1) do ";
+  file("n.bat", "@echo off\n:x\n" + fors + "call :x\n");
+  // A pipeline stage runs on a thread with the default stack.
+  std::thread stage([this] { callBatch(sh, "n.bat", {}); });
+  stage.join();
+  EXPECT_EQ(err->text(), "Batch recursion exceeds stack limits.\r\n");
+  EXPECT_EQ(sh.callDepth, 0);
 }
 
 TEST_F(BatchTest, CallParseErrorRunsNothing) {

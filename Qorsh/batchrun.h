@@ -16,10 +16,17 @@ class Shell;
 
 // How deep batch calls (CALL of a file or label, CMD) may nest before the
 // chain is stopped with "Batch recursion exceeds stack limits.". Real
-// scripts stay far below; the stack of a pipeline thread (8 MB) holds it.
+// scripts stay far below. A level costs about 2 KB of stack with plain
+// lines; lines nested to the parser's limit cost up to about 150 KB, so
+// a level is also refused when the thread's stack runs low.
 constexpr int kMaxCallDepth = 200;
 // SETLOCAL frames one batch context may hold at once.
 constexpr int kMaxLocals = 32;
+
+// Whether one more level of batch nesting must be refused: too deep, or too
+// little stack left. On refusal the message is written, the ERRORLEVEL set
+// to 1 and every running batch file of the chain stopped.
+bool nestingRefused(Shell& sh);
 
 // Runs a batch file to its end and comes back (CALL, and the program's
 // batch-file start).
