@@ -287,6 +287,9 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
       if (!dup) {
         sh.errorln("The handle could not be duplicated during redirection of handle " +
                    std::to_string(r.fd) + ".");
+        // The command did not run: report it as a failure, as a file that
+        // cannot be opened is.
+        sh.errorlevel = 1;
         u.undo(sh);
         return std::nullopt;
       }
