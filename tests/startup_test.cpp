@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/e2e.h"
 
 namespace {
@@ -52,6 +54,16 @@ TEST(StartupE2E, BadDriveEntryIsReportedOnce) {
   EXPECT_EQ(r.status, 0);
   // One line for each entry that does not read, then nothing else.
   EXPECT_THAT(r.err, MatchesRegex("qorsh: [^\n]*bogus[^\n]*\r\nqorsh: [^\n]*relative[^\n]*\r\n"));
+}
+
+TEST(StartupE2E, UnreadableWorkingDirectory) {
+  e2e::TempDir dir;
+  std::string cmd = "cd '" + dir.path() + "' && mkdir gone && cd gone && rmdir ../gone && exec " +
+                    QORSH_BINARY + " /c 'echo %cd%' >../out.txt 2>../err.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(dir.read("out.txt"), "C:\\\r\n");
+  EXPECT_THAT(dir.read("err.txt"),
+              MatchesRegex("qorsh: cannot read the working directory: .*; starting in C:\\\\\r\n"));
 }
 
 }  // namespace
