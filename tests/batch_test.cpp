@@ -147,6 +147,7 @@ TEST(BatchFileE2E, MissingBatchFile) {
   o.dir = dir.path();
   auto r = runQorsh({"nosuch.bat"}, o);
   EXPECT_EQ(r.err, "The system cannot find the path specified.\r\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(PromptE2E, LinesFromStandardInput) {

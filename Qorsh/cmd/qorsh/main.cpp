@@ -145,7 +145,13 @@ int run(const std::vector<std::string>& words) {
       const std::string& w = words[i];
       args.push_back(w.empty() ? "\"\"" : joinArgs({w}));
     }
+    // A file that cannot be read is reported by callBatch; the program then
+    // ends with 1, not with the untouched last-command result 0.
+    auto hp = sh.hostPath(words[sw.firstWord]);
+    auto fi = hp ? host.files->Stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
+    bool readable = fi && !fi->isDir;
     callBatch(sh, words[sw.firstWord], args);
+    if (!readable) return 1;
     if (sh.exited) return exitStatus(sh.exitCode);
     if (sh.exitB) return exitStatus(sh.errorlevel);
     return exitStatus(sh.rc);
