@@ -1,47 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "Harbex/osfiles.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-class BatchBuiltinsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qorsh-bbi-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    drives.set('C', "/");
-    cwd = drives.WindowsPath(root);
-    reset();
-  }
-  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
-
-  void reset() {
-    out = std::make_shared<harbex::StringWriter>();
-    err = std::make_shared<harbex::StringWriter>();
-    harbex::Host host;
-    host.files = std::make_shared<harbex::OSFiles>();
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    sh = Shell::New(drives, cwd, host);
-  }
-  void file(const std::string& name, const std::string& text) {
-    std::ofstream(root + "/" + name, std::ios::binary) << text;
-  }
-
-  std::string root, cwd;
-  Drives drives;
-  std::shared_ptr<harbex::StringWriter> out, err;
-  Shell sh;
-};
+class BatchBuiltinsTest : public ::testing::Test, public testkit::TestShell {};
 
 TEST_F(BatchBuiltinsTest, EchoForms) {
   struct Case {
@@ -93,7 +59,7 @@ TEST_F(BatchBuiltinsTest, TypeWritesFilesAndNamesEachOfSeveral) {
 }
 
 TEST_F(BatchBuiltinsTest, TypeFailuresGoOnWithNextName) {
-  ::mkdir((root + "/dir").c_str(), 0755);
+  mkdir("dir");
   file("ok.txt", "ok");
   sh.RunLine("type dir");
   EXPECT_EQ(err->text(), "The system cannot find the file specified.\r\n");

@@ -1,0 +1,146 @@
+// Scaffolding for the interpreter's unit tests: a scratch directory that goes
+// away with everything in it, and a shell over the real host whose input is a
+// given text and whose output and errors are captured in strings.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Harbex/io.h"
+#include "Harbex/osfiles.h"
+#include "Harbex/osprocs.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh::testkit {
+
+// The drive map of the test shells: C: is the host's root, so every host path
+// has a shell form.
+inline Drives rootDrive() {
+  Drives drives;
+  drives.set('C', "/");
+  return drives;
+}
+
+// A new, empty directory under the system's temporary directory, removed with
+// all it holds when this object goes.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qorsh-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a directory like " + tmpl);
+    // Symbolic links resolved, so that a child's own idea of its directory matches.
+    path_ = std::filesystem::canonical(tmpl).string();
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// How a TestShell is set up. The defaults: a shell in a scratch directory of
+// its own, over the real files, with no programs to start.
+struct ShellSetup {
+  std::string cwd;               // the shell's directory; empty: the scratch directory
+  bool files = true;             // the real files (OSFiles); false: no files layer
+  bool programs = false;         // real programs (OSProcesses); SIGPIPE is then ignored
+  bool errorsToOutput = false;   // stream 2 writes into the same string as stream 1
+  std::vector<std::string> env;  // NAME=value settings the shell starts with
+};
+
+// A shell to test, with its input, output and errors as strings. Test
+// fixtures derive from it (beside ::testing::Test) or hold one.
+class TestShell {
+  // Declared first, so that it goes last, after the shell working in it.
+  std::optional<ScratchDir> scratch_;
+  ShellSetup setup_;
+
+ public:
+  explicit TestShell(ShellSetup setup = {}, std::string input = "") : setup_(std::move(setup)) {
+    drives = rootDrive();
+    if (setup_.cwd.empty()) {
+      scratch_.emplace();
+      root = scratch_->path();
+      cwd = drives.WindowsPath(root);
+    } else {
+      cwd = setup_.cwd;
+    }
+    if (setup_.files) files = std::make_shared<harbex::OSFiles>();
+    if (setup_.programs) harbex::ignoreSigpipe();
+    reset(std::move(input));
+  }
+
+  // Starts over with a new shell, set up as before, that reads input and
+  // writes into new strings.
+  void reset(std::string input = "") {
+    out = std::make_shared<harbex::StringWriter>();
+    err = setup_.errorsToOutput ? out : std::make_shared<harbex::StringWriter>();
+    harbex::Host host;
+    host.files = files;
+    if (setup_.programs) host.processes = std::make_shared<harbex::OSProcesses>();
+    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    host.env = setup_.env;
+    sh = Shell::New(drives, cwd, std::move(host));
+  }
+
+  // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
+  // on stream 2).
+  std::string line(std::string_view text) {
+    out->clear();
+    err->clear();
+    sh.RunLine(text);
+    return out->text();
+  }
+
+  // Writes a file in the scratch directory, making the directories it is in.
+  void file(const std::string& name, const std::string& text) const {
+    std::filesystem::path path = hostPath(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // What a file in the scratch directory holds; empty if it is not there.
+  std::string read(const std::string& name) const {
+    std::ifstream in(hostPath(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Makes a directory (and those above it) in the scratch directory; returns
+  // its host path.
+  std::string mkdir(const std::string& name) const {
+    std::string path = hostPath(name);
+    std::filesystem::create_directories(path);
+    return path;
+  }
+
+  std::string root;  // host path of the scratch directory; empty without one
+  std::string cwd;   // the shell's directory when it starts
+  Drives drives;
+  std::shared_ptr<harbex::OSFiles> files;          // empty without the files layer
+  std::shared_ptr<harbex::StringWriter> out, err;  // the same string with errorsToOutput
+  Shell sh;
+
+ private:
+  std::string hostPath(const std::string& name) const {
+    if (root.empty()) throw std::logic_error("no scratch directory for " + name);
+    return root + "/" + name;
+  }
+};
+
+}  // namespace qorsh::testkit
