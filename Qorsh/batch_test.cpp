@@ -1,47 +1,19 @@
 #include "Qorsh/batchrun.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "Harbex/osfiles.h"
 #include "Qorsh/batch.h"
 #include "Qorsh/prompt.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qorsh-batch-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    drives.set('C', "/");
-    cwd = drives.WindowsPath(root);
-    reset();
-  }
-  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
-
-  void reset(std::string input = "") {
-    out = std::make_shared<harbex::StringWriter>();
-    err = std::make_shared<harbex::StringWriter>();
-    harbex::Host host;
-    host.files = std::make_shared<harbex::OSFiles>();
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    sh = Shell::New(drives, cwd, host);
-  }
-  void file(const std::string& name, const std::string& text) {
-    std::ofstream(root + "/" + name, std::ios::binary) << text;
-  }
   // Runs name.bat as the program does for a batch file on its command line.
   void runFile(const std::string& name, const std::string& text,
                std::vector<std::string> args = {}) {
@@ -49,11 +21,6 @@ class BatchTest : public ::testing::Test {
     callBatch(sh, name, std::move(args));
   }
   std::string prompt() const { return cwd + ">"; }
-
-  std::string root, cwd;
-  Drives drives;
-  std::shared_ptr<harbex::StringWriter> out, err;
-  Shell sh;
 };
 
 TEST(SplitBatchLines, LineEnds) {
@@ -243,7 +210,7 @@ TEST_F(BatchTest, CallRedirectsBatchOutput) {
 }
 
 TEST_F(BatchTest, UnreadableBatchFiles) {
-  ::mkdir((root + "/dir.bat").c_str(), 0755);
+  mkdir("dir.bat");
   for (const char* name : {"missing.bat", "dir.bat"}) {
     reset();
     callBatch(sh, name, {});
@@ -271,7 +238,7 @@ TEST_F(BatchTest, BlocksSpanLines) {
 }
 
 TEST_F(BatchTest, SetlocalFramesEndWithTheirBatch) {
-  ::mkdir((root + "/sub").c_str(), 0755);
+  mkdir("sub");
   runFile("l.bat",
           "@echo off\n"
           "set x=old\n"
