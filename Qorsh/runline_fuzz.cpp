@@ -36,7 +36,7 @@ namespace {
 
 constexpr size_t kMaxInput = 1024;
 constexpr size_t kMaxLines = 32;
-constexpr auto kMaxRunTime = std::chrono::milliseconds(1500);
+constexpr auto kMaxRunTime = std::chrono::milliseconds(300);
 constexpr size_t kMaxGrowth = size_t{1} << 20;
 
 // The scratch directory; made once per process, emptied before every input.
