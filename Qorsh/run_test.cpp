@@ -1,16 +1,11 @@
 #include "Qorsh/run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include "Harbex/osfiles.h"
-#include "Harbex/osprocs.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
@@ -100,48 +95,16 @@ TEST(Compare, Table) {
   }
 }
 
+// The PATH the tests' own programs come from, in shell form.
+std::string searchPath() {
+  const char* path = std::getenv("PATH");
+  return shellSearchPath(testkit::rootDrive(), path ? path : "/usr/bin:/bin");
+}
+
 // A shell over the real host in a fresh directory, its output captured.
-class RunTest : public ::testing::Test {
+class RunTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  void SetUp() override {
-    harbex::ignoreSigpipe();
-    char tmpl[] = "/tmp/qorsh-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    Drives drives;
-    drives.set('C', "/");
-    harbex::Host host;
-    host.files = std::make_shared<harbex::OSFiles>();
-    host.processes = std::make_shared<harbex::OSProcesses>();
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    const char* path = std::getenv("PATH");
-    host.env = {"PATH=" + shellSearchPath(drives, path ? path : "/usr/bin:/bin")};
-    sh = Shell::New(drives, drives.WindowsPath(root), host);
-  }
-  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
-
-  // Runs a line; returns what it wrote on stream 1.
-  std::string line(std::string_view text) {
-    out->clear();
-    err->clear();
-    sh.RunLine(text);
-    return out->text();
-  }
-  std::string file(const std::string& rel) {
-    std::ifstream in(root + "/" + rel);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void write(const std::string& rel, const std::string& text) {
-    std::ofstream(root + "/" + rel) << text;
-  }
-
-  std::string root;
-  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
-  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
-  Shell sh;
+  RunTest() : TestShell({.programs = true, .env = {"PATH=" + searchPath()}}) {}
 };
 
 TEST_F(RunTest, SequencesTestTheErrorLevelOfTheirLeftSide) {
@@ -175,8 +138,8 @@ TEST_F(RunTest, LongSequenceRunsEveryCommand) {
 }
 
 TEST_F(RunTest, IfForms) {
-  ::mkdir((root + "/dir.txt").c_str(), 0755);
-  write("real.log", "x");
+  mkdir("dir.txt");
+  file("real.log", "x");
   sh.setVar("defd", "");
   struct Case {
     const char* line;
@@ -214,35 +177,35 @@ TEST_F(RunTest, IfForms) {
 
 TEST_F(RunTest, OutputRedirection) {
   EXPECT_EQ(line("printf hi > out.txt"), "");
-  EXPECT_EQ(file("out.txt"), "hi");
+  EXPECT_EQ(read("out.txt"), "hi");
   line("printf more >> out.txt");
-  EXPECT_EQ(file("out.txt"), "himore");
+  EXPECT_EQ(read("out.txt"), "himore");
   line("printf new > out.txt");
-  EXPECT_EQ(file("out.txt"), "new");
+  EXPECT_EQ(read("out.txt"), "new");
   EXPECT_EQ(line("printf x > nul"), "");
   EXPECT_EQ(line("printf x > NUL:"), "");
   EXPECT_EQ(line("(printf a & printf b) > block.txt"), "");
-  EXPECT_EQ(file("block.txt"), "ab");
+  EXPECT_EQ(read("block.txt"), "ab");
   // The redirection ends with its command.
   EXPECT_EQ(line("printf a > f.txt & printf b"), "b");
-  EXPECT_EQ(file("f.txt"), "a");
+  EXPECT_EQ(read("f.txt"), "a");
 }
 
 TEST_F(RunTest, DuplicationFollowsTheOrderWritten) {
   const char* both = "sh -c \"echo o; echo e >&2\"";
   EXPECT_EQ(line(std::string(both) + " > f1.txt 2>&1"), "");
-  EXPECT_EQ(file("f1.txt"), "o\ne\n");
+  EXPECT_EQ(read("f1.txt"), "o\ne\n");
   EXPECT_EQ(err->text(), "");
   // Stream 2 takes stream 1 as it was before the file replaced it.
   EXPECT_EQ(line(std::string(both) + " 2>&1 > f2.txt"), "e\n");
-  EXPECT_EQ(file("f2.txt"), "o\n");
+  EXPECT_EQ(read("f2.txt"), "o\n");
   EXPECT_EQ(err->text(), "");
   EXPECT_EQ(line(std::string(both) + " 2> nul"), "o\n");
   EXPECT_EQ(err->text(), "");
 }
 
 TEST_F(RunTest, RedirectionFailuresStopTheCommand) {
-  ::mkdir((root + "/adir").c_str(), 0755);
+  mkdir("adir");
   struct Case {
     const char* line;
     const char* err;
@@ -271,11 +234,11 @@ TEST_F(RunTest, FailedRedirectionUndoesTheEarlierOnes) {
   auto before = sh.fds[1];
   line("printf x > a.txt 2> nodir\\b.txt");
   EXPECT_EQ(sh.fds[1], before);
-  EXPECT_EQ(file("a.txt"), "");
+  EXPECT_EQ(read("a.txt"), "");
 }
 
 TEST_F(RunTest, InputRedirection) {
-  write("in.txt", "b\na\n");
+  file("in.txt", "b\na\n");
   EXPECT_EQ(line("sort < in.txt"), "a\nb\n");
   EXPECT_EQ(line("cat < nul"), "");
 }
@@ -297,7 +260,7 @@ TEST_F(RunTest, Pipelines) {
     EXPECT_EQ(line(c.line), c.out) << c.line;
     EXPECT_EQ(sh.errorlevel, c.level) << c.line;
   }
-  EXPECT_EQ(file("piped.txt"), "x");
+  EXPECT_EQ(read("piped.txt"), "x");
 }
 
 TEST_F(RunTest, PipelineEndsWhenItsReaderStopsEarly) {
@@ -323,7 +286,7 @@ TEST_F(RunTest, BuiltinsInPipesAndRedirections) {
 TEST_F(RunTest, BuiltinWriterStopsWhenItsReaderEnds) {
   std::string big;
   for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\n";
-  write("big.txt", big);
+  file("big.txt", big);
   EXPECT_EQ(line("type big.txt | head -n 1"), "line 0\n");
   EXPECT_EQ(line("type big.txt | true"), "");
   EXPECT_EQ(line("type big.txt | echo done"), "done\r\n");
@@ -345,7 +308,7 @@ TEST_F(RunTest, SwitchQuestionMarkShowsHelpExceptForEcho) {
 }
 
 TEST_F(RunTest, BatchFileNamedAsACommand) {
-  write("tool.bat", "@echo args %1-%2\r\n@exit /b 3\r\n");
+  file("tool.bat", "@echo args %1-%2\r\n@exit /b 3\r\n");
   EXPECT_EQ(line("tool a b"), "args a-b\r\n");
   EXPECT_EQ(sh.errorlevel, 3);
   EXPECT_EQ(line("TOOL.BAT x & echo after"), "args x-\r\nafter\r\n");
@@ -368,7 +331,7 @@ TEST_F(RunTest, ExternalProgramOutcomes) {
   EXPECT_EQ(sh.errorlevel, 9009);
   EXPECT_EQ(sh.rc, 9009);
 
-  write("notes.txt", "text");
+  file("notes.txt", "text");
   line("notes.txt");
   EXPECT_NE(err->text(), "");
   EXPECT_EQ(sh.errorlevel, 1);
@@ -379,8 +342,8 @@ TEST_F(RunTest, ExternalProgramOutcomes) {
 }
 
 TEST_F(RunTest, ChildGetsDirectoryEnvironmentAndArguments) {
-  write("a.txt", "");
-  write("b.txt", "");
+  file("a.txt", "");
+  file("b.txt", "");
   sh.setVar("Greeting", "hello there");
   EXPECT_EQ(line("pwd"), root + "\n");
   EXPECT_EQ(line("sh -c \"echo $Greeting\""), "hello there\n");
