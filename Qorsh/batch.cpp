@@ -245,45 +245,73 @@ std::vector<std::string> splitBatchLines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::string> nextLine(BatchFile& batch) {
+namespace {
+
+bool continues(std::string_view l) {
+  size_t n = l.size();
+  return n > 0 && l[n - 1] == '^' && !(n > 1 && l[n - 2] == '^');
+}
+
+// The next line like nextLine, but a line that does not continue is seen in
+// place; joined holds a line made of several.
+std::string_view takeLine(BatchFile& batch, std::string& joined) {
   const auto& lines = *batch.lines;
-  if (batch.pos >= lines.size()) return std::nullopt;
-  std::string line = lines[batch.pos++];
-  auto continues = [](const std::string& l) {
-    size_t n = l.size();
-    return n > 0 && l[n - 1] == '^' && !(n > 1 && l[n - 2] == '^');
-  };
-  while (continues(line) && batch.pos < lines.size()) {
-    line.pop_back();
-    line += lines[batch.pos++];
+  const std::string& first = lines[batch.pos++];
+  if (!continues(first) || batch.pos >= lines.size()) return first;
+  joined = first;
+  while (continues(joined) && batch.pos < lines.size()) {
+    joined.pop_back();
+    joined += lines[batch.pos++];
   }
-  return line;
+  return joined;
+}
+
+}  // namespace
+
+std::optional<std::string> nextLine(BatchFile& batch) {
+  if (batch.pos >= batch.lines->size()) return std::nullopt;
+  std::string joined;
+  return std::string(takeLine(batch, joined));
 }
 
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
+  std::string joined, expanded;
+  bool fetched = false;
+  MoreLines more = [&sh, &batch, &fetched]() -> std::optional<std::string> {
+    fetched = true;
+    auto next = nextLine(*batch);
+    if (!next) return std::nullopt;
+    return expandPercent(sh, *next, true);
+  };
   for (;;) {
     if (batch->done || sh.exited || batch->pos >= batch->lines->size()) return;
     if (checkInterrupt(sh)) return;
-    std::optional<std::string> line = nextLine(*batch);
-    if (!line || isSkippedLine(*line)) continue;
-    std::string text = expandPercent(sh, *line, true);
-    MoreLines more = [&sh, &batch]() -> std::optional<std::string> {
-      auto next = nextLine(*batch);
-      if (!next) return std::nullopt;
-      return expandPercent(sh, *next, true);
-    };
-    ParseResult parsed = parseLine(text, more);
-    if (!parsed.err.empty()) {
-      if (parsed.err != "unclosed") reportParseError(sh, *batch, parsed.err);
-      return;
+    std::string_view line = takeLine(*batch, joined);
+    if (isSkippedLine(line)) continue;
+    // Expansion changes nothing in a line without a percent sign.
+    std::string_view text = line;
+    if (line.find('%') != std::string_view::npos) {
+      expanded = expandPercent(sh, line, true);
+      text = expanded;
+    }
+    std::shared_ptr<const Node> node = sh.parsed.find(text);
+    if (!node) {
+      fetched = false;
+      ParseResult parsed = parseLine(text, more);
+      if (!parsed.err.empty()) {
+        if (parsed.err != "unclosed") reportParseError(sh, *batch, parsed.err);
+        return;
+      }
+      node = std::move(parsed.node);
+      // A block that took further lines is not this text's tree alone.
+      if (!fetched) sh.parsed.add(text, node);
     }
     batch->jumped = false;
-    const Node* node = parsed.node.get();
     if (sh.echo && node) {
-      bool quiet = node->kind == NodeKind::Simple && static_cast<const SimpleNode*>(node)->quiet;
-      if (!quiet) sh.out("\r\n" + prompt(sh) + display(node) + "\r\n");
+      bool quiet = node->kind == NodeKind::Simple && static_cast<const SimpleNode*>(node.get())->quiet;
+      if (!quiet) sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
     }
-    run(sh, node);
+    run(sh, node.get());
   }
 }
 

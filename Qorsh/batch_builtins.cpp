@@ -61,13 +61,18 @@ bool typeFile(Shell& sh, std::string_view name) {
 
 void callCommand(Shell& sh, std::string_view text) {
   std::string expanded = expandPercent(sh, text, sh.batch != nullptr);
-  ParseResult parsed = parseLine(expanded);
-  if (!parsed.err.empty()) {
-    sh.errorln(parseErrorMessage(parsed.err));
-    sh.errorlevel = 255;
-    return;
+  std::shared_ptr<const Node> tree = sh.parsed.find(expanded);
+  if (!tree) {
+    ParseResult parsed = parseLine(expanded);
+    if (!parsed.err.empty()) {
+      sh.errorln(parseErrorMessage(parsed.err));
+      sh.errorlevel = 255;
+      return;
+    }
+    tree = std::move(parsed.node);
+    sh.parsed.add(expanded, tree);
   }
-  const Node* node = parsed.node.get();
+  const Node* node = tree.get();
   if (!node) return;
   if (node->kind == NodeKind::Simple) {
     const auto& simple = static_cast<const SimpleNode&>(*node);
@@ -168,7 +173,10 @@ void biEcho(Shell& sh, std::string_view args) {
     state();
     return;
   }
-  std::string word = upper(trimBlanks(args));
+  // Only a short text can be ON or OFF; a code point takes at most four
+  // bytes, so longer texts need not be upper-cased to be told apart.
+  std::string_view trimmed = trimBlanks(args);
+  std::string word = trimmed.size() <= 12 ? upper(trimmed) : std::string();
   if (word == "ON" || word == "OFF") {
     sh.echo = word == "ON";
     return;

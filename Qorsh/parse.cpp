@@ -499,6 +499,18 @@ ParseResult parseLine(std::string_view line, const MoreLines& more) {
   return Parser(line, more).parse();
 }
 
+std::shared_ptr<const Node> ParseCache::find(std::string_view text) const {
+  if (text.size() > kMaxText || trees_.empty()) return nullptr;
+  auto it = trees_.find(text);
+  return it == trees_.end() ? nullptr : it->second;
+}
+
+void ParseCache::add(std::string_view text, std::shared_ptr<const Node> node) {
+  if (text.size() > kMaxText || !node) return;
+  if (trees_.size() >= kMaxEntries) trees_.clear();
+  trees_.insert_or_assign(std::string(text), std::move(node));
+}
+
 std::string parseErrorMessage(std::string_view err) {
   constexpr std::string_view kUnexpected = "unexpected:";
   if (err.size() > kUnexpected.size() && err.starts_with(kUnexpected))

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qorsh {
@@ -83,5 +84,30 @@ ParseResult parseLine(std::string_view line, const MoreLines& more = {});
 
 // The message for a parse error as the prompt and CALL report it.
 std::string parseErrorMessage(std::string_view err);
+
+// Trees of lines already parsed, by their exact text, for lines that run
+// again and again (loop bodies reached by GOTO, labels reached by CALL).
+// parseLine depends on nothing but its text, so a tree found here is the one
+// a new parse would build. Only lines parsed without error and without
+// continuation lines belong here; the trees are never changed once stored.
+class ParseCache {
+ public:
+  // Longer lines are not kept: they are rare in loops and costly to hash.
+  static constexpr size_t kMaxText = 4096;
+  static constexpr size_t kMaxEntries = 1024;
+
+  // The tree stored for exactly this text, or null.
+  std::shared_ptr<const Node> find(std::string_view text) const;
+  // Keeps the tree for the text (when the text is short enough); a full
+  // cache starts over empty.
+  void add(std::string_view text, std::shared_ptr<const Node> node);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<const Node>, Hash, std::equal_to<>> trees_;
+};
 
 }  // namespace qorsh

@@ -101,6 +101,9 @@ bool terminateBatch(Shell& sh) {
 
 bool checkInterrupt(Shell& sh) {
   if (sh.cancelled) return true;
+  // A plain read first: the flag is almost always clear, and taking the
+  // cache line for writing on every batch line and FOR pass is not free.
+  if (!sh.interrupted->load(std::memory_order_relaxed)) return false;
   if (!sh.interrupted->exchange(false)) return false;
   if (sh.batch && !terminateBatch(sh)) return false;
   for (auto b = sh.batch; b; b = b->parent) b->done = true;

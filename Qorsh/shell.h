@@ -17,6 +17,7 @@
 #include "Harbex/host.h"
 #include "Harbex/io.h"
 #include "Qorsh/drives.h"
+#include "Qorsh/parse.h"
 
 namespace qorsh {
 
@@ -114,6 +115,9 @@ class Shell {
   // Nesting of batch calls (CALL of files and labels), to stop endless
   // recursion before the stack runs out.
   int callDepth = 0;
+  // Batch lines and CALL texts already parsed, reused when the same text
+  // runs again.
+  ParseCache parsed;
 };
 
 }  // namespace qorsh

@@ -5,6 +5,11 @@
 namespace qorsh {
 
 int32_t decodeRune(std::string_view s, size_t i, size_t& len) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    len = 1;
+    return b;
+  }
   utf8proc_int32_t c = 0;
   auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
                             static_cast<utf8proc_ssize_t>(s.size() - i), &c);
@@ -28,11 +33,17 @@ void appendRune(std::string& out, int32_t c) {
 
 namespace {
 
-template <class Map>
-std::string mapRunes(std::string_view s, Map map) {
-  std::string out;
+// Maps every code point; the ASCII run at the front, usually the whole
+// text, goes through ascii byte by byte without decoding.
+template <class Ascii, class Map>
+std::string mapRunes(std::string_view s, Ascii ascii, Map map) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  std::string out(s.substr(0, i));
+  for (char& c : out) c = ascii(c);
+  if (i == s.size()) return out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
+  while (i < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       out.push_back(static_cast<char>(map(b)));
@@ -50,14 +61,14 @@ std::string mapRunes(std::string_view s, Map map) {
 }  // namespace
 
 std::string upper(std::string_view s) {
-  return mapRunes(s, [](int32_t c) -> int32_t {
+  return mapRunes(s, asciiUpper, [](int32_t c) -> int32_t {
     if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
     return utf8proc_toupper(c);
   });
 }
 
 std::string lower(std::string_view s) {
-  return mapRunes(s, [](int32_t c) -> int32_t {
+  return mapRunes(s, asciiLower, [](int32_t c) -> int32_t {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     return utf8proc_tolower(c);
   });
