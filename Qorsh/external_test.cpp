@@ -3,15 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 
-#include "Harbex/osfiles.h"
-#include "Harbex/osprocs.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
@@ -19,37 +14,17 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ExternalTest : public ::testing::Test {
+class ExternalTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qorsh-external-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    drives.set('C', "/");
-    harbex::Host host;
-    host.files = files;
-    host.processes = std::make_shared<harbex::OSProcesses>();
-    sh = Shell::New(drives, drives.WindowsPath(root), host);
-  }
-  void TearDown() override { (void)std::system(("rm -rf '" + root + "'").c_str()); }
+  ExternalTest() : TestShell({.programs = true}) {}
 
-  std::string mkdir(const std::string& rel) {
-    std::string p = root + "/" + rel;
-    ::mkdir(p.c_str(), 0755);
-    return p;
-  }
   std::string touch(const std::string& rel, bool exec = false) {
+    file(rel, "#!/bin/sh\n");
     std::string p = root + "/" + rel;
-    std::ofstream(p) << "#!/bin/sh\n";
     ::chmod(p.c_str(), exec ? 0755 : 0644);
     return p;
   }
   std::string shellForm(const std::string& hostPath) { return drives.WindowsPath(hostPath); }
-
-  std::string root;
-  Drives drives;
-  std::shared_ptr<harbex::OSFiles> files = std::make_shared<harbex::OSFiles>();
-  Shell sh;
 };
 
 TEST(SplitArgs, SeparatorsOutsideQuotes) {

@@ -55,13 +55,14 @@ class ScratchDir {
 };
 
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
-// its own, over the real files, with no programs to start.
+// its own, over the real files, with no programs to start. Every member has
+// an initializer, so that designated initializers may name only some.
 struct ShellSetup {
-  std::string cwd;               // the shell's directory; empty: the scratch directory
-  bool files = true;             // the real files (OSFiles); false: no files layer
-  bool programs = false;         // real programs (OSProcesses); SIGPIPE is then ignored
-  bool errorsToOutput = false;   // stream 2 writes into the same string as stream 1
-  std::vector<std::string> env;  // NAME=value settings the shell starts with
+  std::string cwd = {};               // the shell's directory; empty: the scratch directory
+  bool files = true;                  // the real files (OSFiles); false: no files layer
+  bool programs = false;              // real programs (OSProcesses); SIGPIPE is then ignored
+  bool errorsToOutput = false;        // stream 2 writes into the same string as stream 1
+  std::vector<std::string> env = {};  // NAME=value settings the shell starts with
 };
 
 // A shell to test, with its input, output and errors as strings. Test
