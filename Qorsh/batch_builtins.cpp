@@ -34,7 +34,8 @@ std::string_view trimQuotes(std::string_view s) {
   return s;
 }
 
-// Writes the file to stream 1 a piece at a time.
+// Reads the file whole, then writes it to stream 1. Reading it all first
+// keeps "type a >> a" from reading back what it appends, for ever.
 bool typeFile(Shell& sh, std::string_view name) {
   auto path = sh.hostPath(name);
   if (!path) return false;
@@ -43,20 +44,11 @@ bool typeFile(Shell& sh, std::string_view name) {
   if (!info || info->isDir) return false;
   auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
   if (!file) return false;
-  auto out = sh.writer(1);
-  std::string buf(64 * 1024, '\0');
-  bool ok = true;
-  for (;;) {
-    auto n = (*file)->read(buf.data(), buf.size());
-    if (!n) {
-      ok = false;
-      break;
-    }
-    if (*n == 0) break;
-    if (out && !out->write(std::string_view(buf.data(), *n))) break;
-  }
+  auto text = harbex::readAll(**file);
   (void)(*file)->close();
-  return ok;
+  if (!text) return false;
+  if (auto out = sh.writer(1)) (void)out->write(*text);
+  return true;
 }
 
 void callCommand(Shell& sh, std::string_view text) {

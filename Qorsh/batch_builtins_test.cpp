@@ -84,6 +84,26 @@ TEST_F(BatchBuiltinsTest, TypeCopiesLargeFilesWhole) {
   EXPECT_EQ(out->text(), big);
 }
 
+// TYPE reads the whole file before it writes, so output appended to the
+// same file is not read back (this used to run until the disk was full).
+TEST_F(BatchBuiltinsTest, TypeOntoItsOwnFile) {
+  struct Case {
+    const char* line;
+    const char* want;
+  } cases[] = {
+      {"type a.txt >> a.txt", "one\r\none\r\n"},
+      {"type a.txt a.txt >> a.txt", "one\r\none\r\none\r\none\r\n"},
+      {"(type a.txt & type a.txt) >> a.txt", "one\r\none\r\none\r\none\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    file("a.txt", "one\r\n");
+    sh.RunLine(c.line);
+    EXPECT_EQ(read("a.txt"), c.want) << c.line;
+    EXPECT_EQ(sh.errorlevel, 0) << c.line;
+  }
+}
+
 TEST_F(BatchBuiltinsTest, CmdRunsTextInSubShell) {
   sh.setVar("x", "outer");
   sh.RunLine("cmd /c \"set x=inner & echo %x%\"");
