@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -39,18 +40,26 @@ constexpr size_t kMaxLines = 32;
 constexpr auto kMaxRunTime = std::chrono::milliseconds(300);
 constexpr size_t kMaxGrowth = size_t{1} << 20;
 
-// The scratch directory; made once per process, emptied before every input.
+// The scratch directory; made once per process, emptied before every input
+// and removed when the process exits.
 const std::string& scratch() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     const char* tmp = getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorsh-runline-fuzz-XXXXXX";
     if (!mkdtemp(tmpl.data())) abort();
     std::error_code ec;
     auto canon = std::filesystem::canonical(tmpl, ec);
     if (ec) abort();
-    return canon.string();
+    return new std::string(canon.string());  // outlives the exit handler below
   }();
-  return dir;
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*dir, ignored);
+    }) == 0;
+  }();
+  (void)removedAtExit;
+  return *dir;
 }
 
 void emptyScratch() {
