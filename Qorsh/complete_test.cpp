@@ -2,42 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "Harbex/osfiles.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class Completion : public ::testing::Test {
+class Completion : public ::testing::Test, public testkit::TestShell {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qorsh-complete-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    for (auto f : {"Alpha.txt", "alps", "beta", "sub/inner.txt", "sub/inside"}) touch(f);
-    fs::create_directory(root_ / "My Docs");
-    Drives drives;
-    drives.set('C', "/");
-    harbex::Host host;
-    host.files = std::make_shared<harbex::OSFiles>();
-    sh_ = Shell::New(drives, drives.WindowsPath(root_.string()), host);
+    for (auto f : {"Alpha.txt", "alps", "beta", "sub/inner.txt", "sub/inside"}) file(f, "x");
+    mkdir("My Docs");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void touch(const char* name) {
-    fs::create_directories((root_ / name).parent_path());
-    std::ofstream(root_ / name) << "x";
-  }
-
-  fs::path root_;
-  Shell sh_;
 };
 
 TEST_F(Completion, CompletesTheLastWord) {
@@ -57,15 +34,15 @@ TEST_F(Completion, CompletesTheLastWord) {
       {"type sub/ins", {"type sub/inside"}},
       {"type \"sub\\in", {"type \"sub\\inner.txt\"", "type \"sub\\inside\""}},
       {"echo \"a b\" \"sub\\insi", {"echo \"a b\" \"sub\\inside\""}},
-      {"type " + sh_.cwd + "\\sub\\ins", {"type " + sh_.cwd + "\\sub\\inside"}},
+      {"type " + sh.cwd + "\\sub\\ins", {"type " + sh.cwd + "\\sub\\inside"}},
       {"type zz", {}},
       {"type nosuch\\x", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(completions(sh_, c.before), c.want) << c.before;
+  for (const auto& c : cases) EXPECT_EQ(completions(sh, c.before), c.want) << c.before;
 }
 
 TEST_F(Completion, EmptyWordListsTheWholeDirectory) {
-  EXPECT_EQ(completions(sh_, "dir "),
+  EXPECT_EQ(completions(sh, "dir "),
             (Lines{"dir Alpha.txt", "dir alps", "dir beta", "dir \"My Docs\"", "dir sub"}));
 }
 

@@ -1,46 +1,28 @@
 #include "Qorsh/for.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "Harbex/osfiles.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ForTest : public ::testing::Test {
+class ForTest : public ::testing::Test, public testkit::TestShell {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("fortest-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "sub" / "deep");
-    fs::create_directories(dir_ / "other");
     for (auto p : {"a.txt", "b.txt", "c.log", "sub/s.txt", "sub/deep/d.txt", "other/o.txt"})
-      std::ofstream(dir_ / p) << "x";
-    std::ofstream(dir_ / "data.txt") << "skip me\r\n#comment\r\n;semi\r\n\r\none two three\r\n";
-    std::ofstream(dir_ / "my file.txt") << "spaced\n";
-
-    harbex::Host host;
-    host.files = std::make_shared<harbex::OSFiles>();
-    host.stdoutStream = out_;
-    host.stderrStream = err_;
-    Drives drives;
-    drives.set('C', "/");
-    sh_ = Shell::New(drives, drives.WindowsPath(dir_.string()), host);
+      file(p, "x");
+    file("data.txt", "skip me\r\n#comment\r\n;semi\r\n\r\none two three\r\n");
+    file("my file.txt", "spaced\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs a line and gives what it wrote, CR LF turned into "|".
-  std::string run(const std::string& line) {
-    out_->clear();
-    sh_.RunLine(line);
-    std::string s = out_->text(), r;
+  std::string run(const std::string& text) {
+    std::string s = line(text), r;
     for (size_t i = 0; i < s.size(); ++i) {
       if (s.compare(i, 2, "\r\n") == 0) {
         r += '|';
@@ -52,12 +34,7 @@ class ForTest : public ::testing::Test {
     return r;
   }
 
-  std::string shellDir() { return sh_.Cwd(); }
-
-  fs::path dir_;
-  std::shared_ptr<harbex::StringWriter> out_ = std::make_shared<harbex::StringWriter>();
-  std::shared_ptr<harbex::StringWriter> err_ = std::make_shared<harbex::StringWriter>();
-  Shell sh_;
+  std::string shellDir() { return sh.Cwd(); }
 };
 
 TEST_F(ForTest, ListsAndRanges) {
@@ -95,7 +72,7 @@ TEST_F(ForTest, Recursive) {
 }
 
 TEST_F(ForTest, RecursiveWalkSkipsLinkLoops) {
-  fs::create_directory_symlink(dir_, dir_ / "sub" / "loop");
+  fs::create_directory_symlink(root, root + "/sub/loop");
   EXPECT_EQ(run("for /r sub %i in (*.txt) do echo %~nxi"), "s.txt|d.txt|");
 }
 
@@ -121,14 +98,14 @@ TEST_F(ForTest, Lines) {
 }
 
 TEST_F(ForTest, MissingFileEndsTheLoop) {
-  sh_.errorlevel = 0;
+  sh.errorlevel = 0;
   EXPECT_EQ(run("for /f %a in (data.txt nothere.txt) do echo %a"), "");
-  EXPECT_EQ(err_->text(), "The system cannot find the file nothere.txt.\r\n");
-  EXPECT_EQ(sh_.errorlevel, 1);
+  EXPECT_EQ(err->text(), "The system cannot find the file nothere.txt.\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
 }
 
 TEST_F(ForTest, InterruptStopsARange) {
-  sh_.Interrupt();
+  sh.Interrupt();
   EXPECT_EQ(run("for /l %i in (1,1,9223372036854775807) do echo %i"), "");
 }
 
