@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Qorsh/builtins.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-struct Fixture {
-  Fixture() {
-    harbex::Host host;
-    host.stdoutStream = out;
-    host.stderrStream = out;
-    Drives drives;
-    drives.set('C', "/");
-    sh = Shell::New(drives, "C:\\", host);
-  }
-  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
-  Shell sh;
+// A shell in C:\ with no files layer; out holds both output and errors.
+struct Fixture : testkit::TestShell {
+  Fixture() : TestShell({.cwd = "C:\\", .files = false, .errorsToOutput = true}) {}
 };
 
 TEST(HelpTest, OneCommand) {

@@ -6,24 +6,15 @@
 #include <string>
 
 #include "Qorsh/batch.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-struct PromptShell {
-  explicit PromptShell(std::string input = "") {
-    harbex::Host host;
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    Drives drives;
-    drives.set('C', "/");
-    sh = Shell::New(drives, "C:\\Users\\ann", host);
-  }
-  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
-  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
-  Shell sh;
+// A shell in C:\Users\ann with no files layer, reading input.
+struct PromptShell : testkit::TestShell {
+  explicit PromptShell(std::string input = "")
+      : TestShell({.cwd = "C:\\Users\\ann", .files = false}, std::move(input)) {}
 };
 
 TEST(Prompt, ReplacesDollarCodes) {

@@ -4,25 +4,18 @@
 
 #include "Qorsh/arith.h"
 #include "Qorsh/batch.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-struct Fixture {
-  explicit Fixture(std::string input = "") {
-    harbex::Host host;
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    Drives drives;
-    drives.set('C', "/");
-    sh = Shell::New(drives, "C:\\", host);
+// A shell in C:\ with no files layer, reading input, and with no variables
+// but those a test sets.
+struct Fixture : testkit::TestShell {
+  explicit Fixture(std::string input = "")
+      : TestShell({.cwd = "C:\\", .files = false}, std::move(input)) {
     sh.vars.clear();
   }
-  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
-  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
-  Shell sh;
 };
 
 std::string value(const Shell& sh, std::string_view name) {
