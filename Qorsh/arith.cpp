@@ -74,11 +74,36 @@ class Arith {
     while (!atEnd() && isBlank(text_[pos_])) ++pos_;
   }
 
-  // The operator token at the current position, or empty.
+  // The operator token at the current position, or empty: the first of
+  // kTokens that the text starts with, found by its first character.
   std::string_view token() const {
-    std::string_view rest = text_.substr(pos_);
-    for (auto t : kTokens)
-      if (rest.starts_with(t)) return t;
+    if (atEnd()) return {};
+    char c = text_[pos_];
+    char d = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    switch (c) {
+      case '<':
+      case '>':
+        if (d != c) return {};
+        if (pos_ + 2 < text_.size() && text_[pos_ + 2] == '=') return c == '<' ? kTokens[0] : kTokens[1];
+        return c == '<' ? kTokens[10] : kTokens[11];
+      case '*': case '/': case '%': case '+': case '-': case '&': case '^': case '|':
+        return d == '=' ? assignToken(c) : plainToken(c);
+      case '(': case ')': case '!': case '~': case '=': case ',':
+        return plainToken(c);
+      default:
+        return {};
+    }
+  }
+
+  // The tokens of kTokens for one character and for it followed by "=".
+  static std::string_view plainToken(char c) {
+    for (size_t i = 12; i < kTokens.size(); ++i)
+      if (kTokens[i][0] == c) return kTokens[i];
+    return {};
+  }
+  static std::string_view assignToken(char c) {
+    for (size_t i = 2; i < 10; ++i)
+      if (kTokens[i][0] == c) return kTokens[i];
     return {};
   }
 

@@ -71,8 +71,14 @@ std::string replaceForVars(const Shell& sh, std::string_view text, const ForBind
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    // The text up to the next percent sign goes over as it is.
+    size_t pct = text.find('%', i);
+    if (pct == std::string_view::npos) pct = text.size();
+    out.append(text.data() + i, pct - i);
+    i = pct;
+    if (i >= text.size()) break;
     char c = text[i];
-    if (c != '%' || i + 1 >= text.size()) {
+    if (i + 1 >= text.size()) {
       out += c;
       continue;
     }

@@ -102,11 +102,54 @@ void run(Shell& sh, const Node* node) {
   }
 }
 
+namespace {
+
+// The characters that end a command word wherever they stand.
+bool endsCommandWord(char c) {
+  switch (c) {
+    case ' ': case '\t': case '=': case ',': case ';': case '+': case '/':
+    case '[': case ']': case '"': case '(':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// commandName without copies: both parts point into text.
+std::pair<std::string_view, std::string_view> splitCommand(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t,;=");
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
+  if (text[0] == '"') {
+    size_t close = text.find('"', 1);
+    if (close != std::string_view::npos) return {text.substr(0, close + 1), text.substr(close + 1)};
+  }
+  size_t end = 0;
+  for (; end < text.size(); ++end) {
+    char c = text[end];
+    if (endsCommandWord(c)) break;
+    if ((c == '.' || c == ':' || c == '\\') && isInternalName(upper(text.substr(0, end)))) break;
+  }
+  return {text.substr(0, end), text.substr(end)};
+}
+
+}  // namespace
+
 void runSimple(Shell& sh, const SimpleNode& node) {
-  auto [word, rest] = commandName(expandDelayed(sh, node.text));
+  std::string expanded;
+  std::string_view text = node.text;
+  // Delayed expansion leaves a text without "!" as it is.
+  if (sh.delayed && text.find('!') != std::string_view::npos) {
+    expanded = expandDelayed(sh, text);
+    text = expanded;
+  }
+  auto [word, rest] = splitCommand(text);
   if (word.empty()) return;
-  auto undo = redirect(sh, node.redirs);
-  if (!undo) return;
+  std::optional<RedirectUndo> undo;
+  if (!node.redirs.empty()) {
+    undo = redirect(sh, node.redirs);
+    if (!undo) return;
+  }
   std::string name = upper(word);
   if (name == "REM") {
     // a comment
@@ -122,26 +165,12 @@ void runSimple(Shell& sh, const SimpleNode& node) {
   } else {
     runExternal(sh, word, rest);
   }
-  undo->undo(sh);
+  if (undo) undo->undo(sh);
 }
 
 CommandSplit commandName(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t,;=");
-  if (start == std::string_view::npos) return {};
-  text.remove_prefix(start);
-  if (text[0] == '"') {
-    size_t close = text.find('"', 1);
-    if (close != std::string_view::npos) {
-      return {std::string(text.substr(0, close + 1)), std::string(text.substr(close + 1))};
-    }
-  }
-  size_t end = 0;
-  for (; end < text.size(); ++end) {
-    char c = text[end];
-    if (std::string_view(" \t=,;+/[]\"(").find(c) != std::string_view::npos) break;
-    if ((c == '.' || c == ':' || c == '\\') && isInternalName(upper(text.substr(0, end)))) break;
-  }
-  return {std::string(text.substr(0, end)), std::string(text.substr(end))};
+  auto [word, rest] = splitCommand(text);
+  return {std::string(word), std::string(rest)};
 }
 
 void runIf(Shell& sh, const IfNode& node) {

@@ -100,18 +100,4 @@ bool startsWithFold(std::string_view s, std::string_view prefix) {
   return equalFold(s.substr(0, prefix.size()), prefix);
 }
 
-std::string_view trimLeftBlanks(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && isBlank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view trimRightBlanks(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && isBlank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
-std::string_view trimBlanks(std::string_view s) { return trimRightBlanks(trimLeftBlanks(s)); }
-
 }  // namespace qorsh

@@ -24,9 +24,17 @@ int32_t decodeRune(std::string_view s, size_t i, size_t& len);
 void appendRune(std::string& out, int32_t c);
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-std::string_view trimBlanks(std::string_view s);
-std::string_view trimLeftBlanks(std::string_view s);
-std::string_view trimRightBlanks(std::string_view s);
+inline std::string_view trimLeftBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && isBlank(s[i])) ++i;
+  return s.substr(i);
+}
+inline std::string_view trimRightBlanks(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && isBlank(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+inline std::string_view trimBlanks(std::string_view s) { return trimRightBlanks(trimLeftBlanks(s)); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
