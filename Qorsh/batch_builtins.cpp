@@ -1,6 +1,7 @@
 // The commands of batch files and a few companions: CALL, GOTO, SHIFT, EXIT,
 // SETLOCAL, ENDLOCAL, ECHO, TYPE, CMD, VER and REM.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "Qorsh/batchrun.h"
@@ -34,8 +35,10 @@ std::string_view trimQuotes(std::string_view s) {
   return s;
 }
 
-// Reads the file whole, then writes it to stream 1. Reading it all first
-// keeps "type a >> a" from reading back what it appends, for ever.
+// Writes the file to stream 1 a piece at a time, up to the size it had
+// when TYPE began, so that "type a >> a" does not read back what it appends
+// for ever. A file that reports no size (a device, a pipe, a file of /proc)
+// is read to its end.
 bool typeFile(Shell& sh, std::string_view name) {
   auto path = sh.hostPath(name);
   if (!path) return false;
@@ -44,11 +47,23 @@ bool typeFile(Shell& sh, std::string_view name) {
   if (!info || info->isDir) return false;
   auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
   if (!file) return false;
-  auto text = harbex::readAll(**file);
+  const bool sized = info->isRegular() && info->size > 0;
+  uint64_t left = sized ? static_cast<uint64_t>(info->size) : UINT64_MAX;
+  auto out = sh.writer(1);
+  std::string buf(64 * 1024, '\0');
+  bool ok = true;
+  while (left > 0) {
+    auto n = (*file)->read(buf.data(), static_cast<size_t>(std::min<uint64_t>(buf.size(), left)));
+    if (!n) {
+      ok = false;
+      break;
+    }
+    if (*n == 0) break;
+    left -= *n;
+    if (out && !out->write(std::string_view(buf.data(), *n))) break;
+  }
   (void)(*file)->close();
-  if (!text) return false;
-  if (auto out = sh.writer(1)) (void)out->write(*text);
-  return true;
+  return ok;
 }
 
 void callCommand(Shell& sh, std::string_view text) {
