@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
-#include "Harbex/osfiles.h"
 #include "Qorsh/batch.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
 Shell newShell() {
-  Drives drives;
-  drives.set('C', "/");
-  Shell sh = Shell::New(drives, "C:\\work", harbex::Host{});
+  Shell sh = Shell::New(testkit::rootDrive(), "C:\\work", harbex::Host{});
   sh.setVar("X", "Hello World");
   return sh;
 }
@@ -197,21 +191,15 @@ TEST(Modify, PartsOfThePath) {
 }
 
 TEST(Modify, SizeOfAFile) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("qorsh_expand_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "five.txt") << "12345";
+  testkit::ScratchDir dir;
+  std::ofstream(dir.path() + "/five.txt") << "12345";
 
-  Drives drives;
-  drives.set('C', "/");
-  harbex::Host host;
-  host.files = std::make_shared<harbex::OSFiles>();
-  Shell sh = Shell::New(drives, "C:\\", host);
-  std::string shellDir = drives.WindowsPath(dir.string());
+  testkit::TestShell t({.cwd = "C:\\"});
+  Shell& sh = t.sh;
+  std::string shellDir = t.drives.WindowsPath(dir.path());
 
   EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
   EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ExpandDelayed, OnlyWhenSwitchedOn) {

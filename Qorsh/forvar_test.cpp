@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Qorsh/display.h"
-#include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
 
-Shell newShell() {
-  harbex::Host host;
-  Drives drives;
-  drives.set('C', "/");
-  return Shell::New(drives, "C:\\work", host);
-}
+Shell newShell() { return Shell::New(testkit::rootDrive(), "C:\\work", harbex::Host{}); }
 
 TEST(ForVarTest, ReplaceOne) {
   Shell sh = newShell();

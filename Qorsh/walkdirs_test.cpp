@@ -1,12 +1,11 @@
 #include "Qorsh/walkdirs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "Harbex/osfiles.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
@@ -14,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(WalkDirsTest, DepthFirstInNameOrderWithoutLinks) {
-  fs::path root = fs::temp_directory_path() / ("walkdirs-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  testkit::ScratchDir scratch;
+  fs::path root = scratch.path();
   fs::create_directories(root / "b" / "b1");
   fs::create_directories(root / "a" / "a2");
   fs::create_directories(root / "a" / "a1");
@@ -35,7 +34,6 @@ TEST(WalkDirsTest, DepthFirstInNameOrderWithoutLinks) {
   // A root that cannot be listed is still there, alone.
   EXPECT_EQ(walkDirs(files, (root / "missing").string()),
             std::vector<std::string>{(root / "missing").string()});
-  fs::remove_all(root);
 }
 
 }  // namespace
