@@ -157,24 +157,30 @@ class Arith {
     return binary(0);
   }
 
+  // The operators of kLevels[level] and of every tighter level, left to
+  // right, each applied once its right operand is read (precedence
+  // climbing: one look at the operator per operand instead of one per level).
   int64_t binary(int level) {
-    if (level >= static_cast<int>(kLevels.size())) return unary();
-    int64_t left = binary(level + 1);
+    int64_t left = unary();
     while (!failed()) {
       skipBlanks();
       std::string_view t = token();
-      if (t.empty() || !inLevel(t, level)) break;
+      int at = levelOf(t);
+      if (at < level) break;
       pos_ += t.size();
-      int64_t right = binary(level + 1);
+      int64_t right = binary(at + 1);
       left = binop(t, left, right);
     }
     return failed() ? 0 : left;
   }
 
-  static bool inLevel(std::string_view t, int level) {
-    for (auto op : kLevels[level])
-      if (!op.empty() && op == t) return true;
-    return false;
+  // The level of a binary operator, or -1 for any other token.
+  static int levelOf(std::string_view t) {
+    if (t.empty()) return -1;
+    for (int level = 0; level < static_cast<int>(kLevels.size()); ++level)
+      for (auto op : kLevels[level])
+        if (!op.empty() && op == t) return level;
+    return -1;
   }
 
   int64_t binop(std::string_view op, int64_t a, int64_t b) {

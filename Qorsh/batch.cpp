@@ -48,7 +48,9 @@ std::optional<std::string_view> labelOf(std::string_view line) {
 std::string foldKey(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
+  size_t i = 0;
+  for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i) out += asciiLower(s[i]);
+  while (i < s.size()) {
     size_t len;
     int32_t c = decodeRune(s, i, len);
     if (c < 0) {
@@ -276,13 +278,6 @@ std::optional<std::string> nextLine(BatchFile& batch) {
 
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   std::string joined, expanded;
-  bool fetched = false;
-  MoreLines more = [&sh, &batch, &fetched]() -> std::optional<std::string> {
-    fetched = true;
-    auto next = nextLine(*batch);
-    if (!next) return std::nullopt;
-    return expandPercent(sh, *next, true);
-  };
   for (;;) {
     if (batch->done || sh.exited || batch->pos >= batch->lines->size()) return;
     if (checkInterrupt(sh)) return;
@@ -296,7 +291,13 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
     }
     std::shared_ptr<const Node> node = sh.parsed.find(text);
     if (!node) {
-      fetched = false;
+      bool fetched = false;
+      MoreLines more = [&sh, &batch, &fetched]() -> std::optional<std::string> {
+        fetched = true;
+        auto next = nextLine(*batch);
+        if (!next) return std::nullopt;
+        return expandPercent(sh, *next, true);
+      };
       ParseResult parsed = parseLine(text, more);
       if (!parsed.err.empty()) {
         if (parsed.err != "unclosed") reportParseError(sh, *batch, parsed.err);

@@ -13,7 +13,12 @@ class Shell;
 // A handler gets the shell and everything after the command word, leading
 // blank included.
 using Builtin = void (*)(Shell&, std::string_view args);
-using BuiltinMap = std::unordered_map<std::string, Builtin>;
+// Names are always hashed: the standard string hash makes a small table
+// compare the name with every entry instead.
+struct BuiltinNameHash {
+  size_t operator()(const std::string& s) const { return std::hash<std::string_view>{}(s); }
+};
+using BuiltinMap = std::unordered_map<std::string, Builtin, BuiltinNameHash>;
 
 const BuiltinMap& builtinTable();
 // Exact lookup of an upper-cased command word; null when not built in.

@@ -37,12 +37,11 @@ namespace {
 // text, goes through ascii byte by byte without decoding.
 template <class Ascii, class Map>
 std::string mapRunes(std::string_view s, Ascii ascii, Map map) {
+  std::string out(s);
   size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-  std::string out(s.substr(0, i));
-  for (char& c : out) c = ascii(c);
+  for (; i < out.size() && static_cast<unsigned char>(out[i]) < 0x80; ++i) out[i] = ascii(out[i]);
   if (i == s.size()) return out;
-  out.reserve(s.size());
+  out.resize(i);
   while (i < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
