@@ -29,6 +29,11 @@ namespace {
 // make the line a syntax error instead of exhausting the stack.
 constexpr int kMaxNesting = 256;
 
+// The characters a simple command's text treats specially outside quotes.
+bool isSimpleSpecial(char c) {
+  return c == '"' || c == '&' || c == '|' || c == ')' || c == '^' || c == '<' || c == '>';
+}
+
 bool isWordEnd(char c) {
   switch (c) {
     case ' ': case '\t': case '&': case '|': case '<': case '>':
@@ -239,13 +244,21 @@ class Parser {
     bool inQuotes = false;
     size_t afterRedir = std::string::npos;  // buffer length after the last redirection
     while (!atEnd()) {
-      char c = peek();
       if (inQuotes) {
-        buf += c;
-        ++pos_;
-        if (c == '"') inQuotes = false;
+        // Everything up to and with the closing quote goes over as it is.
+        size_t close = text_.find('"', pos_);
+        size_t end = close == std::string::npos ? text_.size() : close + 1;
+        buf.append(text_, pos_, end - pos_);
+        pos_ = end;
+        inQuotes = false;
         continue;
       }
+      // So does a run of characters that mean nothing here.
+      size_t start = pos_;
+      while (pos_ < text_.size() && !isSimpleSpecial(text_[pos_])) ++pos_;
+      buf.append(text_, start, pos_ - start);
+      if (atEnd()) break;
+      char c = peek();
       if (c == '"') {
         buf += c;
         ++pos_;
