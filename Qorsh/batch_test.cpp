@@ -237,6 +237,33 @@ TEST_F(BatchTest, BlocksSpanLines) {
   EXPECT_EQ(out->text(), "one\r\ntwo\r\n");
 }
 
+// Lines that run again (GOTO loops, CALL of a label, CALL in FOR) are
+// read and expanded afresh each time, and a block that spans lines takes
+// its lines again on every pass.
+TEST_F(BatchTest, LinesRunAgainSeeTheirNewValues) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"@echo off\nset n=0\n:top\necho pass %n%\n"
+       "if %n%==0 (set n=1) else (set n=2)\nif not %n%==2 goto top\necho done\n",
+       "pass 0\r\npass 1\r\ndone\r\n"},
+      {"@echo off\nset n=a\n:top\nif 1==1 (\n  echo in %n%\n  set n=b\n)\n"
+       "if not defined again (set again=1& goto top)\necho end\n",
+       "in a\r\nin b\r\nend\r\n"},
+      {"@echo off\nset x=1\ncall :show\nset x=2\ncall :show\ngoto :eof\n:show\necho x is %x%\n",
+       "x is 1\r\nx is 2\r\n"},
+      {"@echo off\nfor %%v in (a b) do (set x=%%v& call echo got %%x%%)\n", "got a\r\ngot b\r\n"},
+      {"@echo off\nset n=0\n:top\nset /a n+=1\nif %n% LSS 3 goto top\necho %n%\n", "3\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    runFile("again.bat", c.text);
+    EXPECT_EQ(out->text(), c.want) << c.text;
+    EXPECT_EQ(err->text(), "") << c.text;
+  }
+}
+
 TEST_F(BatchTest, SetlocalFramesEndWithTheirBatch) {
   mkdir("sub");
   runFile("l.bat",

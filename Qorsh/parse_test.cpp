@@ -298,3 +298,37 @@ TEST(Display, EchoForm) {
 
 }  // namespace
 }  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+TEST(ParseCache, KeepsTreesByExactText) {
+  ParseCache cache;
+  std::shared_ptr<const Node> tree = parseLine("echo a & echo b").node;
+  cache.add("echo a & echo b", tree);
+  EXPECT_EQ(cache.find("echo a & echo b"), tree);
+  for (const char* other : {"echo a & echo b ", "ECHO a & echo b", "echo a", ""})
+    EXPECT_EQ(cache.find(other), nullptr) << other;
+
+  std::string longLine = "echo " + std::string(ParseCache::kMaxText, 'x');
+  cache.add(longLine, parseLine(longLine).node);
+  EXPECT_EQ(cache.find(longLine), nullptr) << "a line this long is not kept";
+
+  cache.add("rem empty", nullptr);
+  EXPECT_EQ(cache.find("rem empty"), nullptr);
+}
+
+TEST(ParseCache, StartsOverWhenFull) {
+  ParseCache cache;
+  for (size_t i = 0; i < ParseCache::kMaxEntries; ++i) {
+    std::string line = "echo " + std::to_string(i);
+    cache.add(line, parseLine(line).node);
+  }
+  EXPECT_NE(cache.find("echo 0"), nullptr);
+  cache.add("echo new", parseLine("echo new").node);
+  EXPECT_EQ(cache.find("echo 0"), nullptr);
+  EXPECT_NE(cache.find("echo new"), nullptr);
+}
+
+}  // namespace
+}  // namespace qorsh
