@@ -28,6 +28,10 @@ bool mustStop(const Shell& sh) {
 // Runs the body once; false when the loop ends here.
 bool runBody(Shell& sh, const ForNode& node, std::string_view value) {
   if (checkInterrupt(sh)) return false;
+  if (!hasPercent(node.body.get())) {
+    run(sh, node.body.get());
+    return !mustStop(sh);
+  }
   NodePtr body = substitute(sh, node.body.get(), {{node.v, value}});
   run(sh, body.get());
   return !mustStop(sh);

@@ -161,4 +161,66 @@ NodePtr substitute(const Shell& sh, const Node* node, const ForBindings& vars) {
   return nullptr;
 }
 
+namespace {
+
+bool percentIn(std::string_view text) { return text.find('%') != std::string_view::npos; }
+
+bool percentIn(const std::vector<Redir>& list) {
+  for (const auto& r : list)
+    if (percentIn(r.target)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool hasPercent(const Node* root) {
+  if (root && root->kind == NodeKind::Simple) {
+    auto* s = static_cast<const SimpleNode*>(root);
+    return percentIn(s->text) || percentIn(s->redirs);
+  }
+  // An explicit stack: long "a & b & c" chains are deep.
+  std::vector<const Node*> pending{root};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (!node) continue;
+    switch (node->kind) {
+      case NodeKind::Simple: {
+        auto* s = static_cast<const SimpleNode*>(node);
+        if (percentIn(s->text) || percentIn(s->redirs)) return true;
+        break;
+      }
+      case NodeKind::Block: {
+        auto* b = static_cast<const BlockNode*>(node);
+        if (percentIn(b->redirs)) return true;
+        pending.push_back(b->body.get());
+        break;
+      }
+      case NodeKind::Seq: {
+        auto* q = static_cast<const SeqNode*>(node);
+        pending.push_back(q->left.get());
+        pending.push_back(q->right.get());
+        break;
+      }
+      case NodeKind::Pipe:
+        for (const auto& c : static_cast<const PipeNode*>(node)->cmds) pending.push_back(c.get());
+        break;
+      case NodeKind::If: {
+        auto* f = static_cast<const IfNode*>(node);
+        if (percentIn(f->a) || percentIn(f->b)) return true;
+        pending.push_back(f->then.get());
+        pending.push_back(f->els.get());
+        break;
+      }
+      case NodeKind::For: {
+        auto* f = static_cast<const ForNode*>(node);
+        if (percentIn(f->set)) return true;
+        pending.push_back(f->body.get());
+        break;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace qorsh

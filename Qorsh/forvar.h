@@ -28,4 +28,8 @@ std::string replaceForVar(const Shell& sh, std::string_view text, char v, std::s
 // A new tree with the variables replaced; the parsed body stays as it is.
 NodePtr substitute(const Shell& sh, const Node* node, const ForBindings& vars);
 
+// Whether any text of the tree holds a percent sign. A tree without one
+// comes out of substitute unchanged, so it may run as it is.
+bool hasPercent(const Node* node);
+
 }  // namespace qorsh

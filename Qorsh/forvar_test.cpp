@@ -71,3 +71,36 @@ TEST(ForVarTest, LongChainsDoNotRecurse) {
 
 }  // namespace
 }  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+TEST(HasPercent, AnyTextOfTheTree) {
+  struct Case {
+    const char* line;
+    bool want;
+  } cases[] = {
+      {"echo plain", false},
+      {"echo %a", true},
+      {"echo x >%a.txt", true},
+      {"(echo a & echo b) >out.txt", false},
+      {"(echo a & echo %b)", true},
+      {"echo a | find \"%c\"", true},
+      {"if %a==x echo y", true},
+      {"if a==b (echo y) else echo %z", true},
+      {"if a==b (echo y) else echo z", false},
+      {"for %i in (%a) do echo i", true},
+      {"for %i in (1 2) do echo %i", true},
+      {"for %i in (1 2) do echo i", false},
+      {"echo a && echo b || echo c", false},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parseLine(c.line);
+    ASSERT_TRUE(parsed.err.empty()) << c.line;
+    EXPECT_EQ(hasPercent(parsed.node.get()), c.want) << c.line;
+  }
+  EXPECT_FALSE(hasPercent(nullptr));
+}
+
+}  // namespace
+}  // namespace qorsh
