@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Qorsh/cmdword.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -56,6 +57,18 @@ bool isOneOperandKind(std::string_view k) {
 
 bool isCompareKind(std::string_view k) {
   return k == "EQU" || k == "NEQ" || k == "LSS" || k == "LEQ" || k == "GTR" || k == "GEQ";
+}
+
+// Splits off the command word of a simple command whose text delayed
+// expansion cannot change, so that running it need not do so every time.
+void splitWord(SimpleNode& node) {
+  if (node.text.find('!') != std::string::npos) return;
+  auto [word, rest] = splitCommandWord(node.text);
+  node.split = true;
+  if (word.empty()) return;
+  node.wordBegin = static_cast<size_t>(word.data() - node.text.data());
+  node.wordEnd = node.wordBegin + word.size();
+  node.name = upper(word);
 }
 
 class Parser {
@@ -231,6 +244,7 @@ class Parser {
       auto rem = std::make_unique<SimpleNode>();
       rem->text = text_.substr(pos_);
       rem->quiet = quiet;
+      splitWord(*rem);
       pos_ = text_.size();
       return rem;
     }
@@ -291,6 +305,7 @@ class Parser {
       ++pos_;
     }
     if (buf.empty() && node->redirs.empty()) return nullptr;
+    splitWord(*node);
     return node;
   }
 

@@ -32,6 +32,12 @@ struct SimpleNode : Node {
   std::string text;  // redirections removed; quotes and blanks kept
   std::vector<Redir> redirs;
   bool quiet = false;  // preceded by "@"
+  // Set by the parser when text holds no "!", which delayed expansion would
+  // change: the command word is text[wordBegin, wordEnd) and name is that
+  // word upper-cased. Trees made otherwise leave split false.
+  bool split = false;
+  size_t wordBegin = 0, wordEnd = 0;
+  std::string name;
 };
 
 struct BlockNode : Node {

@@ -6,6 +6,7 @@
 
 #include "Qorsh/batch.h"
 #include "Qorsh/builtins.h"
+#include "Qorsh/cmdword.h"
 #include "Qorsh/expand.h"
 #include "Qorsh/external.h"
 #include "Qorsh/for.h"
@@ -104,53 +105,8 @@ void run(Shell& sh, const Node* node) {
 
 namespace {
 
-// The characters that end a command word wherever they stand.
-bool endsCommandWord(char c) {
-  switch (c) {
-    case ' ': case '\t': case '=': case ',': case ';': case '+': case '/':
-    case '[': case ']': case '"': case '(':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// commandName without copies: both parts point into text.
-std::pair<std::string_view, std::string_view> splitCommand(std::string_view text) {
-  size_t start = text.find_first_not_of(" \t,;=");
-  if (start == std::string_view::npos) return {};
-  text.remove_prefix(start);
-  if (text[0] == '"') {
-    size_t close = text.find('"', 1);
-    if (close != std::string_view::npos) return {text.substr(0, close + 1), text.substr(close + 1)};
-  }
-  size_t end = 0;
-  for (; end < text.size(); ++end) {
-    char c = text[end];
-    if (endsCommandWord(c)) break;
-    if ((c == '.' || c == ':' || c == '\\') && isInternalName(upper(text.substr(0, end)))) break;
-  }
-  return {text.substr(0, end), text.substr(end)};
-}
-
-}  // namespace
-
-void runSimple(Shell& sh, const SimpleNode& node) {
-  std::string expanded;
-  std::string_view text = node.text;
-  // Delayed expansion leaves a text without "!" as it is.
-  if (sh.delayed && text.find('!') != std::string_view::npos) {
-    expanded = expandDelayed(sh, text);
-    text = expanded;
-  }
-  auto [word, rest] = splitCommand(text);
-  if (word.empty()) return;
-  std::optional<RedirectUndo> undo;
-  if (!node.redirs.empty()) {
-    undo = redirect(sh, node.redirs);
-    if (!undo) return;
-  }
-  std::string name = upper(word);
+// Carries out a command by its upper-cased word: REM, a built-in or a program.
+void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
   if (name == "REM") {
     // a comment
   } else if (Builtin fn = findBuiltin(name)) {
@@ -165,11 +121,41 @@ void runSimple(Shell& sh, const SimpleNode& node) {
   } else {
     runExternal(sh, word, rest);
   }
+}
+
+}  // namespace
+
+void runSimple(Shell& sh, const SimpleNode& node) {
+  std::string expanded;
+  std::string_view text = node.text;
+  // Delayed expansion leaves a text without "!" as it is.
+  if (sh.delayed && text.find('!') != std::string_view::npos) {
+    expanded = expandDelayed(sh, text);
+    text = expanded;
+  }
+  std::string_view word, rest;
+  std::string upperWord;
+  const std::string* name = &upperWord;
+  if (node.split && text.data() == node.text.data()) {
+    word = text.substr(node.wordBegin, node.wordEnd - node.wordBegin);
+    rest = text.substr(node.wordEnd);
+    name = &node.name;
+  } else {
+    std::tie(word, rest) = splitCommandWord(text);
+  }
+  if (word.empty()) return;
+  std::optional<RedirectUndo> undo;
+  if (!node.redirs.empty()) {
+    undo = redirect(sh, node.redirs);
+    if (!undo) return;
+  }
+  if (name == &upperWord) upperWord = upper(word);
+  runCommand(sh, *name, word, rest);
   if (undo) undo->undo(sh);
 }
 
 CommandSplit commandName(std::string_view text) {
-  auto [word, rest] = splitCommand(text);
+  auto [word, rest] = splitCommandWord(text);
   return {std::string(word), std::string(rest)};
 }
 
