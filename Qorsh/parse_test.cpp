@@ -332,3 +332,37 @@ TEST(ParseCache, StartsOverWhenFull) {
 
 }  // namespace
 }  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+TEST(Parse, CommandWordSplitOffWhenDelayedExpansionCannotChangeIt) {
+  struct Case {
+    const char* line;
+    bool split;
+    const char* word;
+    const char* name;
+  } cases[] = {
+      {"echo hello", true, "echo", "ECHO"},
+      {"  Echo.dot", true, "Echo", "ECHO"},
+      {",;=set x=1", true, "set", "SET"},
+      {"\"my prog\" arg", true, "\"my prog\"", "\"MY PROG\""},
+      {"rem a comment", true, "rem", "REM"},
+      {"c:\\tools\\x.exe /q", true, "c:\\tools\\x.exe", "C:\\TOOLS\\X.EXE"},
+      {"echo !x!", false, "", ""},
+      {"!cmd! arg", false, "", ""},
+      {">out.txt", true, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parseLine(c.line);
+    ASSERT_TRUE(parsed.err.empty()) << c.line;
+    ASSERT_EQ(parsed.node->kind, NodeKind::Simple) << c.line;
+    const auto& s = static_cast<const SimpleNode&>(*parsed.node);
+    EXPECT_EQ(s.split, c.split) << c.line;
+    EXPECT_EQ(s.text.substr(s.wordBegin, s.wordEnd - s.wordBegin), c.word) << c.line;
+    EXPECT_EQ(s.name, c.name) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace qorsh
