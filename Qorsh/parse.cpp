@@ -143,7 +143,7 @@ class Parser {
     NodePtr first = pipeline(depth);
     for (;;) {
       skipBlanks();
-      std::string op;
+      std::string_view op;
       if (!atEnd()) {
         if (depth > 0 && peek() == ')') break;
         if (lookingAt("&&")) op = "&&";
@@ -180,7 +180,7 @@ class Parser {
         first = std::move(second);
       } else if (second) {
         auto seq = std::make_unique<SeqNode>();
-        seq->op = std::move(op);
+        seq->op = std::string(op);
         seq->left = std::move(first);
         seq->right = std::move(second);
         first = std::move(seq);
@@ -444,14 +444,14 @@ class Parser {
     for (;;) {
       skipBlanks();
       if (atEnd() || (depth > 0 && peek() == ')')) break;
-      std::string op;
+      std::string_view op;
       if (lookingAt("&&")) op = "&&";
       else if (lookingAt("||")) op = "||";
       else if (peek() == '&') op = "&";
       if (!op.empty()) {
         pos_ += op.size();
         auto seq = std::make_unique<SeqNode>();
-        seq->op = std::move(op);
+        seq->op = std::string(op);
         seq->left = std::move(node);
         seq->right = command(depth);
         node = std::move(seq);
