@@ -69,6 +69,7 @@ void splitWord(SimpleNode& node) {
   node.wordBegin = static_cast<size_t>(word.data() - node.text.data());
   node.wordEnd = node.wordBegin + word.size();
   node.name = upper(word);
+  node.builtin = findBuiltin(node.name);
 }
 
 class Parser {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Qorsh/builtins.h"
+
 namespace qorsh {
 
 struct Redir {
@@ -33,11 +35,13 @@ struct SimpleNode : Node {
   std::vector<Redir> redirs;
   bool quiet = false;  // preceded by "@"
   // Set by the parser when text holds no "!", which delayed expansion would
-  // change: the command word is text[wordBegin, wordEnd) and name is that
-  // word upper-cased. Trees made otherwise leave split false.
+  // change: the command word is text[wordBegin, wordEnd), name is that word
+  // upper-cased and builtin its handler (null for any other word). Trees
+  // made otherwise leave split false.
   bool split = false;
   size_t wordBegin = 0, wordEnd = 0;
   std::string name;
+  Builtin builtin = nullptr;
 };
 
 struct BlockNode : Node {

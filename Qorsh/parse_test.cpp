@@ -342,16 +342,17 @@ TEST(Parse, CommandWordSplitOffWhenDelayedExpansionCannotChangeIt) {
     bool split;
     const char* word;
     const char* name;
+    bool builtin;
   } cases[] = {
-      {"echo hello", true, "echo", "ECHO"},
-      {"  Echo.dot", true, "Echo", "ECHO"},
-      {",;=set x=1", true, "set", "SET"},
-      {"\"my prog\" arg", true, "\"my prog\"", "\"MY PROG\""},
-      {"rem a comment", true, "rem", "REM"},
-      {"c:\\tools\\x.exe /q", true, "c:\\tools\\x.exe", "C:\\TOOLS\\X.EXE"},
-      {"echo !x!", false, "", ""},
-      {"!cmd! arg", false, "", ""},
-      {">out.txt", true, "", ""},
+      {"echo hello", true, "echo", "ECHO", true},
+      {"  Echo.dot", true, "Echo", "ECHO", true},
+      {",;=set x=1", true, "set", "SET", true},
+      {"\"my prog\" arg", true, "\"my prog\"", "\"MY PROG\"", false},
+      {"rem a comment", true, "rem", "REM", true},
+      {"c:\\tools\\x.exe /q", true, "c:\\tools\\x.exe", "C:\\TOOLS\\X.EXE", false},
+      {"echo !x!", false, "", "", false},
+      {"!cmd! arg", false, "", "", false},
+      {">out.txt", true, "", "", false},
   };
   for (const auto& c : cases) {
     auto parsed = parseLine(c.line);
@@ -361,6 +362,7 @@ TEST(Parse, CommandWordSplitOffWhenDelayedExpansionCannotChangeIt) {
     EXPECT_EQ(s.split, c.split) << c.line;
     EXPECT_EQ(s.text.substr(s.wordBegin, s.wordEnd - s.wordBegin), c.word) << c.line;
     EXPECT_EQ(s.name, c.name) << c.line;
+    EXPECT_EQ(s.builtin != nullptr, c.builtin) << c.line;
   }
 }
 

@@ -106,16 +106,18 @@ void run(Shell& sh, const Node* node) {
 namespace {
 
 // Carries out a command by its upper-cased word: REM, a built-in or a program.
-void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
-  if (name == "REM") {
-    // a comment
-  } else if (Builtin fn = findBuiltin(name)) {
+// fn is the handler of name when the caller has looked it up already.
+void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest,
+                std::optional<Builtin> fn) {
+  if (name == "REM") return;  // a comment
+  if (!fn) fn = findBuiltin(name);
+  if (*fn) {
     if (trimBlanks(rest) == "/?" && name != "ECHO") {
       if (Builtin help = findBuiltin("HELP")) help(sh, name);
     } else {
       int64_t before = sh.errorlevel;
       sh.rc = 0;
-      fn(sh, rest);
+      (*fn)(sh, rest);
       if (sh.errorlevel != before && sh.errorlevel != 0) sh.rc = sh.errorlevel;
     }
   } else {
@@ -136,10 +138,12 @@ void runSimple(Shell& sh, const SimpleNode& node) {
   std::string_view word, rest;
   std::string upperWord;
   const std::string* name = &upperWord;
+  std::optional<Builtin> fn;
   if (node.split && text.data() == node.text.data()) {
     word = text.substr(node.wordBegin, node.wordEnd - node.wordBegin);
     rest = text.substr(node.wordEnd);
     name = &node.name;
+    fn = node.builtin;
   } else {
     std::tie(word, rest) = splitCommandWord(text);
   }
@@ -150,7 +154,7 @@ void runSimple(Shell& sh, const SimpleNode& node) {
     if (!undo) return;
   }
   if (name == &upperWord) upperWord = upper(word);
-  runCommand(sh, *name, word, rest);
+  runCommand(sh, *name, word, rest, fn);
   if (undo) undo->undo(sh);
 }
 

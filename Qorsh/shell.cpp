@@ -55,7 +55,13 @@ const EnvVar* Shell::storedVar(std::string_view name) const {
 }
 
 void Shell::setVar(std::string_view name, std::string value) {
-  vars[upper(name)] = EnvVar{std::string(name), std::move(value)};
+  std::string key = upper(name);
+  if (auto it = vars.find(key); it != vars.end()) {
+    it->second.name.assign(name);
+    it->second.value = std::move(value);
+    return;
+  }
+  vars.emplace(std::move(key), EnvVar{std::string(name), std::move(value)});
 }
 
 void Shell::removeVar(std::string_view name) { vars.erase(upper(name)); }
