@@ -245,6 +245,7 @@ class Parser {
       auto rem = std::make_unique<SimpleNode>();
       rem->text = text_.substr(pos_);
       rem->quiet = quiet;
+      rem->comment = true;
       splitWord(*rem);
       pos_ = text_.size();
       return rem;

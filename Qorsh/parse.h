@@ -34,6 +34,7 @@ struct SimpleNode : Node {
   std::string text;  // redirections removed; quotes and blanks kept
   std::vector<Redir> redirs;
   bool quiet = false;  // preceded by "@"
+  bool comment = false;  // a REM line: shown when echoed, never run
   // Set by the parser when text holds no "!", which delayed expansion would
   // change: the command word is text[wordBegin, wordEnd), name is that word
   // upper-cased and builtin its handler (null for any other word). Trees

@@ -128,6 +128,8 @@ void runCommand(Shell& sh, const std::string& name, std::string_view word, std::
 }  // namespace
 
 void runSimple(Shell& sh, const SimpleNode& node) {
+  // REM takes the rest of its line, whatever follows the word ("rem>nul").
+  if (node.comment) return;
   std::string expanded;
   std::string_view text = node.text;
   // Delayed expansion leaves a text without "!" as it is.

@@ -73,6 +73,7 @@ TEST(CommandLineE2E, Lines) {
       {"program stderr", "sh -c \"echo oops >&2\" 2>&1 | cat", true, "oops\n", "", 0},
       {"missing directory", "echo x > nodir\\f.txt", true, "",
        "The system cannot find the path specified.\r\n", 1},
+      {"comments", "rem>nul & echo x& rem", true, "", "", 0},
       {"ver", "ver", true, "\r\nQorsh [Version 0.1.0.1818]\r\n", "", 0},
       {"echo switch", "echo /?", true, "/?\r\n", "", 0},
       {"echo dot", "echo.& echo(& echo  two", true, "\r\n\r\n two\r\n", "", 0},
