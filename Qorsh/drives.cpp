@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Harbex/strings.h"
+
 #ifdef _WIN32
 #include "Harbex/osfiles.h"
 #endif
@@ -23,15 +25,7 @@ std::string replaced(std::string_view s, char from, char to) {
 
 bool hasDrive(std::string_view p) { return p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0]); }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> pieces;
-  for (;;) {
-    size_t i = s.find(sep);
-    pieces.push_back(s.substr(0, i));
-    if (i == std::string_view::npos) return pieces;
-    s.remove_prefix(i + 1);
-  }
-}
+using harbex::splitOn;
 
 std::string join(const std::vector<std::string>& pieces, char sep) {
   std::string out;
@@ -64,7 +58,7 @@ std::string cleanPath(std::string_view path) {
   bool rooted = path[0] == '/';
   std::vector<std::string_view> out;
   size_t keptDotDots = 0;  // leading ".." of a relative path, never removed
-  for (std::string_view elem : split(path, '/')) {
+  for (std::string_view elem : splitOn(path, '/')) {
     if (elem.empty() || elem == ".") continue;
     if (elem == "..") {
       if (out.size() > keptDotDots) {
@@ -164,7 +158,7 @@ std::vector<std::string> Drives::letters() const {
 }
 
 void addDriveSpec(Drives& drives, std::string_view spec, std::vector<std::string>* problems) {
-  for (std::string_view entry : split(spec, ';')) {
+  for (std::string_view entry : splitOn(spec, ';')) {
     if (entry.empty()) continue;
     bool reads = entry.size() >= 3 && isAsciiLetter(entry[0]) && entry[1] == '=' && entry[2] == '/';
     if (!reads) {
@@ -243,7 +237,7 @@ std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
       continue;
     }
     std::vector<std::string> pieces;
-    for (std::string_view piece : split(std::string_view(entry).substr(eq + 1), ':')) {
+    for (std::string_view piece : splitOn(std::string_view(entry).substr(eq + 1), ':')) {
       if (!piece.empty()) pieces.push_back(windowsHostPath(piece));
     }
     out.push_back(name + "=" + join(pieces, ';'));
@@ -253,7 +247,7 @@ std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
 
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;
-  for (std::string_view piece : split(colonPath, ':')) {
+  for (std::string_view piece : splitOn(colonPath, ':')) {
     if (!piece.empty()) pieces.push_back(drives.WindowsPath(piece));
   }
   return join(pieces, ';');
@@ -262,7 +256,7 @@ std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
 std::string hostSearchPath(const Drives& drives, std::string_view shellPath,
                            std::string_view cwd) {
   std::vector<std::string> pieces;
-  for (std::string_view piece : split(shellPath, ';')) {
+  for (std::string_view piece : splitOn(shellPath, ';')) {
     if (piece.empty()) continue;
     if (auto host = drives.HostPath(piece, cwd)) pieces.push_back(std::move(*host));
   }

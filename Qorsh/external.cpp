@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Harbex/host.h"
+#include "Harbex/strings.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/shell.h"
@@ -133,16 +134,24 @@ class Search {
   std::map<std::string, std::shared_ptr<const Listing>> seen_;
 };
 
-std::vector<std::string> splitAt(std::string_view s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t end = s.find(sep, start);
-    out.emplace_back(s.substr(start, end == std::string_view::npos ? s.npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+// Words separated by characters for which isSep holds, outside double
+// quotes; the quotes stay in their words and empty words are dropped.
+template <class IsSep>
+std::vector<std::string> splitQuoted(std::string_view text, IsSep isSep) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && isSep(c)) {
+      if (!cur.empty()) words.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
   }
-  return out;
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
 }
 
 bool isBatchName(std::string_view hostPath) {
@@ -158,20 +167,7 @@ bool isBatchName(std::string_view hostPath) {
 #ifndef _WIN32
 // Splits at blanks outside double quotes; the quotes stay in their words.
 std::vector<std::string> splitAtBlanks(std::string_view text) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && isBlank(c)) {
-      if (!cur.empty()) words.push_back(std::move(cur));
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  if (!cur.empty()) words.push_back(std::move(cur));
-  return words;
+  return splitQuoted(text, isBlank);
 }
 
 bool hasMappedDrive(const Shell& sh, std::string_view w) {
@@ -213,15 +209,16 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
   const std::string kMarker = "\x01";
   std::vector<std::string> exts{""};
   if (!hasExt) {
-    auto pathext = sh.getVar("PATHEXT");
-    exts = splitAt(pathext ? *pathext : ".COM;.EXE;.BAT;.CMD", ';');
+    std::string pathext = sh.getVar("PATHEXT").value_or(".COM;.EXE;.BAT;.CMD");
+    exts.clear();
+    for (auto ext : harbex::splitOn(pathext, ';')) exts.emplace_back(ext);
     exts.push_back(kMarker);
   }
   std::vector<std::string> dirs{""};
   if (name.find_first_of("\\/:") == std::string_view::npos) {
     dirs = {"."};
     if (auto path = sh.getVar("PATH")) {
-      for (auto& piece : splitAt(*path, ';')) {
+      for (auto piece : harbex::splitOn(*path, ';')) {
         std::string d = trimQuotes(piece);
         if (!d.empty()) dirs.push_back(std::move(d));
       }
@@ -257,20 +254,7 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
 }
 
 std::vector<std::string> splitArgs(std::string_view text) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (isBlank(c) || c == ',' || c == ';' || c == '=')) {
-      if (!cur.empty()) words.push_back(std::move(cur));
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  if (!cur.empty()) words.push_back(std::move(cur));
-  return words;
+  return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
 }
 
 std::vector<std::string> unquoteArgs(std::vector<std::string> words) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Harbex/strings.h"
+
 // The program links a generated stamp that defines these; libraries and
 // tests see the empty defaults.
 extern "C" __attribute__((weak)) const char* qorsh_vcs_revision() { return ""; }
@@ -25,15 +27,7 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> pieces;
-  for (;;) {
-    size_t i = s.find(sep);
-    pieces.push_back(s.substr(0, i));
-    if (i == std::string_view::npos) return pieces;
-    s.remove_prefix(i + 1);
-  }
-}
+using harbex::splitOn;
 
 // Reads exactly n decimal digits at s[pos].
 std::optional<int> digits(std::string_view s, size_t pos, size_t n) {
@@ -157,7 +151,7 @@ std::string formatMinute(Time t) {
 
 std::unordered_map<std::string, local> parseStamp(std::string_view stamp) {
   std::unordered_map<std::string, local> out;
-  for (std::string_view piece : split(stamp, ';')) {
+  for (std::string_view piece : splitOn(stamp, ';')) {
     size_t eq = piece.find('=');
     if (eq == std::string_view::npos) continue;
     std::string_view path = piece.substr(0, eq), rest = piece.substr(eq + 1);
@@ -193,7 +187,7 @@ Pseudo pseudo(std::string_view version) {
   if (endsWith(version, "+incompatible")) version.remove_suffix(13);
   Pseudo unchanged{std::string(version), "", std::nullopt};
 
-  auto pieces = split(version, '-');
+  auto pieces = splitOn(version, '-');
   if (pieces.size() < 3 || pieces.back().size() != 12) return unchanged;
   std::string base;
   for (size_t i = 0; i + 2 < pieces.size(); ++i) {
