@@ -82,7 +82,7 @@ std::string cleanPath(std::string_view path) {
 harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string_view cwd) const {
   std::string path = replaced(typed, '/', '\\');
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-    return "/" + replaced(std::string_view(path).substr(1), '\\', '/');
+    return std::string(1, '/').append(replaced(std::string_view(path).substr(1), '\\', '/'));
   }
 
   char curDrive = 0;
@@ -114,7 +114,7 @@ harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string
   } else if (drive == curDrive) {
     chosen = std::string(curRest) + "\\" + std::string(rest);
   } else {
-    chosen = "\\" + std::string(rest);
+    chosen = std::string(1, '\\').append(rest);
   }
 
   const std::string* dir = drive ? find(drive) : nullptr;
@@ -122,7 +122,7 @@ harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string
     return harbex::makeError("The system cannot find the drive specified.",
                              harbex::ErrKind::NotExist);
   }
-  return underDir(*dir, cleanPath("/" + replaced(chosen, '\\', '/')));
+  return underDir(*dir, cleanPath(std::string(1, '/').append(replaced(chosen, '\\', '/'))));
 }
 
 std::string Drives::WindowsPath(std::string_view hostPath) const {
@@ -218,8 +218,10 @@ std::string windowsShellPath(std::string_view nativePath) {
   if (network || !hasDrive(path)) return path;
   std::string_view text = std::string_view(path).substr(2);
   if (!text.empty() && text[0] == '/') text.remove_prefix(1);
-  std::string out = "/" + std::string(1, lower(path[0]));
-  if (!text.empty()) out += "/" + std::string(text);
+  // Appended piece by piece: g++ 12 misreads "/" + string as an
+  // overlapping copy.
+  std::string out{'/', lower(path[0])};
+  if (!text.empty()) out.append(1, '/').append(text);
   if (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
