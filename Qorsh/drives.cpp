@@ -157,8 +157,8 @@ std::vector<std::string> Drives::letters() const {
   return out;
 }
 
-void addDriveSpec(Drives& drives, std::string_view spec, std::vector<std::string>* problems) {
-  for (std::string_view entry : splitOn(spec, ';')) {
+void addDriveList(Drives& drives, std::string_view list, std::vector<std::string>* problems) {
+  for (std::string_view entry : splitOn(list, ';')) {
     if (entry.empty()) continue;
     bool reads = entry.size() >= 3 && isAsciiLetter(entry[0]) && entry[1] == '=' && entry[2] == '/';
     if (!reads) {
@@ -192,7 +192,7 @@ Drives DefaultDrives(std::vector<std::string>*) {
 Drives DefaultDrives(std::vector<std::string>* problems) {
   Drives drives;
   drives.set('C', "/");
-  if (const char* spec = std::getenv("QORSH_DRIVES")) addDriveSpec(drives, spec, problems);
+  if (const char* list = std::getenv("QORSH_DRIVES")) addDriveList(drives, list, problems);
   return drives;
 }
 

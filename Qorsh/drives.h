@@ -39,7 +39,7 @@ class Drives {
 // in problems (one text each) and skipped.
 Drives DefaultDrives(std::vector<std::string>* problems = nullptr);
 // The QORSH_DRIVES reading alone: "D=/mnt/data;H=/home/ann" added to drives.
-void addDriveSpec(Drives& drives, std::string_view spec, std::vector<std::string>* problems);
+void addDriveList(Drives& drives, std::string_view list, std::vector<std::string>* problems);
 
 // Lexical cleaning of a slash path: ".", "..", repeated slashes resolved; a
 // ".." at the root stays at the root.

@@ -152,9 +152,9 @@ TEST(WindowsConversions, HostEnv) {
                                       "NOEQUALS"}));
 }
 
-TEST(DriveSpec, Entries) {
+TEST(DriveList, Entries) {
   struct Case {
-    const char* spec;
+    const char* list;
     std::map<char, std::string> want;
     size_t problems;
   };
@@ -169,9 +169,9 @@ TEST(DriveSpec, Entries) {
     Drives d;
     d.set('C', "/");
     std::vector<std::string> problems;
-    addDriveSpec(d, c.spec, &problems);
-    EXPECT_EQ(d.map(), c.want) << c.spec;
-    EXPECT_EQ(problems.size(), c.problems) << c.spec;
+    addDriveList(d, c.list, &problems);
+    EXPECT_EQ(d.map(), c.want) << c.list;
+    EXPECT_EQ(problems.size(), c.problems) << c.list;
   }
 }
 

@@ -88,15 +88,15 @@ bool hasLetter(std::string_view mods, char c) { return mods.find(c) != std::stri
 
 }  // namespace
 
-std::string substring(std::string_view value, std::string_view spec) {
+std::string substring(std::string_view value, std::string_view range) {
   const int64_t len = static_cast<int64_t>(value.size());
-  size_t comma = spec.find(',');
-  int64_t start = substringNumber(spec.substr(0, comma));
+  size_t comma = range.find(',');
+  int64_t start = substringNumber(range.substr(0, comma));
   if (start < 0) start = std::max<int64_t>(0, len + start);
   start = std::min(start, len);
   int64_t end = len;
   if (comma != std::string_view::npos) {
-    int64_t count = substringNumber(spec.substr(comma + 1));
+    int64_t count = substringNumber(range.substr(comma + 1));
     if (count < 0) end = std::max(start, len + count);
     else end = count > len - start ? len : start + count;
   }

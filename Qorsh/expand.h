@@ -24,7 +24,7 @@ std::string expandDelayed(const Shell& sh, std::string_view text);
 std::optional<std::string> expandVar(const Shell& sh, std::string_view reference);
 
 // The :~start,count form; negative numbers count from the end.
-std::string substring(std::string_view value, std::string_view spec);
+std::string substring(std::string_view value, std::string_view range);
 
 // The :search=replacement form, ignoring case; "*x" replaces everything up
 // to and including the first x.

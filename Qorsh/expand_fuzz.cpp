@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)qorsh::expandVar(sh, text);
 
   // The pieces on their own: text split at its first '|' into a value and
-  // the rest, the rest read as a substring spec, a search=replacement pair,
+  // the rest, the rest read as a substring range, a search=replacement pair,
   // modifier letters and a %~ argument.
   size_t bar = text.find('|');
   std::string_view value = bar == std::string_view::npos ? text : text.substr(0, bar);
