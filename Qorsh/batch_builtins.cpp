@@ -29,12 +29,6 @@ std::vector<std::string_view> blankWords(std::string_view text) {
   return words;
 }
 
-std::string_view trimQuotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return s;
-}
-
 // Writes the file to stream 1 a piece at a time, up to the size it had
 // when TYPE began, so that "type a >> a" does not read back what it appends
 // for ever. A file that reports no size (a device, a pipe, a file of /proc)

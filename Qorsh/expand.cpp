@@ -34,12 +34,6 @@ int64_t substringNumber(std::string_view s) {
   return negative ? -n : n;
 }
 
-std::string_view trimQuotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return s;
-}
-
 // The byte ranges [begin, end) where search occurs in value, compared code
 // point by code point under simple case folding, left to right without
 // overlaps. The ranges are in the value's own bytes, so a letter whose other

@@ -32,12 +32,6 @@ std::string foldKey(std::string_view s) {
   return out;
 }
 
-std::string trimQuotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string joinHost(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (out.empty() || out.back() != '/') out += '/';
@@ -219,7 +213,7 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
     dirs = {"."};
     if (auto path = sh.getVar("PATH")) {
       for (auto piece : harbex::splitOn(*path, ';')) {
-        std::string d = trimQuotes(piece);
+        std::string d(trimQuotes(piece));
         if (!d.empty()) dirs.push_back(std::move(d));
       }
     }
@@ -337,7 +331,7 @@ std::vector<std::string> childEnviron(const Shell& sh) {
 }
 
 void runExternal(Shell& sh, std::string_view word, std::string_view args) {
-  std::string name = trimQuotes(word);
+  std::string name(trimQuotes(word));
   FoundProgram prog = findProgram(sh, name);
   if (prog.found() && prog.isBatch) {
     // Started without CALL: inside a batch it takes the caller's place.

@@ -476,9 +476,7 @@ void LineEditor::draw() {
   write(out);
 }
 
-namespace {
-
-void openEditor(Shell& sh) {
+void openLineEditor(Shell& sh) {
   Shell* shell = &sh;
   sh.editor = std::make_shared<LineEditor>(
       sh.term, [shell](std::string_view before) { return completions(*shell, before); });
@@ -492,9 +490,5 @@ harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt
   ed.history() = std::move(commands);
   return got;
 }
-
-}  // namespace
-
-void installLineEditor() { setLineEditorHooks({openEditor, readThroughEditor}); }
 
 }  // namespace qorsh

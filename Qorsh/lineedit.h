@@ -90,9 +90,12 @@ class LineEditor {
   int cycleAt_ = -1;                // the candidate shown, -1: no cycle
 };
 
-// Lets the prompt read through a LineEditor over its key terminal, with
-// file-name completion against the shell. Call once at start-up, before
-// the prompt runs.
-void installLineEditor();
+class Shell;
+
+// Makes sh.editor over sh.term, with file-name completion against the shell.
+void openLineEditor(Shell& sh);
+// Reads one line through sh.editor. An answer to a question neither enters
+// nor recalls the command history.
+harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer);
 
 }  // namespace qorsh

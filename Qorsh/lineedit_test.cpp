@@ -312,10 +312,9 @@ TEST(LineEditor, RedrawAfterQuestionClimbsOverIt) {
 namespace qorsh {
 namespace {
 
-// The prompt reads through the editor once it is installed; answers to
-// questions neither enter the command history nor recall it.
+// The prompt reads through the editor; answers to questions neither enter
+// the command history nor recall it.
 TEST(LineEditorAtThePrompt, LinesAndAnswers) {
-  installLineEditor();
   auto keys = std::make_shared<FakeKeys>();
   Shell sh;
   sh.term = keys;

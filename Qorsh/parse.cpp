@@ -45,12 +45,6 @@ bool isWordEnd(char c) {
   }
 }
 
-std::string_view trimQuotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return s;
-}
-
 bool isOneOperandKind(std::string_view k) {
   return k == "EXIST" || k == "DEFINED" || k == "ERRORLEVEL" || k == "CMDEXTVERSION";
 }

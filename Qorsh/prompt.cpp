@@ -1,6 +1,7 @@
 #include "Qorsh/prompt.h"
 
 #include "Qorsh/batch.h"
+#include "Qorsh/lineedit.h"
 #include "Qorsh/readline.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -9,9 +10,7 @@ namespace qorsh {
 
 namespace {
 
-LineEditorHooks editorHooks;
-
-bool hasEditor(const Shell& sh) { return sh.term && sh.editor && editorHooks.read; }
+bool hasEditor(const Shell& sh) { return sh.term && sh.editor; }
 
 // The host's standard input reports a read cut short by Ctrl+C this way.
 bool isHostInterrupt(const harbex::Error& e) { return e.message == "interrupt"; }
@@ -31,12 +30,10 @@ harbex::Error interruptedError() { return harbex::makeError("interrupted"); }
 
 bool isInterrupted(const harbex::Error& e) { return e.message == "interrupted"; }
 
-void setLineEditorHooks(LineEditorHooks hooks) { editorHooks = hooks; }
-
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
   if (!hasEditor(sh)) return harbex::makeError("no line editor");
   if (auto st = sh.term->Resume(); !st) return st.error();
-  auto line = editorHooks.read(sh, promptText, answer);
+  auto line = readThroughEditor(sh, promptText, answer);
   (void)sh.term->Pause();
   return line;
 }
@@ -115,7 +112,7 @@ int RunPrompt(Shell& sh, bool skipFirstBlank) {
   sh.Interactive = true;
   if (sh.term) {
     sh.termOut = sh.fds[1];
-    if (editorHooks.open) editorHooks.open(sh);
+    openLineEditor(sh);
     (void)sh.term->Pause();
   }
   bool skipBlank = skipFirstBlank;

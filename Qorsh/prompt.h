@@ -39,16 +39,6 @@ bool checkInterrupt(Shell& sh);
 harbex::Error interruptedError();
 bool isInterrupted(const harbex::Error& e);
 
-// The line editor plugs in here. open makes sh.editor over sh.term when the
-// prompt starts; read reads one line through it (answer: a question whose
-// answer neither enters nor recalls the history). Set once at start-up,
-// before any shell runs.
-struct LineEditorHooks {
-  void (*open)(Shell& sh) = nullptr;
-  harbex::Result<std::string> (*read)(Shell& sh, std::string_view prompt, bool answer) = nullptr;
-};
-void setLineEditorHooks(LineEditorHooks hooks);
-
 // Reads through the line editor with the key terminal resumed for the
 // duration.
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view prompt, bool answer);

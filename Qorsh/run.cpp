@@ -10,6 +10,7 @@
 #include "Qorsh/expand.h"
 #include "Qorsh/external.h"
 #include "Qorsh/for.h"
+#include "Qorsh/help.h"
 #include "Qorsh/pipe.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -37,12 +38,6 @@ int64_t decimalOrZero(std::string_view s) {
     v = v * 10 + (c - '0');
   }
   return neg ? -v : v;
-}
-
-std::string trimQuotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return std::string(s);
 }
 
 bool pathExists(Shell& sh, std::string_view operand) {
@@ -112,7 +107,7 @@ void runCommand(Shell& sh, const std::string& name, std::string_view word, std::
   if (name == "REM") return;  // a comment
   if (!fn) fn = findBuiltin(name);
   if (*fn) {
-    if (trimBlanks(rest) == "/?" && name != "ECHO") {
+    if (isHelpRequest(rest) && name != "ECHO") {
       if (Builtin help = findBuiltin("HELP")) help(sh, name);
     } else {
       int64_t before = sh.errorlevel;

@@ -99,4 +99,10 @@ bool startsWithFold(std::string_view s, std::string_view prefix) {
   return equalFold(s.substr(0, prefix.size()), prefix);
 }
 
+std::string_view trimQuotes(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  return s;
+}
+
 }  // namespace qorsh

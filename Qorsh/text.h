@@ -35,6 +35,8 @@ inline std::string_view trimRightBlanks(std::string_view s) {
   return s.substr(0, n);
 }
 inline std::string_view trimBlanks(std::string_view s) { return trimRightBlanks(trimLeftBlanks(s)); }
+// Without all its leading and trailing double quotes.
+std::string_view trimQuotes(std::string_view s);
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }

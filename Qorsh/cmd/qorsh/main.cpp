@@ -17,7 +17,6 @@
 #include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
-#include "Qorsh/lineedit.h"
 #include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/startup.h"
@@ -81,11 +80,6 @@ std::vector<std::string> startEnv(const Drives& drives) {
     env.push_back(std::move(entry));
   }
   return env;
-}
-
-bool stdinIsTerminal(harbex::Files& files) {
-  (void)files;
-  return isatty(0) == 1;
 }
 
 int exitStatus(int64_t code) { return static_cast<int>(code); }
@@ -165,9 +159,8 @@ int run(const std::vector<std::string>& words) {
     banner = true;
   }
   if (sh.exited) return exitStatus(sh.exitCode);
-  if (stdinIsTerminal(*host.files)) {
+  if (isatty(0) == 1) {
     if (auto keys = harbex::term::OpenKeys()) {
-      installLineEditor();
       sh.term = *keys;
       int64_t rc = RunPrompt(sh, banner);
       (void)(*keys)->Close();
