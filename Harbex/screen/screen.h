@@ -103,6 +103,19 @@ struct Event {
   bool operator==(const Event&) const = default;
 };
 
+// A key event, and a character event.
+inline Event KeyEvent(Key k, Mod mod = 0) {
+  Event ev;
+  ev.key = k;
+  ev.mod = mod;
+  return ev;
+}
+inline Event RuneEvent(char32_t r, Mod mod = 0) {
+  Event ev = KeyEvent(KeyRune, mod);
+  ev.rune = r;
+  return ev;
+}
+
 // The key codes of one event, as the line editor sees them: none for mouse,
 // Alt-tap and resize events; an Escape code in front when Alt was held.
 std::vector<Code> CodesOf(const Event& ev);

@@ -5,18 +5,6 @@
 namespace harbex::screen {
 namespace {
 
-Event key(Key k, Mod mod = 0) {
-  Event ev;
-  ev.key = k;
-  ev.mod = mod;
-  return ev;
-}
-
-Event rune(char32_t r, Mod mod = 0) {
-  Event ev = key(KeyRune, mod);
-  ev.rune = r;
-  return ev;
-}
 
 TEST(CodeTest, KeyCodesHaveTheirFixedValues) {
   EXPECT_EQ(CodeEnter, 0x400000);
@@ -37,27 +25,27 @@ TEST(CodesOfTest, Table) {
   };
   Event resize;
   resize.resize = true;
-  Event mouse = key(KeyMouse);
+  Event mouse = KeyEvent(KeyMouse);
   mouse.x = 3;
   const Case cases[] = {
-      {"plain char", rune('x'), {'x'}},
-      {"non-ASCII char", rune(U'é'), {0xe9}},
-      {"Shift dropped from char", rune('X', ModShift), {'X'}},
-      {"Alt+x", rune('x', ModAlt), {CodeEscape, 'x'}},
-      {"Ctrl+a", rune('a', ModCtrl), {0x40000061}},
-      {"Ctrl+A same as Ctrl+a", rune('A', ModCtrl), {0x40000061}},
-      {"Ctrl+?", rune('?', ModCtrl), {CodeBackspace}},
-      {"Ctrl+[", rune('[', ModCtrl), {CodeEscape}},
-      {"Ctrl+space", rune(' ', ModCtrl), {CodeCtrl | ' '}},
-      {"Enter", key(KeyEnter), {CodeEnter}},
-      {"Ctrl+Enter is Ctrl+j", key(KeyEnter, ModCtrl), {0x4000006a}},
-      {"Shift+Tab is Tab", key(KeyTab, ModShift), {CodeTab}},
-      {"Ctrl+Up", key(KeyUp, ModCtrl), {CodeUp | CodeCtrl}},
-      {"Ctrl+Alt+Up", key(KeyUp, ModCtrl | ModAlt), {CodeEscape, CodeUp | CodeCtrl}},
-      {"Alt+Escape", key(KeyEscape, ModAlt), {CodeEscape, CodeEscape}},
-      {"F12", key(KeyF12), {27 << 21}},
-      {"no key", key(KeyNone), {}},
-      {"Alt tap", key(KeyAltTap), {}},
+      {"plain char", RuneEvent('x'), {'x'}},
+      {"non-ASCII char", RuneEvent(U'é'), {0xe9}},
+      {"Shift dropped from char", RuneEvent('X', ModShift), {'X'}},
+      {"Alt+x", RuneEvent('x', ModAlt), {CodeEscape, 'x'}},
+      {"Ctrl+a", RuneEvent('a', ModCtrl), {0x40000061}},
+      {"Ctrl+A same as Ctrl+a", RuneEvent('A', ModCtrl), {0x40000061}},
+      {"Ctrl+?", RuneEvent('?', ModCtrl), {CodeBackspace}},
+      {"Ctrl+[", RuneEvent('[', ModCtrl), {CodeEscape}},
+      {"Ctrl+space", RuneEvent(' ', ModCtrl), {CodeCtrl | ' '}},
+      {"Enter", KeyEvent(KeyEnter), {CodeEnter}},
+      {"Ctrl+Enter is Ctrl+j", KeyEvent(KeyEnter, ModCtrl), {0x4000006a}},
+      {"Shift+Tab is Tab", KeyEvent(KeyTab, ModShift), {CodeTab}},
+      {"Ctrl+Up", KeyEvent(KeyUp, ModCtrl), {CodeUp | CodeCtrl}},
+      {"Ctrl+Alt+Up", KeyEvent(KeyUp, ModCtrl | ModAlt), {CodeEscape, CodeUp | CodeCtrl}},
+      {"Alt+Escape", KeyEvent(KeyEscape, ModAlt), {CodeEscape, CodeEscape}},
+      {"F12", KeyEvent(KeyF12), {27 << 21}},
+      {"no key", KeyEvent(KeyNone), {}},
+      {"Alt tap", KeyEvent(KeyAltTap), {}},
       {"mouse", mouse, {}},
       {"resize", resize, {}},
   };
@@ -93,7 +81,7 @@ TEST(RuneTest, Table) {
 }
 
 TEST(RuneTest, CtrlBracketCodeIsEscape) {
-  std::vector<Code> codes = CodesOf(rune('[', ModCtrl));
+  std::vector<Code> codes = CodesOf(RuneEvent('[', ModCtrl));
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(Rune(codes[0]), std::optional<char32_t>(27));
 }

@@ -13,18 +13,6 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr char32_t kReplacement = 0xfffd;
 
-Event keyEvent(Key k, Mod mod = 0) {
-  Event ev;
-  ev.key = k;
-  ev.mod = mod;
-  return ev;
-}
-
-Event runeEvent(char32_t r, Mod mod = 0) {
-  Event ev = keyEvent(KeyRune, mod);
-  ev.rune = r;
-  return ev;
-}
 
 Decoded take(Event ev, size_t used) { return Decoded{ev, used, false}; }
 
@@ -165,10 +153,10 @@ keyDecoder newKeyDecoder(const Terminfo& ti) {
   keyDecoder dec;
   for (const auto& [name, key] : caps) {
     const std::string& s = ti.String(name);
-    if (usable(s)) dec.seqs[s] = keyEvent(key);
+    if (usable(s)) dec.seqs[s] = KeyEvent(key);
   }
   const std::string& backTab = ti.String("kcbt");
-  if (usable(backTab)) dec.seqs[backTab] = keyEvent(KeyTab, ModShift);
+  if (usable(backTab)) dec.seqs[backTab] = KeyEvent(KeyTab, ModShift);
   return dec;
 }
 
@@ -208,7 +196,7 @@ Decoded keyDecoder::one(std::string_view b) const {
   }
   if (match) return take(match->second, match->first.size());
 
-  if (b[1] == kEsc) return take(keyEvent(KeyEscape), 1);
+  if (b[1] == kEsc) return take(KeyEvent(KeyEscape), 1);
   if (b[1] == 'O') {
     if (b.size() < 3) return incomplete();
     size_t at = 2;
@@ -219,7 +207,7 @@ Decoded keyDecoder::one(std::string_view b) const {
       at = 3;
     }
     Key k = finalKey(b[at]);
-    if (k != KeyNone) return take(keyEvent(k, mod), at + 1);
+    if (k != KeyNone) return take(KeyEvent(k, mod), at + 1);
   } else if (b[1] == '[') {
     return csiKey(b);
   }
@@ -237,23 +225,23 @@ Decoded partial(std::string_view b) {
 Decoded single(std::string_view b) {
   unsigned char c = byteAt(b, 0);
   switch (c) {
-    case 0x00: return take(runeEvent(' ', ModCtrl), 1);
-    case 0x08: case 0x7f: return take(keyEvent(KeyBackspace), 1);
-    case 0x09: return take(keyEvent(KeyTab), 1);
-    case 0x0d: return take(keyEvent(KeyEnter), 1);
-    case 0x1b: return take(keyEvent(KeyEscape), 1);
+    case 0x00: return take(RuneEvent(' ', ModCtrl), 1);
+    case 0x08: case 0x7f: return take(KeyEvent(KeyBackspace), 1);
+    case 0x09: return take(KeyEvent(KeyTab), 1);
+    case 0x0d: return take(KeyEvent(KeyEnter), 1);
+    case 0x1b: return take(KeyEvent(KeyEscape), 1);
   }
-  if (c >= 0x1c && c <= 0x1f) return take(runeEvent(c + 0x40, ModCtrl), 1);
-  if (c < 0x20) return take(runeEvent(c + 0x60, ModCtrl), 1);
-  if (c < 0x80) return take(runeEvent(c), 1);
-  if (auto r = decodeUtf8(b)) return take(runeEvent(r->first), r->second);
-  return take(runeEvent(kReplacement), 1);
+  if (c >= 0x1c && c <= 0x1f) return take(RuneEvent(c + 0x40, ModCtrl), 1);
+  if (c < 0x20) return take(RuneEvent(c + 0x60, ModCtrl), 1);
+  if (c < 0x80) return take(RuneEvent(c), 1);
+  if (auto r = decodeUtf8(b)) return take(RuneEvent(r->first), r->second);
+  return take(RuneEvent(kReplacement), 1);
 }
 
 Decoded csiKey(std::string_view b) {
   if (b.size() >= 3 && b[2] == '[') {
     if (b.size() < 4) return incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return take(keyEvent(static_cast<Key>(KeyF1 + (b[3] - 'A'))), 4);
+    if (b[3] >= 'A' && b[3] <= 'E') return take(KeyEvent(static_cast<Key>(KeyF1 + (b[3] - 'A'))), 4);
     return take(Event{}, 4);
   }
   size_t i = 2;
@@ -261,7 +249,7 @@ Decoded csiKey(std::string_view b) {
   while (i < b.size() && byteAt(b, i) >= 0x20 && byteAt(b, i) <= 0x2f) i++;
   if (i == b.size()) return incomplete();
   unsigned char final = byteAt(b, i);
-  if (final < 0x40 || final > 0x7e) return take(runeEvent('[', ModAlt), 2);
+  if (final < 0x40 || final > 0x7e) return take(RuneEvent('[', ModAlt), 2);
   size_t used = i + 1;
   std::string_view params = b.substr(2, i - 2);
 
@@ -270,14 +258,14 @@ Decoded csiKey(std::string_view b) {
   }
   std::vector<std::string_view> fields = splitFields(params);
   Mod mod = modifiers(fields.size() > 1 ? decimal(fields[1]).value_or(0) : 0);
-  if (final == 'Z') return take(keyEvent(KeyTab, mod | ModShift), used);
+  if (final == 'Z') return take(KeyEvent(KeyTab, mod | ModShift), used);
   if (final != 'M') {
     Key k = finalKey(static_cast<char>(final));
-    if (k != KeyNone) return take(keyEvent(k, mod), used);
+    if (k != KeyNone) return take(KeyEvent(k, mod), used);
   }
   if (final == '~') {
     Key k = tildeKey(decimal(fields[0]).value_or(0));
-    if (k != KeyNone) return take(keyEvent(k, mod), used);
+    if (k != KeyNone) return take(KeyEvent(k, mod), used);
   }
   return take(Event{}, used);
 }
@@ -295,7 +283,7 @@ Event sgrMouse(std::string_view params, char final) {
   long long b = v[0], x = v[1], y = v[2];
   if (x < 1 || y < 1) return Event{};
 
-  Event ev = keyEvent(KeyMouse);
+  Event ev = KeyEvent(KeyMouse);
   ev.x = static_cast<int>(x - 1);
   ev.y = static_cast<int>(y - 1);
   if (b & 4) ev.mod |= ModShift;

@@ -20,18 +20,8 @@ namespace {
 
 using namespace screen;
 
-Event K(Key k, Mod mod = 0) {
-  Event ev;
-  ev.key = k;
-  ev.mod = mod;
-  return ev;
-}
-
-Event R(char32_t r, Mod mod = 0) {
-  Event ev = K(KeyRune, mod);
-  ev.rune = r;
-  return ev;
-}
+Event K(Key k, Mod mod = 0) { return KeyEvent(k, mod); }
+Event R(char32_t r, Mod mod = 0) { return RuneEvent(r, mod); }
 
 Event M(MouseKind kind, int x, int y, Mod mod = 0) {
   Event ev = K(KeyMouse, mod);
