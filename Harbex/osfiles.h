@@ -14,33 +14,66 @@ namespace harbex {
 Error osError(int errnum);
 std::string errnoText(int errnum);
 
-// An open descriptor. Reads retry interrupted calls; writes go on until all
-// bytes are written or an error stops them (a closed pipe is an error, as
-// the program ignores SIGPIPE).
+// Ctrl+C for reads that wait for a person. The program's SIGINT handler
+// calls noteInterrupt, which only counts and writes one byte into a pipe, so
+// it is safe there; an interruptible OSFile waiting in a read when it comes
+// ends that read with an Interrupted error. prepareInterruptNotes makes the
+// pipe and is called once, before the handler is installed.
+void prepareInterruptNotes();
+void noteInterrupt();
+
+// An open descriptor. Reads retry interrupted calls, except that an
+// interruptible one ends with an Interrupted error on Ctrl+C (see
+// noteInterrupt); writes go on until all bytes are written or an error stops
+// them (a closed pipe is a BrokenPipe error, as the program ignores SIGPIPE).
 class OSFile : public File {
  public:
   // owned: the descriptor is closed by close() and by the destructor.
-  explicit OSFile(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+  explicit OSFile(int fd, bool owned = true, bool interruptible = false)
+      : fd_(fd), owned_(owned), interruptible_(interruptible) {}
   ~OSFile() override;
   OSFile(const OSFile&) = delete;
   OSFile& operator=(const OSFile&) = delete;
 
   Result<size_t> read(char* buf, size_t len) override;
+  // A regular file is read in blocks, and the offset is put back to just
+  // after the delimiter; anything else is read a byte at a time.
+  Result<size_t> readThrough(char* buf, size_t len, char delim) override;
   Result<size_t> write(std::string_view data) override;
   Status close() override;
   int osHandle() const override { return fd_; }
 
  private:
+  Result<size_t> readWaiting(char* buf, size_t len);
+  bool isRegular();
+
   int fd_;
   bool owned_;
+  bool interruptible_;
+  int regular_ = -1;  // whether the descriptor is a regular file; -1: not asked yet
 };
 
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null (for
+// reading and for writing), so that the program and the programs it starts
+// find an empty input and a sink instead of a missing descriptor (or one
+// that the next open would take). Called first thing at start-up.
+void openClosedStdStreams();
+
 // The process's standard input, output and error (descriptors 0, 1, 2; not
-// closed by the objects).
+// closed by the objects). Standard input is interruptible.
 struct StdStreams {
   std::shared_ptr<OSFile> in, out, err;
 };
 StdStreams stdStreams();
+
+// Whether the descriptor is a terminal.
+bool isTerminal(int fd);
+
+// The controlling terminal (/dev/tty), interruptible, to ask a question on
+// while other commands own the standard streams. An error when the process
+// has none, or when it is not in the terminal's foreground (a question there
+// would stop it).
+Result<std::shared_ptr<File>> openControllingTerminal();
 
 // The mode word for a stat mode.
 FileMode fileModeOf(unsigned stMode);

@@ -113,7 +113,8 @@ TEST(BatchFileE2E, Files) {
       {"recursion", "@echo off\ncall :r\ngoto :eof\n:r\ncall :r\n", false, "",
        "Batch recursion exceeds stack limits.\r\n", -1},
       {"percent in batch", "@echo off\necho 50% and 60%\necho 100%%\n", false,
-       "50 and 60\r\n100%\r\n", "", 0},
+       "50\r\n100%\r\n", "", 0},
+      {"inline comments", "@echo off\necho a%= note =%b %== x ==%c\n", false, "ab c\r\n", "", 0},
       {"cmd expands again", "@echo off\nset x=7\ncmd /c \"echo %%x%%\"\n", false, "7\r\n", "", 0},
       {"delayed", "@echo off\nsetlocal enabledelayedexpansion\nset v=1\n"
                   "(set v=2\necho %v% !v!)\n",
