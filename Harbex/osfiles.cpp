@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace harbex {
@@ -99,12 +99,28 @@ Status statusOf(int rc) {
   return {};
 }
 
-// How many times Ctrl+C came, and the pipe noteInterrupt writes a byte into
-// each time, so that a read waiting in poll wakes up whichever thread the
-// signal went to.
-std::atomic<std::uint64_t> interruptNotes{0};
+// The flag Ctrl+C sets, and a pipe that the handler writes a byte into each
+// time, so that a read waiting in poll wakes up whichever thread the signal
+// went to.
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
 std::atomic<int> noteRead{-1};
 std::atomic<int> noteWrite{-1};
+
+void onInterrupt(int) {
+  int savedErrno = errno;
+  if (std::atomic<bool>* flag = interruptFlag.load()) flag->store(true);
+  int fd = noteWrite.load();
+  if (fd >= 0) {
+    ssize_t n = ::write(fd, "i", 1);
+    (void)n;  // a full pipe already holds a wake-up
+  }
+  errno = savedErrno;
+}
+
+bool interruptPending() {
+  std::atomic<bool>* flag = interruptFlag.load();
+  return flag && flag->load();
+}
 
 void drainNotes(int fd) {
   char sink[64];
@@ -114,23 +130,22 @@ void drainNotes(int fd) {
 
 }  // namespace
 
-void prepareInterruptNotes() {
-  if (noteRead.load() >= 0) return;
-  int p[2];
-  if (::pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  noteWrite.store(p[1]);
-  noteRead.store(p[0]);
-}
-
-void noteInterrupt() {
-  int savedErrno = errno;
-  interruptNotes.fetch_add(1);
-  int fd = noteWrite.load();
-  if (fd >= 0) {
-    ssize_t n = ::write(fd, "i", 1);
-    (void)n;  // a full pipe already holds a wake-up
+void catchInterrupts(std::atomic<bool>* flag) {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+  if (noteRead.load() < 0) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC | O_NONBLOCK) == 0) {
+      noteWrite.store(p[1]);
+      noteRead.store(p[0]);
+    }
   }
-  errno = savedErrno;
+  interruptFlag.store(flag);
+  struct sigaction sa {};
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
 }
 
 std::string errnoText(int errnum) {
@@ -191,21 +206,20 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
   }
 }
 
-// Waits for input or for Ctrl+C, whichever comes first. A note of an
-// interrupt that came before this read began is only drained.
+// Waits for input or for Ctrl+C, whichever comes first. A wake-up whose
+// interrupt has been dealt with already (the flag is clear) is only drained.
 Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   const int note = noteRead.load();
-  const std::uint64_t seen = interruptNotes.load();
   for (;;) {
+    if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
     int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
-    if (interruptNotes.load() != seen) return makeError("interrupt", ErrKind::Interrupted);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return osError(errno);
     }
     if (note >= 0 && (p[1].revents & POLLIN)) drainNotes(note);
-    if (p[0].revents == 0) continue;
+    if (p[0].revents == 0 || interruptPending()) continue;
     ssize_t n = ::read(fd_, buf, len);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno == EINTR || errno == EAGAIN) continue;

@@ -2,6 +2,7 @@
 // interface over the POSIX calls.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,18 +15,17 @@ namespace harbex {
 Error osError(int errnum);
 std::string errnoText(int errnum);
 
-// Ctrl+C for reads that wait for a person. The program's SIGINT handler
-// calls noteInterrupt, which only counts and writes one byte into a pipe, so
-// it is safe there; an interruptible OSFile waiting in a read when it comes
-// ends that read with an Interrupted error. prepareInterruptNotes makes the
-// pipe and is called once, before the handler is installed.
-void prepareInterruptNotes();
-void noteInterrupt();
+// Ctrl+C (SIGINT) sets *flag instead of ending the program. A read of an
+// interruptible OSFile that waits, or begins, while *flag is set ends with an
+// Interrupted error; whoever deals with the interrupt clears the flag. The
+// flag must outlive the program's threads. Called once at start-up.
+void catchInterrupts(std::atomic<bool>* flag);
 
 // An open descriptor. Reads retry interrupted calls, except that an
 // interruptible one ends with an Interrupted error on Ctrl+C (see
-// noteInterrupt); writes go on until all bytes are written or an error stops
-// them (a closed pipe is a BrokenPipe error, as the program ignores SIGPIPE).
+// catchInterrupts); writes go on until all bytes are written or an error
+// stops them (a closed pipe is a BrokenPipe error, as the program ignores
+// SIGPIPE).
 class OSFile : public File {
  public:
   // owned: the descriptor is closed by close() and by the destructor.

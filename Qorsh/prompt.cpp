@@ -132,6 +132,8 @@ int RunPrompt(Shell& sh, bool skipFirstBlank) {
     auto line = readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
     if (!line) {
       if (isInterrupted(line.error())) {
+        // Giving up the line is what this Ctrl+C did.
+        sh.interrupted->store(false);
         skipBlank = true;
         continue;
       }

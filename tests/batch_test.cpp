@@ -119,6 +119,11 @@ TEST(BatchFileE2E, Files) {
       {"delayed", "@echo off\nsetlocal enabledelayedexpansion\nset v=1\n"
                   "(set v=2\necho %v% !v!)\n",
        false, "1 2\r\n", "", 0},
+      // "@" silences its whole line, the usual first line of a batch file.
+      {"first line", "@echo off & setlocal enabledelayedexpansion\nset v=1\necho !v!\n", false,
+       "1\r\n", "", 0},
+      {"accepted and ignored", "@echo off\ncolor 1f\nbreak on\nverify off\necho %errorlevel%\n",
+       false, "0\r\n", "", 0},
   };
   for (const auto& c : cases) check(c);
 }
@@ -131,6 +136,29 @@ TEST(BatchFileE2E, EchoOnShowsPromptAndLine) {
   auto r = runQorsh({"t.bat"}, o);
   std::string p = dir.shellPath() + ">";
   EXPECT_EQ(r.out, "\r\n" + p + "set x=1 \r\n\r\n" + p + "echo hi   1>nul\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(BatchFileE2E, EchoOnSkipsLinesThatBeginWithAt) {
+  TempDir dir;
+  dir.write("t.bat", "@echo a & echo b\n  @if 1==1 (echo c)\necho d\n");
+  e2e::Options o;
+  o.dir = dir.path();
+  auto r = runQorsh({"t.bat"}, o);
+  EXPECT_EQ(r.out, "a \r\nb\r\nc\r\n\r\n" + dir.shellPath() + ">echo d \r\nd\r\n");
+}
+
+// PAUSE takes one byte of a file or pipe (or its end) and leaves the rest.
+TEST(BatchFileE2E, PauseTakesOneByte) {
+  TempDir dir;
+  dir.write("t.bat", "@echo off\npause\nset /p r=\necho [%r%]\npause >nul\npause\n");
+  e2e::Options o;
+  o.dir = dir.path();
+  o.input = "ab\n";
+  auto r = runQorsh({"t.bat"}, o);
+  EXPECT_EQ(r.out,
+            "Press any key to continue . . . \r\n[b]\r\nPress any key to continue . . . \r\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -1,9 +1,7 @@
 // The program entry: wires the operating-system host to one shell and runs
 // it in one of four ways (/C, a batch file, /K, or the prompt).
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,26 +28,9 @@ namespace {
 const char* const buildVersion = "0.1.0.1818";
 const char* const productName = "qorsh";
 
-// The flag the Ctrl+C handler sets; the shell's own interrupted flag.
-std::atomic<bool>* interruptFlag = nullptr;
-
-void onInterrupt(int) {
-  if (interruptFlag) interruptFlag->store(true);
-  harbex::noteInterrupt();
-}
-
-// Ctrl+C sets the shell's interrupted flag, and ends a read of the terminal
-// or of standard input that waits for a person.
-void interrupts(Shell& sh) {
-  static_assert(std::atomic<bool>::is_always_lock_free);
-  harbex::prepareInterruptNotes();
-  interruptFlag = sh.interrupted.get();
-  struct sigaction sa {};
-  sa.sa_handler = onInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-}
+// Ctrl+C sets the shell's interrupted flag (shared with its sub-shells), and
+// ends a read of the terminal or of standard input that waits for a person.
+void interrupts(Shell& sh) { harbex::catchInterrupts(sh.interrupted.get()); }
 
 void writeAll(int fd, const std::string& text) {
   harbex::OSFile f(fd, false);
