@@ -214,13 +214,14 @@ std::optional<std::string> existingSlashForm(const Shell& sh, const std::string&
 }
 #endif
 
-// A program's name as a host path. On POSIX a name that begins with "/" is
-// one already (/usr/bin/make), whatever drive the shell is on.
-harbex::Result<std::string> hostPathOf(const Shell& sh, const std::string& name) {
-#ifndef _WIN32
-  if (!name.empty() && name[0] == '/') return cleanPath(name);
+// Whether a program's name is a host path already: on POSIX, one that
+// begins with "/" (/usr/bin/make), whatever drive the shell is on.
+bool isHostName(std::string_view name) {
+#ifdef _WIN32
+  return false;
+#else
+  return !name.empty() && name[0] == '/';
 #endif
-  return sh.hostPath(name);
 }
 
 }  // namespace
@@ -264,7 +265,7 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
         if (d.back() == '\\') d.remove_suffix(1);
         cand = std::string(d) + "\\" + cand;
       }
-      auto host = hostPathOf(sh, cand);
+      auto host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
       if (!host) continue;
       if (marker) {
         auto st = sh.host.files->Stat(*host);
