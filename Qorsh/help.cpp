@@ -17,6 +17,8 @@ struct HelpRow {
 };
 
 constexpr HelpRow kRows[] = {
+    {"BREAK", "BREAK [ON | OFF]",
+     "Accepted for old batch files; does nothing"},
     {"CALL", "CALL [drive:][path]filename [batch-parameters] | CALL :label [args]",
      "Runs a batch file, or a label, and comes back"},
     {"CD", "CD [/D] [drive:][path] | CD [..]",
@@ -27,6 +29,8 @@ constexpr HelpRow kRows[] = {
      "Clears the screen"},
     {"CMD", "CMD [/C | /K] [/Q] [/V:ON] string",
      "Starts another Qorsh"},
+    {"COLOR", "COLOR [attr]",
+     "Accepted for old batch files; does nothing"},
     {"COPY", "COPY [/Y] source [+ source [+ ...]] [destination]",
      "Copies files"},
     {"DATE", "DATE [/T]",
@@ -67,6 +71,8 @@ constexpr HelpRow kRows[] = {
      "Moves files, or renames folders"},
     {"PATH", "PATH [[drive:]path[;...]] | PATH ;",
      "Shows or sets the search path"},
+    {"PAUSE", "PAUSE",
+     "Waits for a key"},
     {"POPD", "POPD",
      "Goes back to the folder PUSHD left"},
     {"PROMPT", "PROMPT [text]",
@@ -103,6 +109,8 @@ constexpr HelpRow kRows[] = {
      "Shows a file's text"},
     {"VER", "VER",
      "Shows Qorsh's version"},
+    {"VERIFY", "VERIFY [ON | OFF]",
+     "Accepted for old batch files; does nothing"},
     {"VI", "VI [-R | /R] [+command | -c command] [filename] | VI -r [filename]",
      "Edits a file in Brask"},
     {"VIEW", "VIEW [+command | -c command] [filename]",

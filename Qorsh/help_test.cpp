@@ -52,7 +52,7 @@ TEST(HelpTest, List) {
   const std::string& text = f.out->text();
   const std::string head = "For more information on a specific command, type HELP command-name\r\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
-  const std::string first = "CALL           Runs a batch file, or a label, and comes back.\r\n";
+  const std::string first = "BREAK          Accepted for old batch files; does nothing.\r\n";
   EXPECT_EQ(text.substr(head.size(), first.size()), first);
   std::vector<std::string> names;
   for (size_t pos = head.size(); pos < text.size();) {
@@ -61,18 +61,19 @@ TEST(HelpTest, List) {
     pos = end + 2;
   }
   const std::vector<std::string> want = {
-      "CALL",  "CD",    "CHDIR", "CLS",      "CMD",      "COPY",   "DATE",  "DEL",
-      "DIR",   "ECHO",  "EDIT",  "ENDLOCAL", "ERASE",    "EXIT",   "FIND",  "FINDSTR",
-      "FOR",   "GOTO",  "HELP",  "IF",       "MD",       "MKDIR",  "MORE",  "MOVE",
-      "PATH",  "POPD",  "PROMPT", "PUSHD",   "RD",       "REM",    "REN",   "RENAME",
-      "RMDIR", "SET",   "SETLOCAL", "SHIFT", "SORT",     "START",  "TIME",  "TITLE",
-      "TREE",  "TYPE",  "VER",   "VI",       "VIEW",     "VOL",    "WHERE", "XCOPY"};
+      "BREAK", "CALL",  "CD",    "CHDIR",    "CLS",      "CMD",    "COLOR", "COPY",
+      "DATE",  "DEL",   "DIR",   "ECHO",     "EDIT",     "ENDLOCAL", "ERASE", "EXIT",
+      "FIND",  "FINDSTR", "FOR", "GOTO",     "HELP",     "IF",     "MD",    "MKDIR",
+      "MORE",  "MOVE",  "PATH",  "PAUSE",    "POPD",     "PROMPT", "PUSHD", "RD",
+      "REM",   "REN",   "RENAME", "RMDIR",   "SET",      "SETLOCAL", "SHIFT", "SORT",
+      "START", "TIME",  "TITLE", "TREE",     "TYPE",     "VER",    "VERIFY", "VI",
+      "VIEW",  "VOL",   "WHERE", "XCOPY"};
   EXPECT_EQ(names, want);
 }
 
 TEST(HelpTest, TablesCoverEveryBuiltin) {
-  EXPECT_EQ(synopsisTable().size(), 48u);
-  EXPECT_EQ(summaryTable().size(), 48u);
+  EXPECT_EQ(synopsisTable().size(), 52u);
+  EXPECT_EQ(summaryTable().size(), 52u);
   for (const auto& [name, fn] : builtinTable()) EXPECT_TRUE(synopsisTable().count(name)) << name;
 }
 
