@@ -242,18 +242,4 @@ void biVer(Shell& sh, std::string_view) {
 
 void biRem(Shell&, std::string_view) {}
 
-void addBatchBuiltins(BuiltinMap& table) {
-  table["CALL"] = biCall;
-  table["GOTO"] = biGoto;
-  table["SHIFT"] = biShift;
-  table["EXIT"] = biExit;
-  table["SETLOCAL"] = biSetlocal;
-  table["ENDLOCAL"] = biEndlocal;
-  table["ECHO"] = biEcho;
-  table["TYPE"] = biType;
-  table["CMD"] = biCmd;
-  table["VER"] = biVer;
-  table["REM"] = biRem;
-}
-
 }  // namespace qorsh
