@@ -285,22 +285,4 @@ void biPause(Shell& sh, std::string_view) {
 // nothing to do.
 void biAccepted(Shell&, std::string_view) {}
 
-void addBatchBuiltins(BuiltinMap& table) {
-  table["CALL"] = biCall;
-  table["GOTO"] = biGoto;
-  table["SHIFT"] = biShift;
-  table["EXIT"] = biExit;
-  table["SETLOCAL"] = biSetlocal;
-  table["ENDLOCAL"] = biEndlocal;
-  table["ECHO"] = biEcho;
-  table["TYPE"] = biType;
-  table["CMD"] = biCmd;
-  table["VER"] = biVer;
-  table["REM"] = biRem;
-  table["PAUSE"] = biPause;
-  table["COLOR"] = biAccepted;
-  table["BREAK"] = biAccepted;
-  table["VERIFY"] = biAccepted;
-}
-
 }  // namespace qorsh
