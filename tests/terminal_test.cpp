@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -135,19 +136,29 @@ TEST(TerminalE2E, EditRecallCompleteAndRestore) {
 TEST(TerminalE2E, CtrlCInPipesAndForF) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   e2e::TempDir dir;
-  dir.write("loop.bat", "@echo off\n:again\necho tick\ngoto again\n");
+  // The file says when it is running, so that Ctrl+C is sent only then (sent
+  // earlier, it would reach the line editor as a key).
+  dir.write("loop.bat", "@echo off\necho.>started\n:again\necho tick\ngoto again\n");
+  auto waitStarted = [&] {
+    for (int i = 0; i < 400 && !std::filesystem::exists(dir.path() + "/started"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::filesystem::remove(dir.path() + "/started");
+  };
   Tmux t("cd " + shellQuote(dir.path()) + " && exec " + QORSH_BINARY);
   ASSERT_TRUE(t.waitFor(dir.shellPath() + ">")) << t.screen();
   // The screen as captured has no blanks at the ends of its rows.
   const std::string question = "Terminate batch job (Y/N)?";
 
   t.keys("'loop.bat | wc -l' Enter");
+  waitStarted();
   t.keys("C-c");
   ASSERT_TRUE(t.waitFor(question)) << t.screen();
   t.keys("y Enter 'echo back' Enter");
   ASSERT_TRUE(t.waitFor("\nback\n")) << t.screen();
 
   t.keys("'for /f %a in (' \"'\" 'loop.bat' \"'\" ') do @echo got %a' Enter");
+  waitStarted();
   t.keys("C-c");
   ASSERT_TRUE(t.waitFor(question + "\n")) << t.screen();
   t.keys("C-c");
