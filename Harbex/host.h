@@ -164,6 +164,7 @@ struct Host {
   ScreenFactory screen;
   ScreenFactory editScreen;
   TerminalOpener questionTerminal;  // may be empty: no terminal
+  std::string program;  // host path of this program, to start another copy; empty: unknown
 
   Result<std::shared_ptr<screen::Terminal>> GetScreen() const;
   bool HasScreen() const { return screen || editScreen; }

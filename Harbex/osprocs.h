@@ -18,6 +18,9 @@ namespace harbex {
 // Called once at start-up.
 void ignoreSigpipe();
 
+// The host path of the running program; empty when the system does not say.
+std::string programPath();
+
 class OSProcesses : public Processes {
  public:
   // The first directory holding an executable file of that name.

@@ -83,6 +83,7 @@ int run(const std::vector<std::string>& words) {
   host.stderrStream = streams.err;
   host.env = startEnv(drives);
   host.questionTerminal = harbex::openControllingTerminal;
+  host.program = harbex::programPath();
 
   std::string version = buildVersion;
   if (!version.empty() && version[0] == 'v') version.erase(0, 1);
