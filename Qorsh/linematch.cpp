@@ -160,10 +160,19 @@ class Helper {
 // Runs of at least this size are searched in two halves at once.
 constexpr size_t kSplitFrom = 64 * 1024;
 
+// Whether every match of the expression begins at the start of a line.
+bool anchoredAtLineStart(std::string_view pattern) {
+  if (pattern.starts_with("(?i)")) pattern.remove_prefix(4);
+  // "^*" repeats the anchor, which may then be left out.
+  return pattern.starts_with("^") && !pattern.starts_with("^*");
+}
+
 class Regexp : public LineMatcher {
  public:
   explicit Regexp(const std::vector<FindstrExpr>& exprs)
       : utf8_(combine(exprs, false)), latin1_(combine(exprs, true)) {
+    anchored_ = !(utf8_ && latin1_);
+    for (const auto& e : exprs) anchored_ = anchored_ && anchoredAtLineStart(e.pattern);
     // The helper thread gets an automaton of its own, so the two never
     // wait for each other.
     if (!(utf8_ && latin1_)) helperRe_ = utf8_ ? combine(exprs, false) : combine(exprs, true);
@@ -199,17 +208,31 @@ class Regexp : public LineMatcher {
     }
     // Strings of both encodings: line by line.
     if (utf8_ && latin1_) return LineMatcher::findLine(text, from);
-    return findWith(single(), text, from);
+    return findFirst(single(), text, from);
   }
 
  private:
   const RE2& single() const { return utf8_ ? *utf8_ : *latin1_; }
 
   // The starts (plus base) of every line of part in which re finds a match.
-  static void allLines(const RE2& re, std::string_view part, size_t base,
-                       std::vector<size_t>& out) {
+  // The first matching line of text at or after from. Matches that must
+  // begin a line are tried at each line's start, which for most lines ends
+  // after a byte or two, instead of running the automaton over every byte.
+  size_t findFirst(const RE2& re, std::string_view text, size_t from) const {
+    if (!anchored_) return findWith(re, text, from);
+    while (from < text.size()) {
+      size_t end = text.find('\n', from);
+      if (re.Match(text.substr(from, end - from), 0, end - from, RE2::ANCHOR_START, nullptr, 0)) {
+        return from;
+      }
+      from = end + 1;
+    }
+    return npos;
+  }
+
+  void allLines(const RE2& re, std::string_view part, size_t base, std::vector<size_t>& out) const {
     for (size_t from = 0;;) {
-      size_t start = findWith(re, part, from);
+      size_t start = findFirst(re, part, from);
       if (start == npos) return;
       out.push_back(base + start);
       from = part.find('\n', start) + 1;
@@ -217,6 +240,7 @@ class Regexp : public LineMatcher {
   }
 
   std::unique_ptr<RE2> utf8_, latin1_;
+  bool anchored_ = false;          // every expression begins with "^"
   std::unique_ptr<RE2> helperRe_;  // null: no split search
   Helper helper_;
   std::string_view prepared_;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Qorsh/builtins.h"
@@ -90,6 +92,31 @@ struct SortLine {
   uint64_t size;
 };
 
+// Sorts keeping equal lines in their order; a large input is sorted in two
+// halves at once, then merged.
+template <class Less>
+void sortStably(std::vector<SortLine>& lines, Less less) {
+  constexpr size_t kSplitFrom = 100000;
+  if (lines.size() < kSplitFrom) {
+    std::stable_sort(lines.begin(), lines.end(), less);
+    return;
+  }
+  auto mid = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
+  std::thread second;
+  try {
+    second = std::thread([&] { std::stable_sort(mid, lines.end(), less); });
+  } catch (const std::system_error&) {
+  }
+  std::stable_sort(lines.begin(), mid, less);
+  if (second.joinable()) {
+    second.join();
+  } else {
+    std::stable_sort(mid, lines.end(), less);
+  }
+  // Equal lines of the first half come first: the order stays stable.
+  std::inplace_merge(lines.begin(), mid, lines.end(), less);
+}
+
 }  // namespace
 
 void biSort(Shell& sh, std::string_view args) {
@@ -122,10 +149,9 @@ void biSort(Shell& sh, std::string_view args) {
         return compareLower(view(x), view(y)) < 0;
       };
       if (reverse) {
-        std::stable_sort(lines.begin(), lines.end(),
-                         [&less](const SortLine& x, const SortLine& y) { return less(y, x); });
+        sortStably(lines, [&less](const SortLine& x, const SortLine& y) { return less(y, x); });
       } else {
-        std::stable_sort(lines.begin(), lines.end(), less);
+        sortStably(lines, less);
       }
     } catch (const std::bad_alloc&) {
       enough = false;

@@ -96,11 +96,12 @@ TEST(StartE2E, WaitRunsToTheEndAndGivesItsResult) {
 // outlives the caller and the caller's redirection.
 TEST(StartE2E, WithoutWaitRunsBesideTheCaller) {
   TempDir dir;
+  dir.write("sub/keep.txt", "");
   e2e::Options o;
   o.input = "typed\n";
   auto r = runBatch(dir,
                     "set shared=from the caller\n"
-                    "start \"\" /b sleep 1 ^& echo %%shared%%^& find /c /v \"\" > late.txt\n"
+                    "start \"\" /b /d sub sleep 1 ^& echo %%shared%% in %%cd%%^& find /c /v \"\" > late.txt\n"
                     "set /p got=\necho [%got%]\n",
                     o);
   EXPECT_EQ(r.out, "[typed]\r\n");
@@ -108,7 +109,7 @@ TEST(StartE2E, WithoutWaitRunsBesideTheCaller) {
   for (int i = 0; i < 100 && dir.read("late.txt").size() < 20; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(dir.read("late.txt"), "from the caller\r\n0\r\n");
+  EXPECT_EQ(dir.read("late.txt"), "from the caller in " + dir.shellPath() + "\\sub\r\n0\r\n");
 
   // Only the first quoted word is a title: a program path with blanks runs.
   dir.write("my dir/tool.bat", "@echo tool %1\n");
