@@ -181,7 +181,11 @@ void biFind(Shell& sh, std::string_view args) {
                          [&](std::string_view line, uint64_t n) {
                            ++selected;
                            if (count) return true;
-                           if (numbers) out.add("[" + decimal(n) + "]");
+                           if (numbers) {
+                             out.add("[");
+                             out.add(decimal(n));
+                             out.add("]");
+                           }
                            out.line(line);
                            return !out.failed();
                          });
@@ -237,7 +241,10 @@ void biFindstr(Shell& sh, std::string_view args) {
                          [&](std::string_view line, uint64_t n) {
                            found = true;
                            out.add(prefix);
-                           if (a.numbers) out.add(decimal(n) + ":");
+                           if (a.numbers) {
+                             out.add(decimal(n));
+                             out.add(":");
+                           }
                            out.line(line);
                            return !out.failed();
                          });
