@@ -65,7 +65,7 @@ bool readWhole(Shell& sh, const TextInput& in, TextBlock& block) {
       if (!block.reserve(static_cast<size_t>(info->size) + 1)) return false;
     }
   }
-  for (;;) {
+  while (!sh.interrupted->load(std::memory_order_relaxed)) {
     if (block.room() < kSortRead / 4 && !block.reserve(kSortRead)) return false;
     auto n = in.reader->read(block.end(), block.room());
     if (!n) {
@@ -132,6 +132,8 @@ void biSort(Shell& sh, std::string_view args) {
     enough = readWhole(sh, in, block);
     return enough;
   });
+  // Ctrl+C while the input was read: nothing is sorted or written.
+  if (sh.interrupted->load()) return;
   std::vector<SortLine> lines;
   std::string_view text = block.text();
   if (enough) {
