@@ -15,6 +15,10 @@ enum class ErrKind {
   Permission,  // "permission denied"
   Exist,       // "already exists"
   Eof,         // end of input
+  NoSpace,     // the disk (or the quota) is full
+  CrossDevice, // a rename between two file systems
+  NotEmpty,    // a directory that still holds entries
+  Unsupported, // the operation is not offered here; the caller has another way
 };
 
 struct Error {
