@@ -604,4 +604,25 @@ Status FakeFiles::renameNoReplace(const std::string& from, const std::string& to
   return Rename(from, to);
 }
 
+Result<std::string> FakeFiles::readLink(const std::string& path) {
+  std::lock_guard<std::mutex> lock(st_->mu);
+  auto f = st_->resolve(path, false);
+  if (!f) return f.error();
+  if (!f->node) return notExist();
+  if (f->node->kind != Node::Kind::Link) return errorOf(ErrKind::Other, "Invalid argument");
+  return f->node->data;
+}
+
+Status FakeFiles::symlink(const std::string& target, const std::string& link) {
+  std::lock_guard<std::mutex> lock(st_->mu);
+  auto f = st_->resolve(link, false);
+  if (!f) return f.error();
+  if (!f->dir) return existsError();
+  if (auto ok = st_->canAdd(*f); !ok) return ok.error();
+  auto n = st_->newNode(Node::Kind::Link, 0777, f->dir->device);
+  n->data = target;
+  st_->attach(f->dir, f->name, n);
+  return {};
+}
+
 }  // namespace harbex

@@ -93,6 +93,8 @@ class FakeFiles : public Files {
   Result<FileInfo> Stat(const std::string& path) override;
   Result<std::shared_ptr<Dir>> openDir(const std::string& path) override;
   Status renameNoReplace(const std::string& from, const std::string& to) override;
+  Result<std::string> readLink(const std::string& path) override;
+  Status symlink(const std::string& target, const std::string& link) override;
 
   struct State;
 

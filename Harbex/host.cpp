@@ -56,4 +56,12 @@ Status Files::renameNoReplace(const std::string& from, const std::string& to) {
   return Rename(from, to);
 }
 
+Result<std::string> Files::readLink(const std::string& path) {
+  return makeError(path + ": symbolic links are not offered here", ErrKind::Unsupported);
+}
+
+Status Files::symlink(const std::string&, const std::string& link) {
+  return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
+}
+
 }  // namespace harbex

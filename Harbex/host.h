@@ -140,6 +140,10 @@ class Files {
   // target, in one step where the system offers it. This default checks
   // first, which leaves a moment in which a new target could appear.
   virtual Status renameNoReplace(const std::string& from, const std::string& to);
+  // A symbolic link's text, and making one; ErrKind::Unsupported where the
+  // layer has no links.
+  virtual Result<std::string> readLink(const std::string& path);
+  virtual Status symlink(const std::string& target, const std::string& link);
 };
 
 class Process {
