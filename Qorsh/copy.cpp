@@ -78,6 +78,7 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
     }
     all.insert(all.end(), files->begin(), files->end());
   }
+  const bool intoFirst = isSameFile(fs, all[0], dest);
   for (size_t i = 1; i < all.size(); ++i) {
     if (isSameFile(fs, all[i], dest)) {
       say(sh, kCopiedOntoItself);
@@ -99,12 +100,14 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
       if (existing && existing->isDir) return fail(harbex::makeError("", ErrKind::NotExist));
       if (existing && existing->isReadOnly()) return fail(harbex::makeError("", ErrKind::Permission));
       auto info = fs.Stat(all[i]);
-      auto opened = FileReplacer::open(fs, dest, info ? info->mode & harbex::kModePerm : 0666);
+      auto opened =
+          FileReplacer::open(fs, dest, info ? info->mode & harbex::kModePerm : 0666, intoFirst);
       if (!opened) return fail(opened.error());
       out = std::move(*opened);
     }
-    // With intoFirst the first source is dest itself: its bytes go first.
-    Status st = out->append(**in);
+    // With intoFirst the first source is dest itself: appended to in place,
+    // or its bytes copied first into the new version.
+    Status st = i == 0 && out->appendsInPlace() ? Status() : out->append(**in);
     (void)(*in)->close();
     if (!st) return fail(st.error());
   }

@@ -45,9 +45,12 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 std::string shownName(const Shell& sh, std::string_view hostPath) {
   std::string win = sh.drives.WindowsPath(hostPath);
-  if (win.size() > sh.cwd.size() && win.compare(0, sh.cwd.size(), sh.cwd) == 0 &&
-      win[sh.cwd.size()] == '\\') {
-    return win.substr(sh.cwd.size() + 1);
+  // The current directory is "C:\x" or, at a root, "C:\".
+  std::string_view dir = sh.cwd;
+  if (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
+  if (win.size() > dir.size() + 1 && win.compare(0, dir.size(), dir) == 0 &&
+      win[dir.size()] == '\\') {
+    return win.substr(dir.size() + 1);
   }
   return win;
 }
@@ -168,14 +171,19 @@ harbex::Result<size_t> copyChunk(harbex::File& from, harbex::File& to, std::stri
 bool isSameFileError(const Error& e) { return e.message == kSameFile; }
 
 FileReplacer::FileReplacer(Files& files, std::string target, std::string temp,
-                           std::shared_ptr<harbex::File> file)
-    : files_(files), target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+                           std::shared_ptr<harbex::File> file, bool keep)
+    : files_(files),
+      target_(std::move(target)),
+      temp_(std::move(temp)),
+      file_(std::move(file)),
+      keep_(keep) {}
 
 FileReplacer::~FileReplacer() { abandon(); }
 
 harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
                                                                  const std::string& target,
-                                                                 harbex::FileMode perm) {
+                                                                 harbex::FileMode perm,
+                                                                 bool keep) {
   auto link = files.Lstat(target);
   bool inPlace = false;
   if (link) {
@@ -186,16 +194,17 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
     }
   }
   if (inPlace) {
-    auto f = files.OpenFile(target, harbex::kOpenWrite | harbex::kOpenCreate |
-                                        harbex::kOpenTruncate, perm);
+    int flags = harbex::kOpenWrite | harbex::kOpenCreate |
+                (keep ? harbex::kOpenAppend : harbex::kOpenTruncate);
+    auto f = files.OpenFile(target, flags, perm);
     if (!f) return f.error();
-    return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f));
+    return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, keep));
   }
   for (int attempt = 0;; ++attempt) {
     std::string temp = tempNameFor(target);
     auto f = files.OpenFile(temp, harbex::kOpenWrite | harbex::kOpenCreate |
                                       harbex::kOpenExclusive, perm & harbex::kModePerm);
-    if (f) return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, temp, *f));
+    if (f) return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, temp, *f, keep));
     if (!f.error().is(ErrKind::Exist) || attempt >= 16) return f.error();
   }
 }

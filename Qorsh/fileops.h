@@ -61,9 +61,15 @@ bool isDriveRoot(const Shell& sh, const std::string& hostPath);
 class FileReplacer {
  public:
   // perm: the permission bits for a new file (the umask still applies).
+  // keep: the new version begins with the old one. When the file itself is
+  // written, that means appending to it (appendsInPlace() then tells the
+  // caller not to copy the old bytes); a temporary file starts empty and the
+  // caller copies them.
   static harbex::Result<std::unique_ptr<FileReplacer>> open(harbex::Files& files,
                                                             const std::string& target,
-                                                            harbex::FileMode perm);
+                                                            harbex::FileMode perm,
+                                                            bool keep = false);
+  bool appendsInPlace() const { return temp_.empty() && keep_; }
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
@@ -77,13 +83,14 @@ class FileReplacer {
 
  private:
   FileReplacer(harbex::Files& files, std::string target, std::string temp,
-               std::shared_ptr<harbex::File> file);
+               std::shared_ptr<harbex::File> file, bool keep);
   void abandon();
 
   harbex::Files& files_;
   std::string target_;
   std::string temp_;  // empty: writing the target itself
   std::shared_ptr<harbex::File> file_;
+  bool keep_;
   bool done_ = false;
 };
 
