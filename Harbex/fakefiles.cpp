@@ -327,10 +327,14 @@ class FakeDir : public Dir {
     std::lock_guard<std::mutex> lock(st_->mu);
     return st_->infoOf(*dir_, ".");
   }
-  Result<std::vector<DirEntry>> entries() override {
+  Result<std::vector<DirEntry>> entries(bool) override {
     std::lock_guard<std::mutex> lock(st_->mu);
     if (auto e = st_->faultFor(Op::ReadDir, path_)) return *e;
-    return st_->entriesOf(dir_, path_, st_);
+    auto entries = st_->entriesOf(dir_, path_, st_);
+    if (entries) {
+      for (auto& e : *entries) e.info = nullptr;
+    }
+    return entries;
   }
   Result<FileInfo> stat(const std::string& name, bool follow) override {
     std::lock_guard<std::mutex> lock(st_->mu);

@@ -21,7 +21,7 @@ class PathDir : public Dir {
   PathDir(Files& files, std::string path) : files_(files), path_(std::move(path)) {}
 
   Result<FileInfo> info() override { return files_.Stat(path_); }
-  Result<std::vector<DirEntry>> entries() override { return files_.ReadDir(path_); }
+  Result<std::vector<DirEntry>> entries(bool) override { return files_.ReadDir(path_); }
   Result<FileInfo> stat(const std::string& name, bool follow) override {
     std::string full = joinPath(path_, name);
     return follow ? files_.Stat(full) : files_.Lstat(full);

@@ -110,8 +110,11 @@ class Dir {
   virtual ~Dir() = default;
   // The directory itself.
   virtual Result<FileInfo> info() = 0;
-  // Its entries, sorted by name (byte order), without "." and "..".
-  virtual Result<std::vector<DirEntry>> entries() = 0;
+  // Its entries without "." and "..", sorted by name (byte order) unless
+  // the caller sorts them its own way. Their info is not set (a large
+  // directory is read without a closure per entry): ask stat() for the
+  // names that need it.
+  virtual Result<std::vector<DirEntry>> entries(bool sorted = true) = 0;
   // An entry's information; follow: through a final symbolic link.
   virtual Result<FileInfo> stat(const std::string& name, bool follow) = 0;
   // A subdirectory; a symbolic link is never followed (an error instead).

@@ -101,9 +101,9 @@ Status statusOf(int rc) {
 }
 
 // Entries of an open directory descriptor (which stays open), sorted by
-// name; info() of each entry asks info.
+// name; infoOfName(name) gives each entry's info closure, or none.
 template <class InfoOf>
-Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName) {
+Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName = true) {
   int dupFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (dupFd < 0) return osError(errno);
   DIR* dir = ::fdopendir(dupFd);
@@ -138,13 +138,21 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName) {
     entry.info = infoOfName(entry.name);
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return entries;
+  if (!byName) return entries;
+  // Sorted through indices: moving the entries themselves costs more than
+  // comparing their names.
+  std::vector<uint32_t> order(entries.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&entries](uint32_t a, uint32_t b) { return entries[a].name < entries[b].name; });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 // A directory held open by its descriptor.
-class OSDir : public Dir, public std::enable_shared_from_this<OSDir> {
+class OSDir : public Dir {
  public:
   explicit OSDir(int fd) : fd_(fd) {}
   ~OSDir() override { ::close(fd_); }
@@ -157,11 +165,9 @@ class OSDir : public Dir, public std::enable_shared_from_this<OSDir> {
     return infoOf(".", st);
   }
 
-  Result<std::vector<DirEntry>> entries() override {
-    auto self = shared_from_this();
-    return readEntries(fd_, [self](const std::string& name) {
-      return [self, name] { return self->stat(name, false); };
-    });
+  Result<std::vector<DirEntry>> entries(bool sorted) override {
+    return readEntries(
+        fd_, [](const std::string&) { return std::function<Result<FileInfo>()>(); }, sorted);
   }
 
   Result<FileInfo> stat(const std::string& name, bool follow) override {

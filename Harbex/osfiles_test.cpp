@@ -229,7 +229,8 @@ TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   std::vector<std::string> names;
   for (const auto& e : *entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "hard", "up"}));
-  EXPECT_TRUE((*entries)[3].info()->isSymlink());
+  EXPECT_TRUE((*entries)[3].type & kModeSymlink);
+  EXPECT_TRUE((*d)->stat("up", false)->isSymlink());
   EXPECT_FALSE((*d)->openDir("up"));
   EXPECT_TRUE((*d)->stat("up", true)->isDir);
   EXPECT_TRUE((*d)->remove("up", false));

@@ -52,7 +52,8 @@ DirOptions readOptions(const SwitchArgs& a) {
 struct Listed {
   std::string name;
   std::string key;  // lower-cased name
-  harbex::FileInfo fi;
+  std::int64_t size = 0;
+  std::optional<harbex::Time> modTime;
   bool isDir = false;
 };
 
@@ -86,18 +87,39 @@ class DateColumn {
 
 bool keyLess(const Listed& a, const Listed& b, char order) {
   switch (order) {
-    case 'S': return a.fi.size < b.fi.size;
-    case 'D': return a.fi.modTime.value_or(harbex::Time::min()) <
-                     b.fi.modTime.value_or(harbex::Time::min());
+    case 'S': return a.size < b.size;
+    case 'D': return a.modTime.value_or(harbex::Time::min()) <
+                     b.modTime.value_or(harbex::Time::min());
     default: return a.key < b.key;
   }
 }
 
+// Sorts by the order's key; equal keys keep the byte order of the names, the
+// order in which a directory is listed. Indices move rather than the
+// records.
 void sortListing(std::vector<Listed>& list, const DirOptions& o) {
-  std::stable_sort(list.begin(), list.end(), [&o](const Listed& a, const Listed& b) {
-    if (o.order == 'G' && a.isDir != b.isDir) return a.isDir;
-    return o.descending ? keyLess(b, a, o.order) : keyLess(a, b, o.order);
-  });
+  std::vector<uint32_t> order(list.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (o.order == 'N' && !o.descending) {
+    // The usual case, without the general comparison's branches.
+    std::sort(order.begin(), order.end(), [&list](uint32_t ia, uint32_t ib) {
+      int c = list[ia].key.compare(list[ib].key);
+      return c != 0 ? c < 0 : list[ia].name < list[ib].name;
+    });
+  } else {
+    std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
+      const Listed& a = list[ia];
+      const Listed& b = list[ib];
+      if (o.order == 'G' && a.isDir != b.isDir) return a.isDir;
+      if (o.descending ? keyLess(b, a, o.order) : keyLess(a, b, o.order)) return true;
+      if (o.descending ? keyLess(a, b, o.order) : keyLess(b, a, o.order)) return false;
+      return a.name < b.name;
+    });
+  }
+  std::vector<Listed> sorted;
+  sorted.reserve(list.size());
+  for (uint32_t i : order) sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
 }
 
 // One directory read for DIR: what the pattern and filter keep, and its
@@ -109,8 +131,9 @@ struct Reading {
 
 Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOptions& o) {
   Reading r;
-  auto entries = dir.entries();
+  auto entries = dir.entries(false);
   if (!entries) return r;
+  r.shown.reserve(entries->size());
   const std::string want = lower(pattern);
   const bool matchAll = want == "*";
   const bool needInfo = !o.bare || o.order == 'S' || o.order == 'D';
@@ -119,7 +142,7 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
     std::string key = lower(e.name);
     if (o.recurse && e.isDir) subdirs.emplace_back(key, e.name);
     if (!matchAll && !wildMatch(want, key)) continue;
-    Listed item{std::move(e.name), std::move(key), {}, e.isDir};
+    Listed item{std::move(e.name), std::move(key), 0, std::nullopt, e.isDir};
     const bool link = (e.type & harbex::kModeSymlink) != 0;
     if (needInfo || link) {
       // A link shows its target; a dangling one shows itself.
@@ -127,7 +150,8 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
       if (!fi && link) fi = dir.stat(item.name, false);
       if (!fi) continue;
       item.isDir = fi->isDir;
-      item.fi = std::move(*fi);
+      item.size = fi->size;
+      item.modTime = fi->modTime;
     }
     if ((o.attr == "D" && !item.isDir) || (o.attr == "-D" && item.isDir)) continue;
     r.shown.push_back(std::move(item));
@@ -249,17 +273,17 @@ class DirLister {
     char size[48];
     for (const auto& item : shown) {
       if (item.isDir) {
-        dirLine(item.fi.modTime, item.name);
+        dirLine(item.modTime, item.name);
         ++t.dirs;
         continue;
       }
-      out_.add(dates_.of(item.fi.modTime));
-      std::snprintf(size, sizeof size, " %17s ", commas(item.fi.size).c_str());
+      out_.add(dates_.of(item.modTime));
+      std::snprintf(size, sizeof size, " %17s ", commas(item.size).c_str());
       out_.add(size);
       out_.addName(item.name);
       out_.add("\r\n");
       ++t.files;
-      t.bytes += item.fi.size;
+      t.bytes += item.size;
     }
     totalLines(out_, t, !o_.recurse);
     all.files += t.files;

@@ -200,6 +200,19 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
     if (!f) return f.error();
     return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, keep));
   }
+  if (!link && link.error().is(ErrKind::NotExist)) {
+    // No old file to keep: the new one is made in its place (exclusively,
+    // so one that appears meanwhile is not overwritten) and removed again
+    // on a failure.
+    auto f = files.OpenFile(target, harbex::kOpenWrite | harbex::kOpenCreate |
+                                        harbex::kOpenExclusive, perm & harbex::kModePerm);
+    if (f || !f.error().is(ErrKind::Exist)) {
+      if (!f) return f.error();
+      auto r = std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, false));
+      r->created_ = true;
+      return r;
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     std::string temp = tempNameFor(target);
     auto f = files.OpenFile(temp, harbex::kOpenWrite | harbex::kOpenCreate |
@@ -214,6 +227,7 @@ void FileReplacer::abandon() {
   done_ = true;
   (void)file_->close();
   if (!temp_.empty()) (void)files_.Remove(temp_);
+  if (created_) (void)files_.Remove(target_);
 }
 
 Status FileReplacer::append(harbex::File& src) {
@@ -239,6 +253,7 @@ Status FileReplacer::commit(std::optional<harbex::Time> modTime) {
   if (closed && modTime) (void)files_.Chtimes(written, *modTime, *modTime);
   if (closed && !temp_.empty()) closed = files_.Rename(temp_, target_);
   if (!closed && !temp_.empty()) (void)files_.Remove(temp_);
+  if (!closed && created_) (void)files_.Remove(target_);
   return closed;
 }
 

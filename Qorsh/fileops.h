@@ -57,7 +57,8 @@ bool isDriveRoot(const Shell& sh, const std::string& hostPath);
 // and the close succeeded; a failure at any point removes the temporary
 // file and leaves the old file as it was. Where a rename would break
 // something (the target is a symbolic link, has other hard links, or is not
-// a regular file) the file itself is written instead.
+// a regular file) the file itself is written instead. A target that does not
+// exist yet is created directly, and removed again on a failure.
 class FileReplacer {
  public:
   // perm: the permission bits for a new file (the umask still applies).
@@ -91,6 +92,7 @@ class FileReplacer {
   std::string temp_;  // empty: writing the target itself
   std::shared_ptr<harbex::File> file_;
   bool keep_;
+  bool created_ = false;  // the target is new: a failure removes it
   bool done_ = false;
 };
 

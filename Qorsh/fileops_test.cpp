@@ -82,6 +82,15 @@ TEST(CopyFileTest, AFailedReplaceKeepsTheOldTarget) {
   }
 }
 
+TEST(CopyFileTest, AFailedNewTargetIsRemoved) {
+  FakeFiles fs;
+  fs.addFile("/src", "data");
+  fs.failCloses();
+  ASSERT_FALSE(copyFile(fs, "/src", "/new"));
+  EXPECT_EQ(fs.names("/"), (std::vector<std::string>{"src"}));
+  EXPECT_EQ(fs.openCount(), 0);
+}
+
 TEST(CopyFileTest, KeepsModeAndTimeAndRefusesWhatItMustNotTouch) {
   FakeFiles fs;
   fs.addFile("/a", "alpha", 0750, at(1700000000, 123456789));
