@@ -216,11 +216,11 @@ struct FakeFiles::State {
       e.type = infoOf(*node, name).mode & ~kModePerm;
       e.isDir = node->kind == Node::Kind::Dir;
       std::weak_ptr<Node> weak = node;
-      e.info = [self, weak, name]() -> Result<FileInfo> {
+      e.info = [self, weak, entryName = name]() -> Result<FileInfo> {
         std::lock_guard<std::mutex> lock(self->mu);
         auto n = weak.lock();
         if (!n) return notExist();
-        return self->infoOf(*n, name);
+        return self->infoOf(*n, entryName);
       };
       out.push_back(std::move(e));
     }

@@ -143,6 +143,17 @@ void biCopy(Shell& sh, std::string_view args) {
 
 namespace {
 
+// MOVE's and REN's sources: a directory named is itself (moved or renamed
+// whole); anything else stands for its files.
+std::vector<std::string> wholeOrSources(const Shell& sh, const std::string& operand) {
+  auto path = sh.hostPath(operand);
+  if (path) {
+    if (auto fi = sh.host.files->Stat(*path); fi && fi->isDir) return {*path};
+  }
+  auto files = sources(sh, operand, {.hidden = true, .danglingLinks = true});
+  return files ? std::move(*files) : std::vector<std::string>{};
+}
+
 // Moves one file or directory. A rename replaces an existing file in one
 // step; across file systems the source is copied (a directory whole) and
 // removed only once the copy is complete.
@@ -190,14 +201,7 @@ void biMove(Shell& sh, std::string_view args) {
     return;
   }
   Files& fs = *sh.host.files;
-  std::vector<std::string> list;
-  auto operand = sh.hostPath(ops[0]);
-  if (auto fi = operand ? fs.Stat(*operand) : harbex::Result<harbex::FileInfo>(operand.error());
-      fi && fi->isDir) {
-    list.push_back(*operand);
-  } else if (auto files = sources(sh, ops[0], {.hidden = true, .danglingLinks = true})) {
-    list = std::move(*files);
-  }
+  std::vector<std::string> list = wholeOrSources(sh, ops[0]);
   if (list.empty()) {
     sh.errorln(kFileNotFound);
     sh.errorlevel = 1;
@@ -311,14 +315,7 @@ void biRen(Shell& sh, std::string_view args) {
     return;
   }
   Files& fs = *sh.host.files;
-  std::vector<std::string> list;
-  auto operand = sh.hostPath(ops[0]);
-  if (auto fi = operand ? fs.Stat(*operand) : harbex::Result<harbex::FileInfo>(operand.error());
-      fi && fi->isDir) {
-    list.push_back(*operand);
-  } else if (auto files = sources(sh, ops[0], {.hidden = true, .danglingLinks = true})) {
-    list = std::move(*files);
-  }
+  std::vector<std::string> list = wholeOrSources(sh, ops[0]);
   if (list.empty()) {
     sh.errorln(kFileNotFound);
     sh.errorlevel = 1;

@@ -43,8 +43,28 @@ std::string lastElement(std::string_view path) {
 
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+namespace {
+
+void appendSafe(std::string& out, std::string_view name) {
+  for (char c : name) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+}
+
+bool toTerminal(const Shell& sh) {
+  auto w = sh.writer(1);
+  return w && w->isTerminal();
+}
+
+}  // namespace
+
+std::string forOutput(const Shell& sh, std::string_view name) {
+  if (!toTerminal(sh)) return std::string(name);
+  std::string out;
+  appendSafe(out, name);
+  return out;
+}
+
 std::string shownName(const Shell& sh, std::string_view hostPath) {
-  std::string win = sh.drives.WindowsPath(hostPath);
+  std::string win = forOutput(sh, sh.drives.WindowsPath(hostPath));
   // The current directory is "C:\x" or, at a root, "C:\".
   std::string_view dir = sh.cwd;
   if (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
@@ -381,16 +401,14 @@ Status copyTree(Files& files, const std::string& src, const std::string& target)
   return {};
 }
 
-OutputBuffer::OutputBuffer(Shell& sh) : out_(sh.writer(1)) {
-  terminal_ = out_ && out_->isTerminal();
-}
+OutputBuffer::OutputBuffer(Shell& sh) : out_(sh.writer(1)) { terminal_ = toTerminal(sh); }
 
 void OutputBuffer::addName(std::string_view name) {
   if (!terminal_) {
     add(name);
     return;
   }
-  for (char c : name) buf_ += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  appendSafe(buf_, name);
   if (buf_.size() >= kFlushAt) flush();
 }
 

@@ -27,8 +27,13 @@ bool hasWildcard(std::string_view s);
 inline bool isHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
 // A path in shell form for messages: its Windows form, shortened by the
-// current directory and a backslash when it starts with exactly those.
+// current directory and a backslash when it starts with exactly those. When
+// standard output is a terminal, control characters show as "?".
 std::string shownName(const Shell& sh, std::string_view hostPath);
+// A name as it may go to standard output: on a terminal its control
+// characters show as "?", so a name cannot move the cursor or change
+// colours; redirected output keeps the bytes.
+std::string forOutput(const Shell& sh, std::string_view name);
 
 struct SourceRules {
   bool hidden = true;         // keep names that begin with "." when expanding
@@ -133,9 +138,7 @@ class OutputBuffer {
     buf_ += text;
     if (buf_.size() >= kFlushAt) flush();
   }
-  // A file name: on a terminal its control characters show as "?", so a
-  // name cannot move the cursor or change colours; redirected output keeps
-  // the bytes.
+  // A file name, as forOutput() shows it.
   void addName(std::string_view name);
   void flush();
 

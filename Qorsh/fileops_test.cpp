@@ -219,6 +219,27 @@ TEST(MoveCommandTest, AcrossFileSystemsCopiesThenRemoves) {
   EXPECT_EQ(f.fs->content("/work/t2/b"), "bbbb");
 }
 
+// On a terminal a name cannot send control sequences; redirected, it keeps
+// its bytes.
+TEST(OutputTest, ControlCharactersInNames) {
+  struct TerminalWriter : harbex::StringWriter {
+    bool isTerminal() const override { return true; }
+  };
+  for (bool terminal : {true, false}) {
+    FakeShell f;
+    auto screen = std::make_shared<TerminalWriter>();
+    if (terminal) f.sh.fds[1]->w = screen;
+    f.fs->addFile("/work/\x1b[31mred\a", "");
+    f.fs->addFile("/work/x.txt", "");
+    std::string want = terminal ? "?[31mred?\r\nx.txt\r\n" : "\x1b[31mred\a\r\nx.txt\r\n";
+    f.run("dir /b");
+    EXPECT_EQ((terminal ? screen->text() : f.out->text()), want);
+    screen->clear();
+    f.run("copy * D:\\");
+    EXPECT_EQ((terminal ? screen->text() : f.out->text()), want + "        2 file(s) copied.\r\n");
+  }
+}
+
 TEST(SourcesTest, WhatExpansionKeeps) {
   FakeShell f;
   f.fs->addFile("/work/a.txt", "");
