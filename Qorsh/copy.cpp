@@ -123,16 +123,12 @@ void biCopy(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   const auto& ops = a.operands();
   if (ops.empty()) {
-    sh.errorln(kSyntaxError);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kSyntaxError);
   }
   std::string_view destTyped = ops.size() > 1 ? std::string_view(ops[1]) : ".";
   auto dest = sh.hostPath(destTyped);
   if (!dest || missingDirectory(sh, destTyped, *dest)) {
-    sh.errorln(kPathNotFound);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kPathNotFound);
   }
   if (ops[0].find('+') != std::string::npos) {
     concatenate(sh, ops[0], *dest);
@@ -196,28 +192,20 @@ void biMove(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   const auto& ops = a.operands();
   if (ops.size() < 2) {
-    sh.errorln(kSyntaxError);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kSyntaxError);
   }
   Files& fs = *sh.host.files;
   std::vector<std::string> list = wholeOrSources(sh, ops[0]);
   if (list.empty()) {
-    sh.errorln(kFileNotFound);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kFileNotFound);
   }
   auto dest = sh.hostPath(ops[1]);
   if (!dest || missingDirectory(sh, ops[1], *dest)) {
-    sh.errorln(kPathNotFound);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kPathNotFound);
   }
   auto destInfo = fs.Stat(*dest);
   if (list.size() > 1 && !(destInfo && destInfo->isDir)) {
-    sh.errorln("Cannot move multiple files to a single file.");
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, "Cannot move multiple files to a single file.");
   }
   int moved = 0;
   bool failed = false;
@@ -237,9 +225,7 @@ void biMove(Shell& sh, std::string_view args) {
 void biDel(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   if (a.operands().empty()) {
-    sh.errorln(kSyntaxError);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kSyntaxError);
   }
   Files& fs = *sh.host.files;
   // Hidden files go only when asked for with /A (or named).
@@ -249,8 +235,7 @@ void biDel(Shell& sh, std::string_view args) {
     if (path && !hasWildcard(lastElement(*path))) {
       auto fi = fs.Stat(*path);
       if (fi && fi->isDir && isDriveRoot(sh, *path)) {
-        sh.errorln(kAccessDenied);
-        sh.errorlevel = 1;
+        fail(sh, kAccessDenied);
         continue;
       }
     }
@@ -310,16 +295,12 @@ void biRen(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   const auto& ops = a.operands();
   if (ops.size() != 2 || ops[1].find_first_of("\\/:") != std::string::npos) {
-    sh.errorln(kSyntaxError);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kSyntaxError);
   }
   Files& fs = *sh.host.files;
   std::vector<std::string> list = wholeOrSources(sh, ops[0]);
   if (list.empty()) {
-    sh.errorln(kFileNotFound);
-    sh.errorlevel = 1;
-    return;
+    return fail(sh, kFileNotFound);
   }
   for (const auto& src : list) {
     std::string newPath = joinPath(dirPart(src), renameTo(lastElement(src), ops[1]));

@@ -12,15 +12,6 @@ namespace qorsh {
 using harbex::ErrKind;
 using harbex::Files;
 
-namespace {
-
-void fail(Shell& sh, std::string_view message) {
-  sh.errorln(message);
-  sh.errorlevel = 1;
-}
-
-}  // namespace
-
 void biCd(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   std::string path;

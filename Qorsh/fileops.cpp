@@ -417,6 +417,11 @@ void OutputBuffer::flush() {
   buf_.clear();
 }
 
+void fail(Shell& sh, std::string_view message) {
+  sh.errorln(message);
+  sh.errorlevel = 1;
+}
+
 std::string failureText(const Error& e, std::string_view otherCause) {
   if (isSameFileError(e)) return std::string(kCopiedOntoItself);
   if (e.is(ErrKind::NoSpace)) return std::string(kDiskFull);

@@ -157,6 +157,9 @@ std::string commas(std::int64_t n);
 // report.bak, "???.*" gives rep.txt.
 std::string renameTo(std::string_view name, std::string_view pattern);
 
+// A message on standard error and ERRORLEVEL 1.
+void fail(Shell& sh, std::string_view message);
+
 // The messages the commands share.
 inline constexpr std::string_view kSyntaxError = "The syntax of the command is incorrect.";
 inline constexpr std::string_view kFileNotFound = "The system cannot find the file specified.";
