@@ -14,6 +14,7 @@
 #include "Harbex/buildinfo/buildinfo.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Harbex/term/fullscreen.h"
 #include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
@@ -98,6 +99,7 @@ int run(const std::vector<std::string>& words) {
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
   host.env = startEnv(drives);
+  host.screen = harbex::term::openScreen;
 
   std::string version = buildVersion;
   if (!version.empty() && version[0] == 'v') version.erase(0, 1);
