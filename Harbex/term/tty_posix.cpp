@@ -352,7 +352,7 @@ Status posixTTY::Restore() {
   slot_ = -1;
   // A signal held back while the screen was open takes effect now that the
   // terminal is given back.
-  if (screenMode_ && heldSignal.load() != 0 && !anyScreenOpen()) dieOf(heldSignal.load());
+  if (screenMode_ && heldSignal.load() != 0 && !anyScreenOpen()) dieOf(heldSignal.exchange(0));
   return *restored_;
 }
 

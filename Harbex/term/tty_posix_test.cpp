@@ -199,17 +199,17 @@ TEST_F(ptyTest, OpeningSomethingElseFails) {
   EXPECT_FALSE(posixTTY::open("/nonexistent/tty"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QORSH_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QORSH_SANITIZER_TAKES_SEGV 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QORSH_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QORSH_SANITIZER_TAKES_SEGV 1
 #endif
 #endif
 
 TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
-#ifdef QORSH_ASAN
-  // The address sanitizer takes SIGSEGV for itself.
+#ifdef QORSH_SANITIZER_TAKES_SEGV
+  // The address and thread sanitizers take SIGSEGV for themselves.
   const int signals[] = {SIGTERM, SIGHUP};
 #else
   const int signals[] = {SIGTERM, SIGHUP, SIGSEGV};
