@@ -119,6 +119,7 @@ void Screen::resizeTo(int cols, int rows) {
   size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
   front_.assign(cells, Cell{});
   back_.assign(cells, Cell{});
+  changedRows_.assign(static_cast<size_t>(rows), 0);
   full_ = true;
   painter_.forget();
 }
@@ -126,7 +127,10 @@ void Screen::resizeTo(int cols, int rows) {
 void Screen::SetCell(int col, int row, const Cell& cell) {
   std::lock_guard lock(mu_);
   if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
-  front_[static_cast<size_t>(row) * cols_ + col] = cell;
+  Cell& at = front_[static_cast<size_t>(row) * cols_ + col];
+  if (at == cell) return;
+  at = cell;
+  changedRows_[static_cast<size_t>(row)] = 1;
 }
 
 void Screen::ShowCursor(int col, int row, Cursor shape) {
@@ -153,7 +157,8 @@ Status Screen::Flush() {
 Status Screen::flushLocked() {
   if (closed_) return makeError("the screen is closed");
   std::string out;
-  painter_.frame(front_, back_, cols_, rows_, full_, cursor_, out);
+  painter_.frame(front_, back_, cols_, rows_, full_, cursor_, out, &changedRows_);
+  std::fill(changedRows_.begin(), changedRows_.end(), 0);
   full_ = false;
   if (painter_.shapeSent() && !shapeRegistered_) {
     shapeRegistered_ = true;
@@ -177,6 +182,7 @@ void Screen::afterContinue() {
   painter_.forget();
   std::string out = setUpBytes();
   painter_.frame(front_, back_, cols_, rows_, true, cursor_, out);
+  std::fill(changedRows_.begin(), changedRows_.end(), 0);
   full_ = false;
   (void)tty_->Write(out);
 }

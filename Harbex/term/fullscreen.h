@@ -101,6 +101,7 @@ class Screen : public screen::Terminal {
   Painter painter_;
   int cols_ = 0, rows_ = 0;
   std::vector<screen::Cell> front_, back_;
+  std::vector<unsigned char> changedRows_;  // rows SetCell changed since the last frame
   CursorWish cursor_;
   bool full_ = true;
   bool shapeRegistered_ = false;

@@ -164,7 +164,13 @@ TEST(ScreenTest, FrameBytes) {
   const FrameCase cases[] = {
       {"one cell, cursor hidden", [](Screen&) {}, [](Screen& s) { s.SetCell(4, 1, C('x')); }, "\x1b[2;5Hx"},
       {"one cell, cursor elsewhere", [](Screen& s) { s.ShowCursor(0, 0, CursorUnderline); },
-       [](Screen& s) { s.SetCell(4, 1, C('x')); }, "\x1b[2;5Hx\x1b[1;1H"},
+       [](Screen& s) { s.SetCell(4, 1, C('x')); }, "\x1b" "7\x1b[2;5Hx\x1b" "8"},
+      {"one cell, cursor moving on", [](Screen& s) { s.ShowCursor(0, 0, CursorUnderline); },
+       [](Screen& s) {
+         s.SetCell(4, 1, C('x'));
+         s.ShowCursor(0, 2, CursorUnderline);
+       },
+       "\x1b[2;5Hx\x1b[3;1H"},
       {"typing at the cursor", [](Screen& s) { s.ShowCursor(4, 1, CursorUnderline); },
        [](Screen& s) {
          s.SetCell(4, 1, C('x'));
@@ -236,7 +242,7 @@ TEST(ScreenTest, FrameBytes) {
          s.SetCell(1, 1, C('x'));
          s.SetCell(5, 2, C('y'));
        },
-       "\x1b[?25l\x1b[2;2Hx\x1b[3;6Hy\x1b[1;1H\x1b[?25h"},
+       "\x1b[?25l\x1b" "7\x1b[2;2Hx\x1b[3;6Hy\x1b" "8\x1b[?25h"},
       {"the end of a row is not a way to the next", [](Screen&) {},
        [](Screen& s) {
          s.SetCell(9, 2, C('x'));

@@ -76,9 +76,13 @@ Color Painter::shownColor(Color c) const {
 }
 
 void Painter::frame(const std::vector<Cell>& front, std::vector<Cell>& back, int cols, int rows,
-                    bool full, const CursorWish& cursor, std::string& out) {
+                    bool full, const CursorWish& cursor, std::string& out,
+                    const std::vector<unsigned char>* changedRows) {
   body_.clear();
   int runs = 0;
+  const int startX = full ? -1 : curX_, startY = curY_;
+  const Cell startStyle = style_;
+  const bool startStyleKnown = styleKnown_;
   if (full) {
     body_ += sgr0_.seq;
     body_ += clear_;
@@ -91,6 +95,7 @@ void Painter::frame(const std::vector<Cell>& front, std::vector<Cell>& back, int
   shown_.resize(static_cast<size_t>(cols));
   dirty_.resize(static_cast<size_t>(cols));
   for (int r = 0; r < rows; r++) {
+    if (!full && changedRows && !(*changedRows)[static_cast<size_t>(r)]) continue;
     shownRow(front.data() + static_cast<size_t>(r) * cols, cols);
     paintRow(back, r, cols, runs);
   }
@@ -99,14 +104,28 @@ void Painter::frame(const std::vector<Cell>& front, std::vector<Cell>& back, int
     out += civis_;
     visible_ = 0;
   }
-  out += body_;
 
   if (cursor.shape == CursorHidden) {
+    out += body_;
     if (visible_ != 0) out += civis_;
     visible_ = 0;
     return;
   }
-  moveTo(std::clamp(cursor.col, 0, cols - 1), std::clamp(cursor.row, 0, rows - 1), out);
+  const int x = std::clamp(cursor.col, 0, cols - 1), y = std::clamp(cursor.row, 0, rows - 1);
+  bool returns = !body_.empty() && startX == x && startY == y && (curX_ != x || curY_ != y);
+  if (returns && tparm(cup_, {y, x}).size() > 4) {
+    // The terminal restores the position and the style it saved.
+    out += "\x1b" "7";
+    out += body_;
+    out += "\x1b" "8";
+    curX_ = x;
+    curY_ = y;
+    style_ = startStyle;
+    styleKnown_ = startStyleKnown;
+  } else {
+    out += body_;
+    moveTo(x, y, out);
+  }
   if (shapes_ && shape_ != cursor.shape) {
     out += cursor.shape == CursorBlock ? "\x1b[1 q" : "\x1b[3 q";
     shape_ = cursor.shape;

@@ -30,7 +30,10 @@ class Painter {
   // Appends to out the bytes that make the terminal show front (rows of
   // cols cells) and the cursor. back holds what the terminal shows, one
   // cell per column as it appears there, and is brought up to date. With
-  // full the screen is cleared and everything drawn again.
+  // full the screen is cleared and everything drawn again; otherwise only
+  // the rows marked in changedRows are looked at (all when it is null).
+  // When the cursor goes back to where it stood, the frame saves and
+  // restores it (ESC 7, ESC 8) rather than moving it there again.
   //
   // Each column shows what its cell says, with these exceptions, so that
   // the terminal's columns never drift from the cells: a character that is
@@ -41,7 +44,8 @@ class Painter {
   // light blue looks like blue), attributes other than reverse, bold and
   // underline not at all.
   void frame(const std::vector<screen::Cell>& front, std::vector<screen::Cell>& back, int cols,
-             int rows, bool full, const CursorWish& cursor, std::string& out);
+             int rows, bool full, const CursorWish& cursor, std::string& out,
+             const std::vector<unsigned char>* changedRows = nullptr);
 
   // Forgets the terminal's style, cursor position, visibility and shape;
   // the next frame sends whatever it needs of them again.

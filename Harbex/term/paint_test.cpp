@@ -15,8 +15,8 @@ namespace {
 using namespace screen;
 
 // A small terminal of the xterm kind, enough to replay what the painter
-// sends: cursor moves, clearing, SGR styles, cursor visibility and text
-// with wide characters. Writing over half of a wide character leaves "#"
+// sends: cursor moves, saving and restoring the cursor, clearing, SGR
+// styles, cursor visibility and text with wide characters. Writing over half of a wide character leaves "#"
 // in the other half, so a half the painter forgets to redraw shows.
 class Terminal {
  public:
@@ -25,6 +25,19 @@ class Terminal {
   void play(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+      if (bytes.substr(i, 2) == "\x1b" "7") {
+        saved_ = Saved{x_, y_, pen_, pendingWrap_};
+        i += 2;
+        continue;
+      }
+      if (bytes.substr(i, 2) == "\x1b" "8") {
+        x_ = saved_.x;
+        y_ = saved_.y;
+        pen_ = saved_.pen;
+        pendingWrap_ = saved_.pendingWrap;
+        i += 2;
+        continue;
+      }
       if (bytes[i] == '\x1b') {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[') << "escape at " << i;
@@ -132,6 +145,11 @@ class Terminal {
   bool pendingWrap_ = false;
   bool visible_ = true;
   bool scrolled_ = false;
+  struct Saved {
+    int x = 0, y = 0;
+    Cell pen;
+    bool pendingWrap = false;
+  } saved_;
 };
 
 // Random frames, each changing a few cells, drawn by one painter frame after
@@ -150,14 +168,17 @@ TEST(PaintTest, ChangesLookLikeAFullRepaint) {
     std::vector<Cell> front(cols * rows), leanBack(cols * rows);
     for (int step = 0; step < 400; step++) {
       int changes = 1 + static_cast<int>(rng() % 6);
+      std::vector<unsigned char> changedRows(rows);
       for (int i = 0; i < changes; i++) {
         Cell c{pick(runes), pick(colors), pick(colors), pick(attrs)};
-        front[rng() % front.size()] = c;
+        size_t at = rng() % front.size();
+        front[at] = c;
+        changedRows[at / cols] = 1;
       }
       CursorWish cursor{static_cast<int>(rng() % (cols + 2)), static_cast<int>(rng() % rows),
                         static_cast<Cursor>(rng() % 3)};
       std::string out;
-      lean.frame(front, leanBack, cols, rows, step == 0 || step % 97 == 0, cursor, out);
+      lean.frame(front, leanBack, cols, rows, step == 0 || step % 97 == 0, cursor, out, &changedRows);
       leanTerm.play(out);
 
       Terminal freshTerm(cols, rows);
