@@ -95,11 +95,11 @@ int run(const std::vector<std::string>& words) {
   harbex::Host host;
   host.files = std::make_shared<harbex::OSFiles>();
   host.processes = std::make_shared<harbex::OSProcesses>();
+  host.screen = harbex::term::openScreen;
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
   host.env = startEnv(drives);
-  host.screen = harbex::term::openScreen;
 
   std::string version = buildVersion;
   if (!version.empty() && version[0] == 'v') version.erase(0, 1);
