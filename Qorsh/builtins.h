@@ -70,6 +70,9 @@ void biType(Shell& sh, std::string_view args);
 void biCmd(Shell& sh, std::string_view args);
 void biVer(Shell& sh, std::string_view args);
 void biRem(Shell& sh, std::string_view args);
+void biPause(Shell& sh, std::string_view args);
+// COLOR, BREAK and VERIFY: accepted, and nothing to do.
+void biAccepted(Shell& sh, std::string_view args);
 // set.cpp
 void biSet(Shell& sh, std::string_view args);
 // help.cpp

@@ -56,7 +56,7 @@ TEST(HelpTest, ListsExactlyTheCommandsThatExist) {
   const std::string& text = f.out->text();
   const std::string head = "For more information on a specific command, type HELP command-name\r\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
-  const std::string first = "CALL           Runs a batch file, or a label, and comes back.\r\n";
+  const std::string first = "BREAK          Accepted for old batch files; does nothing.\r\n";
   EXPECT_EQ(text.substr(head.size(), first.size()), first);
   std::vector<std::string> names;
   for (size_t pos = head.size(); pos < text.size();) {
