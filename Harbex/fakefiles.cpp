@@ -297,6 +297,32 @@ class FakeFile : public File {
     return n;
   }
 
+  Status sync() override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!open_) return makeError("file already closed");
+    if (auto e = st_->faultFor(Op::Sync, path_)) return *e;
+    return {};
+  }
+
+  Status chmod(FileMode perm) override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!open_) return makeError("file already closed");
+    node_->perm = perm & kModePerm;
+    return {};
+  }
+
+  Status chown(std::int64_t, std::int64_t) override {
+    if (!open_) return makeError("file already closed");
+    return {};
+  }
+
+  Result<FileInfo> stat() override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!open_) return makeError("file already closed");
+    auto slash = path_.rfind('/');
+    return st_->infoOf(*node_, slash == std::string::npos ? path_ : path_.substr(slash + 1));
+  }
+
   Status close() override {
     std::lock_guard<std::mutex> lock(st_->mu);
     if (!open_) return makeError("file already closed");

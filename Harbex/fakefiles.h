@@ -32,8 +32,11 @@
 //   unreadable(dir)     listing the directory fails with Permission;
 //   setFault(f)         the general hook: f is asked before each operation
 //                       with the operation and its path (for Rename, the
-//                       source; for a write or close, the file's path) and
-//                       an error it returns becomes the operation's result.
+//                       source; for a write, sync or close, the file's path)
+//                       and an error it returns becomes the operation's
+//                       result.
+// Open files also answer sync (the Sync hook), chmod, chown (ignored) and
+// stat of the open file.
 // openCount() tells how many files are open, so a test can check that every
 // path closes what it opened. The object may be used from several threads.
 #pragma once
@@ -51,7 +54,7 @@ namespace harbex {
 
 class FakeFiles : public Files {
  public:
-  enum class Op { Open, Read, Write, Close, Stat, ReadDir, Mkdir, Remove, Rename, Chtimes };
+  enum class Op { Open, Read, Write, Close, Sync, Stat, ReadDir, Mkdir, Remove, Rename, Chtimes };
   using Fault = std::function<std::optional<Error>(Op op, const std::string& path)>;
 
   FakeFiles();

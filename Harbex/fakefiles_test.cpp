@@ -102,6 +102,18 @@ TEST(FakeFilesTest, InjectedFaults) {
   EXPECT_TRUE(short_.error().is(ErrKind::NoSpace));
   EXPECT_EQ(fs.content("/g"), "1234");
 
+  auto open = fs.OpenFile("/g", kOpenWrite, 0);
+  ASSERT_TRUE(open);
+  EXPECT_TRUE((*open)->chmod(0600));
+  EXPECT_EQ((*open)->stat()->mode & 0777, 0600u);
+  fs.setFault([](FakeFiles::Op op, const std::string&) -> std::optional<Error> {
+    if (op == FakeFiles::Op::Sync) return makeError("Input/output error");
+    return std::nullopt;
+  });
+  EXPECT_FALSE((*open)->sync());
+  fs.setFault(nullptr);
+  EXPECT_TRUE((*open)->close());
+
   fs.setSpace(1 << 20);
   fs.failCloses();
   EXPECT_FALSE(put(fs, "/h", "data"));
