@@ -7,6 +7,7 @@
 
 #include "Qorsh/builtins.h"
 #include "Qorsh/external.h"
+#include "Qorsh/fileops.h"
 #include "Qorsh/findstrexpr.h"
 #include "Qorsh/inputs.h"
 #include "Qorsh/linematch.h"
@@ -225,7 +226,7 @@ void biFindstr(Shell& sh, std::string_view args) {
   }
   const bool showNames = a.operands.size() > 1 ||
                          (a.operands.size() == 1 &&
-                          a.operands[0].find_first_of("*?") != std::string::npos);
+                          hasWildcard(a.operands[0]));
   LineOutput out(sh);
   bool found = false;
   forEachInput(sh, a.operands, [&](const TextInput& in) {

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <string>
 
-#include "Harbex/osfiles.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/external.h"
 #include "Qorsh/shell.h"
@@ -30,7 +29,7 @@ bool outputIsTerminal(const Shell& sh) {
   auto it = sh.fds.find(1);
   if (it == sh.fds.end() || !it->second || !it->second->w) return false;
   if (sh.term && it->second == sh.termOut) return true;
-  return harbex::isTerminal(it->second->w->osHandle());
+  return it->second->w->isTerminal();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Harbex/buildinfo/buildinfo.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Harbex/term/fullscreen.h"
 #include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
@@ -78,6 +79,7 @@ int run(const std::vector<std::string>& words) {
   harbex::Host host;
   host.files = std::make_shared<harbex::OSFiles>();
   host.processes = std::make_shared<harbex::OSProcesses>();
+  host.screen = harbex::term::openScreen;
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
