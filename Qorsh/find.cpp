@@ -100,25 +100,31 @@ bool parseFindstr(std::string_view args, FindstrArgs& a) {
   return true;
 }
 
-// The non-empty lines of a file named in a FINDSTR switch; false when it
+// The non-empty lines of the file named in a FINDSTR switch; false when it
 // cannot be read (the message has been written).
 bool readListFile(Shell& sh, const std::string& name, std::vector<std::string>& into) {
-  bool opened = false;
+  auto path = sh.hostPath(name);
+  auto info = path ? sh.host.files->Stat(*path) : harbex::Result<harbex::FileInfo>(path.error());
+  auto file = info && !info->isDir ? sh.host.files->OpenFile(*path, harbex::kOpenRead, 0)
+                                   : harbex::Result<std::shared_ptr<harbex::File>>(
+                                         harbex::makeError("not a file"));
+  if (!file) {
+    commandLineError(sh, "FINDSTR: Cannot open " + name);
+    return false;
+  }
+  TextInput in;
+  in.reader = file->get();
   LineOutput out(sh);
-  forEachInput(sh, {name}, [&](const TextInput& in) {
-    if (in.missing || opened) return false;
-    opened = true;
-    return forEachRun(sh, in, out, [&](std::string_view run) {
-      for (size_t pos = 0; pos < run.size();) {
-        size_t end = run.find('\n', pos);
-        if (end > pos) into.emplace_back(run.substr(pos, end - pos));
-        pos = end + 1;
-      }
-      return true;
-    });
+  forEachRun(sh, in, out, [&](std::string_view run) {
+    for (size_t pos = 0; pos < run.size();) {
+      size_t end = run.find('\n', pos);
+      if (end > pos) into.emplace_back(run.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    return true;
   });
-  if (!opened) commandLineError(sh, "FINDSTR: Cannot open " + name);
-  return opened;
+  (void)(*file)->close();
+  return true;
 }
 
 // Whether a search string in expression syntax stands only for itself.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qorsh/builtins.h"
+#include "Qorsh/fileops.h"
 #include "Qorsh/inputs.h"
 #include "Qorsh/linematch.h"
 #include "Qorsh/lines.h"
@@ -126,7 +127,7 @@ void biSort(Shell& sh, std::string_view args) {
   bool enough = true;
   forEachInput(sh, a.operands(), [&](const TextInput& in) {
     if (in.missing) {
-      sh.errorln("The system cannot find the file specified.");
+      sh.errorln(kFileNotFound);
       return true;
     }
     enough = readWhole(sh, in, block);

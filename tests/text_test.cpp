@@ -89,6 +89,26 @@ TEST(FindE2E, SwitchesHeadersAndLevels) {
   for (const auto& c : cases) check(c);
 }
 
+// Output appended to the file being read does not come back as input (the
+// file is larger than what the filters read and write at once).
+TEST(FindE2E, OutputAppendedToItsOwnInput) {
+  TempDir dir;
+  std::string lines, shown;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(100, '.');
+    lines += line + "\n";
+    shown += line + "\r\n";
+  }
+  dir.write("self.txt", lines);
+  e2e::Options o;
+  o.dir = dir.path();
+  auto r = runQorsh({"/c", "find /v \"\" self.txt >> self.txt& more self.txt >> self.txt"}, o);
+  EXPECT_FALSE(r.timedOut);
+  std::string found = lines + "\r\n---------- SELF.TXT\r\n" + shown;
+  std::string more = shown + "\r\n---------- SELF.TXT\r\n" + shown;
+  EXPECT_TRUE(dir.read("self.txt") == found + more) << dir.read("self.txt").size();
+}
+
 TEST(FindstrE2E, SwitchesStringsAndNames) {
   const Case cases[] = {
       {"words are alternatives", withLevel("findstr \"apple pie\" a.txt"),
@@ -133,6 +153,8 @@ TEST(FindstrE2E, SwitchesStringsAndNames) {
        "cherry pie\r\nzeta\r\n[0]\r\n", ""},
       {"missing strings file", withLevel("findstr /g:nosuch.txt a.txt"), "[2]\r\n",
        "FINDSTR: Cannot open nosuch.txt\r\n"},
+      {"strings file is a folder", withLevel("findstr /g:sub a.txt"), "[2]\r\n",
+       "FINDSTR: Cannot open sub\r\n"},
       {"files from a file", withLevel("findstr /f:list.txt /n apple"),
        "a.txt:1:apple\r\na.txt:4:apple tart\r\nb.txt:2:two apple\r\n[0]\r\n", ""},
   };
