@@ -10,6 +10,7 @@
 #include "Qorsh/batchrun.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/external.h"
+#include "Qorsh/fileops.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -129,7 +130,7 @@ void biStart(Shell& sh, std::string_view args) {
     auto info = host && sh.host.files ? sh.host.files->Stat(*host)
                                       : harbex::Result<harbex::FileInfo>(harbex::makeError(""));
     if (!info || !info->isDir) {
-      sh.errorln("The system cannot find the path specified.");
+      sh.errorln(kPathNotFound);
       sh.errorlevel = 1;
       return;
     }
