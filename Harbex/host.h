@@ -33,6 +33,7 @@ enum : int {
   kOpenExclusive = 0x80,
   kOpenTruncate = 0x200,
   kOpenAppend = 0x400,
+  kOpenNoFollow = 0x20000,  // fail rather than follow a symbolic link
 };
 
 // The mode word.
@@ -59,6 +60,9 @@ struct FileInfo {
   FileMode mode = 0;
   std::optional<Time> modTime;  // empty: no time known
   bool isDir = false;
+  std::int64_t links = 1;  // hard links to the file
+  std::int64_t uid = -1;   // owner and group, -1 where the system has none
+  std::int64_t gid = -1;
   std::shared_ptr<void> sys;  // platform value, may be empty
 
   bool isRegular() const { return (mode & kModeType) == 0; }
@@ -76,6 +80,12 @@ class File : public Reader, public Writer {
   virtual Status close() = 0;
   // One descriptor serves both directions.
   int osHandle() const override { return -1; }
+  // Makes what was written durable.
+  virtual Status sync() { return {}; }
+  // Permission bits (with the setuid, setgid and sticky bits of FileMode),
+  // and owner and group (-1 leaves one as it is), of the open file.
+  virtual Status chmod(FileMode) { return makeError("not supported"); }
+  virtual Status chown(std::int64_t, std::int64_t) { return makeError("not supported"); }
 };
 
 class Files {
@@ -90,6 +100,10 @@ class Files {
   virtual Status Remove(const std::string& path) = 0;
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
+  // The target a symbolic link names, as written in the link.
+  virtual Result<std::string> Readlink(const std::string&) {
+    return makeError("not supported");
+  }
 };
 
 class Process {
