@@ -111,7 +111,9 @@ void encodeAll(const LineList& lines, const Format& fmt, OutBuffer& out) {
 
 }  // namespace
 
-bool validUtf8(std::string_view s) {
+bool validUtf8(std::string_view s) { return validUtf8Prefix(s) == s.size(); }
+
+size_t validUtf8Prefix(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   size_t n = s.size();
   size_t i = 0;
@@ -142,16 +144,16 @@ bool validUtf8(std::string_view s) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      return false;
+      return i;
     }
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    if (i + len > n) return i;
+    if (p[i + 1] < lo || p[i + 1] > hi) return i;
     for (size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
+      if ((p[i + k] & 0xC0) != 0x80) return i;
     }
     i += len;
   }
-  return true;
+  return n;
 }
 
 Decoded decodeFile(const BlockPtr& block, int64_t tabStop) {

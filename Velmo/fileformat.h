@@ -52,5 +52,7 @@ std::optional<size_t> firstUnencodable(const LineList& lines, const Format& fmt)
 // Whether the bytes are valid UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF).
 bool validUtf8(std::string_view s);
+// The length of the longest prefix that is valid UTF-8.
+size_t validUtf8Prefix(std::string_view s);
 
 }  // namespace velmo

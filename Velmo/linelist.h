@@ -75,7 +75,13 @@ class LineList {
 // chunk's block. Sixteen bytes.
 class Slot {
  public:
-  explicit Slot(Line line) : p_(line.release()), n_(0), bits_(kRep) {}
+  // An empty Line becomes an empty slot that needs no block.
+  explicit Slot(Line line) : p_(line.release()), n_(0), bits_(kRep) {
+    if (!p_) {
+      p_ = "";
+      bits_ = 0;
+    }
+  }
   static Slot ascii(const char* p, size_t n) {
     Slot s;
     s.p_ = p;
