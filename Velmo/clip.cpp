@@ -8,25 +8,6 @@ namespace {
 
 constexpr size_t kClipboardMax = size_t{1} << 20;
 
-// Decodes UTF-8, calling f for each character; bytes that are not UTF-8
-// are skipped.
-template <class F>
-void eachChar(std::string_view s, F&& f) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
-    if (len == 0 || i + len > s.size() || !validUtf8(s.substr(i, len))) {
-      ++i;
-      continue;
-    }
-    char32_t c = len == 1 ? b : (b & (0xFF >> (len + 1)));
-    for (size_t k = 1; k < len; ++k) c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    f(c);
-    i += len;
-  }
-}
-
 bool dropped(char32_t c) {
   if (c == '\n' || c == '\t') return false;
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0xFFFD;
@@ -38,15 +19,17 @@ std::string normalized(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   bool cr = false;
-  eachChar(text, [&](char32_t c) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = nextUtf8(text, i);
+    if (c == kNotUtf8) continue;
     if (cr && c == '\n') {
       cr = false;
-      return;
+      continue;
     }
     cr = c == '\r';
     if (cr) c = '\n';
     if (!dropped(c)) appendUtf8(out, c);
-  });
+  }
   return out;
 }
 
@@ -58,24 +41,6 @@ std::string cleanClipboard(std::string_view text) {
     text = text.substr(0, validUtf8Prefix(text));
   }
   return normalized(text);
-}
-
-LineList piecesOf(std::string_view utf8, int64_t tabStop) {
-  LineList l;
-  std::u32string piece;
-  auto flush = [&] {
-    l.append(makeLine(piece, tabStop));
-    piece.clear();
-  };
-  eachChar(utf8, [&](char32_t c) {
-    if (c == '\n') {
-      flush();
-    } else {
-      piece += c;
-    }
-  });
-  flush();
-  return l;
 }
 
 void Editor::cut() {
@@ -100,7 +65,7 @@ LineList Editor::pasteText(bool& lines) {
       std::string text = cleanClipboard(*got);
       if (!text.empty() && text != clip.joined()) {
         lines = false;
-        return piecesOf(text, tabStop);
+        return LineList::fromUtf8(text, tabStop);
       }
     } else if (!clipWarned) {
       clipWarned = true;
@@ -130,7 +95,7 @@ void Editor::paste() {
 }
 
 void Editor::insertPaste(std::string_view utf8) {
-  LineList text = piecesOf(normalized(utf8), tabStop);
+  LineList text = LineList::fromUtf8(normalized(utf8), tabStop);
   if (text.size() == 1 && text[0].empty()) return;
   if (hasSel()) deleteSel();
   sel = false;

@@ -22,18 +22,9 @@ namespace {
 // as U+FFFD).
 template <class F>
 void eachRune(std::string_view s, F&& f) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t n = static_cast<utf8proc_ssize_t>(s.size());
-  while (n > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t k = utf8proc_iterate(p, n, &c);
-    if (k <= 0) {
-      c = 0xFFFD;
-      k = 1;
-    }
-    f(static_cast<char32_t>(c));
-    p += k;
-    n -= k;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = nextUtf8(s, i);
+    f(c == kNotUtf8 ? U'\uFFFD' : c);
   }
 }
 
@@ -267,12 +258,19 @@ void Editor::drawScrollBars() {
 void Editor::drawRef(std::string_view text, bool withPosition) {
   int y = ui.rows - 1;
   fill(0, y, ui.cols, 1, ' ', SlotStatus);
-  put(1, y, text, SlotStatus);
-  if (!withPosition) return;
+  if (!withPosition) {
+    put(1, y, text, SlotStatus);
+    return;
+  }
   char pos[48];
   std::snprintf(pos, sizeof pos, "%05lld:%03lld", static_cast<long long>(cy + 1),
                 static_cast<long long>(cx + 1));
   int x = ui.cols - 1 - static_cast<int>(std::string_view(pos).size());
+  // On a narrow screen the text gives way to the position.
+  int cols = ui.cols;
+  ui.cols = std::max(x - 2, 1);
+  put(1, y, text, SlotStatus);
+  ui.cols = cols;
   put(x, y, pos, SlotStatus);
   setCell(x - 2, y, U'│', SlotStatus);
 }

@@ -170,7 +170,7 @@ TEST(EditTest, SelectionsCutCopyAndPaste) {
        "b\na", 0, 1},
       {"pasted text with line ends", "x\ny", 1, 0,
        [](Editor& e) {
-         e.clip = piecesOf("1\n2\n3", 8);
+         e.clip = LineList::fromUtf8("1\n2\n3");
          e.clipLine = false;
          e.paste();
        },

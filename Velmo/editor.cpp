@@ -43,7 +43,7 @@ void Editor::takeText(Decoded d) {
 
 void Editor::setText(std::string_view utf8) {
   Decoded d;
-  d.lines = piecesOf(utf8, tabStop);
+  d.lines = LineList::fromUtf8(utf8, tabStop);
   Format keep = file.fmt;
   takeText(std::move(d));
   file.fmt = keep;

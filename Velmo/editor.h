@@ -279,8 +279,4 @@ class Editor {
 // other than "\n" and tab dropped, as are C1 controls and U+FFFD.
 std::string cleanClipboard(std::string_view text);
 
-// Text split at "\n" into the pieces a line list holds (invalid UTF-8
-// bytes dropped).
-LineList piecesOf(std::string_view utf8, int64_t tabStop);
-
 }  // namespace velmo

@@ -307,7 +307,9 @@ Line concat(std::initializer_list<LineView> pieces, int64_t tabStop) {
   for (const LineView& p : pieces) {
     n += p.size();
     int need = p.charSize();
-    if (need > cs && p.size() <= kLongLine) need = neededSize(p);
+    // Stored lines keep their size when long; loose characters are
+    // looked at, so a long pasted text of ASCII takes a byte each.
+    if (need > cs && (p.size() <= kLongLine || !p.rep())) need = neededSize(p);
     cs = std::max(cs, need);
     plain = plain && p.plain();
     tabs = tabs || p.mayHaveTabs();
@@ -422,6 +424,28 @@ Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop) {
     scanRep(r, effectiveTabStop(tabStop));
   }
   return Line::adopt(r);
+}
+
+char32_t nextUtf8(std::string_view s, size_t& i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  size_t len = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return kNotUtf8;
+  }
+  unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+  unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+  char32_t c = len == 1 ? b : (b & (0xFFu >> (len + 1)));
+  for (size_t k = 1; k < len; ++k) {
+    auto t = static_cast<unsigned char>(s[i + k]);
+    if ((k == 1 && (t < lo || t > hi)) || (t & 0xC0) != 0x80) {
+      ++i;
+      return kNotUtf8;
+    }
+    c = c << 6 | (t & 0x3Fu);
+  }
+  i += len;
+  return c;
 }
 
 void appendUtf8(std::string& out, char32_t c) {

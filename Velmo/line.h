@@ -212,4 +212,10 @@ Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop = 8);
 // Appends the UTF-8 form of c.
 void appendUtf8(std::string& out, char32_t c);
 
+// What nextUtf8 gives for a byte that does not start a valid character.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+// The character at s[i], advancing i past it; a byte that is not UTF-8
+// gives kNotUtf8 and is passed alone.
+char32_t nextUtf8(std::string_view s, size_t& i);
+
 }  // namespace velmo

@@ -54,12 +54,17 @@ void mergeAround(std::vector<ChunkPtr>& chunks, size_t k) {
 
 LineList LineList::fromUtf8(std::string_view text, int64_t tabStop) {
   LineList l;
-  for (;;) {
-    size_t nl = text.find('\n');
-    l.append(lineFromUtf8(text.substr(0, nl), tabStop));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
+  std::u32string piece;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = nextUtf8(text, i);
+    if (c == '\n') {
+      l.append(makeLine(piece, tabStop));
+      piece.clear();
+    } else if (c != kNotUtf8) {
+      piece += c;
+    }
   }
+  l.append(makeLine(piece, tabStop));
   return l;
 }
 

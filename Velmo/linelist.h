@@ -24,7 +24,8 @@ constexpr size_t kChunkFill = 4096;
 class LineList {
  public:
   LineList() = default;
-  // Lines of UTF-8 text split at "\n" (n newlines give n + 1 lines).
+  // Lines of UTF-8 text split at "\n" (n newlines give n + 1 lines);
+  // bytes that are not UTF-8 are left out.
   static LineList fromUtf8(std::string_view text, int64_t tabStop = 8);
 
   size_t size() const { return ends_.empty() ? 0 : ends_.back(); }

@@ -15,18 +15,9 @@ bool selection(const Editor& e) { return e.hasSel(); }
 // The characters of UTF-8 text, invalid bytes as U+FFFD.
 std::u32string runesOf(std::string_view s) {
   std::u32string out;
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t n = static_cast<utf8proc_ssize_t>(s.size());
-  while (n > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t k = utf8proc_iterate(p, n, &c);
-    if (k <= 0) {
-      c = 0xFFFD;
-      k = 1;
-    }
-    out += static_cast<char32_t>(c);
-    p += k;
-    n -= k;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = nextUtf8(s, i);
+    out += c == kNotUtf8 ? U'\uFFFD' : c;
   }
   return out;
 }
