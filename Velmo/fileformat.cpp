@@ -11,38 +11,79 @@ namespace {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-bool isAscii(const char* p, size_t n) {
+// What a line's bytes hold: any byte of 0x80 or above, any tab.
+struct ByteScan {
+  bool ascii = true;
+  bool tabs = false;
+};
+
+ByteScan scanBytes(const char* p, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTabs = kOnes * '\t';
+  uint64_t high = 0, tab = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
-    if (w & kHighBits) return false;
+    high |= w;
+    uint64_t t = w ^ kTabs;  // a zero byte where a tab was
+    tab |= (t - kOnes) & ~t;
   }
+  ByteScan r{(high & kHighBits) == 0, (tab & kHighBits) != 0};
   for (; i < n; ++i) {
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    auto b = static_cast<unsigned char>(p[i]);
+    if (b >= 0x80) r.ascii = false;
+    if (b == '\t') r.tabs = true;
   }
-  return true;
+  return r;
 }
 
-size_t countByte(const char* p, size_t n, char b) {
-  size_t count = 0;
+enum class Split { Done, NotUtf8, MixedEnds };
+
+// Splits the text into lines. While every line end so far is CR LF, the
+// carriage returns are left out; an LF alone after that asks for a new
+// split that keeps them (MixedEnds). A line that is not UTF-8 stops a
+// UTF-8 split (NotUtf8).
+Split splitLines(const BlockPtr& block, const char* p, size_t n, Encoding enc, bool keepCR,
+                 int64_t tabStop, Decoded& d) {
+  d.lines = LineList();
+  d.fmt.enc = enc;
+  bool strip = false;  // decided at the first line end
+  bool decided = keepCR;
   const char* end = p + n;
-  while ((p = static_cast<const char*>(std::memchr(p, b, static_cast<size_t>(end - p))))) {
-    ++count;
-    ++p;
+  if (n > 0 && end[-1] == '\n') {
+    d.fmt.finalNL = true;
+    --end;
   }
-  return count;
-}
-
-size_t countCrlf(const char* start, size_t n) {
-  size_t count = 0;
-  const char* end = start + n;
-  const char* p = start;
-  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-    if (p > start && p[-1] == '\r') ++count;
-    ++p;
+  for (;;) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = nl ? nl : end;
+    if (stop == end && d.fmt.finalNL) nl = end;  // the final line end
+    bool cr = nl && stop > p && stop[-1] == '\r';
+    if (nl && !decided) {
+      strip = cr;
+      decided = true;
+    }
+    if (nl && strip && !cr) return Split::MixedEnds;
+    size_t len = static_cast<size_t>(stop - p) - (strip && cr ? 1 : 0);
+    ByteScan b = scanBytes(p, len);
+    if (b.ascii) {
+      if (len <= kFlatMax) {
+        d.lines.appendAscii(block, p, len, b.tabs);
+      } else {
+        d.lines.append(externalLine(block, p, len, tabStop));
+      }
+    } else if (enc == Encoding::Utf8) {
+      if (validUtf8Prefix({p, len}) != len) return Split::NotUtf8;
+      d.lines.append(lineFromUtf8({p, len}, tabStop));
+    } else {
+      d.lines.append(lineFromCp437({p, len}, tabStop));
+    }
+    if (!nl || nl == end) break;
+    p = nl + 1;
   }
-  return count;
+  d.fmt.crlf = strip;
+  return Split::Done;
 }
 
 // Collects output and hands it on in large pieces.
@@ -77,7 +118,7 @@ class OutBuffer {
 void encodeLine(const LineView& v, Encoding enc, OutBuffer& out) {
   constexpr size_t kPiece = 1 << 16;
   std::string& buf = out.text();
-  v.visit([&](const auto* p, size_t n) {
+  v.runs([&](const auto* p, size_t n) {
     for (size_t from = 0; from < n; from += kPiece) {
       size_t to = std::min(n, from + kPiece);
       for (size_t i = from; i < to; ++i) {
@@ -157,42 +198,20 @@ size_t validUtf8Prefix(std::string_view s) {
 }
 
 Decoded decodeFile(const BlockPtr& block, int64_t tabStop) {
-  Decoded d;
   const char* p = block->data();
   size_t n = block->size();
-  if (n > 2 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0 && validUtf8({p + 3, n - 3})) {
-    d.fmt.bom = true;
-    p += 3;
-    n -= 3;
+  bool bom = n > 2 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0;
+  Decoded d;
+  bool keepCR = false;
+  for (Encoding enc = Encoding::Utf8;;) {
+    d = Decoded();
+    d.fmt.bom = bom && enc == Encoding::Utf8;
+    size_t skip = d.fmt.bom ? 3 : 0;
+    Split r = splitLines(block, p + skip, n - skip, enc, keepCR, tabStop, d);
+    if (r == Split::Done) return d;
+    if (r == Split::NotUtf8) enc = Encoding::Cp437;
+    if (r == Split::MixedEnds) keepCR = true;
   }
-  d.fmt.enc = d.fmt.bom || validUtf8({p, n}) ? Encoding::Utf8 : Encoding::Cp437;
-  size_t lf = countByte(p, n, '\n');
-  d.fmt.crlf = lf > 0 && countCrlf(p, n) == lf;
-  if (n > 0 && p[n - 1] == '\n') {
-    d.fmt.finalNL = true;
-    n -= d.fmt.crlf ? 2 : 1;
-  }
-  const char* end = p + n;
-  for (;;) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = nl ? nl : end;
-    size_t len = static_cast<size_t>(stop - p);
-    if (nl && d.fmt.crlf) --len;
-    if (isAscii(p, len)) {
-      if (len <= kLongLine) {
-        d.lines.appendAscii(block, p, len);
-      } else {
-        d.lines.append(externalLine(block, p, len, tabStop));
-      }
-    } else if (d.fmt.enc == Encoding::Utf8) {
-      d.lines.append(lineFromUtf8({p, len}, tabStop));
-    } else {
-      d.lines.append(lineFromCp437({p, len}, tabStop));
-    }
-    if (!nl) break;
-    p = nl + 1;
-  }
-  return d;
 }
 
 Decoded decodeFile(std::string_view bytes, int64_t tabStop) {
@@ -219,13 +238,16 @@ std::optional<size_t> firstUnencodable(const LineList& lines, const Format& fmt)
   std::optional<size_t> found;
   size_t i = 0;
   lines.forEach(0, lines.size(), [&](const LineView& v) {
-    if (!found && !v.visit([](const auto* p, size_t n) {
-          for (size_t k = 0; k < n; ++k) {
-            if (p[k] >= 0x80 && !cp437Byte(p[k])) return false;
+    if (!found) {
+      v.runs([&](const auto* p, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+          if (p[k] >= 0x80 && !cp437Byte(p[k])) {
+            found = i;
+            return false;
           }
-          return true;
-        })) {
-      found = i;
+        }
+        return true;
+      });
     }
     ++i;
   });

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 
 #include "Velmo/cp437.h"
 #include "Velmo/width.h"
@@ -22,165 +23,256 @@ LineRep* allocRep(size_t n, int charSize) {
   return r;
 }
 
+char* inlineChars(LineRep* r) { return reinterpret_cast<char*>(r + 1); }
+
 int sizeFor(char32_t c) { return c <= 0xFF ? 1 : c <= 0xFFFF ? 2 : 4; }
 
 // The storage size the characters of v need.
 int neededSize(const LineView& v) {
-  return v.visit([](const auto* p, size_t n) {
-    int need = 1;
+  int need = 1;
+  v.runs([&](const auto* p, size_t n) {
     for (size_t i = 0; i < n && need < 4; ++i) need = std::max(need, sizeFor(p[i]));
-    return need;
+    return need < 4;
   });
+  return need;
 }
 
-// Advances from `at` over the characters of p until index `stop`, or until
-// the next character would reach past column `stopCol`.
-template <class T>
-ColPos walk(const T* p, size_t stop, ColPos at, int64_t stopCol, int64_t t) {
-  size_t i = at.index;
-  int64_t col = at.col;
-  for (; i < stop; ++i) {
-    int64_t w = charWidth(p[i], col, t);
-    if (col + w > stopCol) break;
-    col += w;
-  }
-  return {i, col};
-}
-
-// Scans the characters of a fresh line for its flags, width and (when it
-// is long and not plain) checkpoints.
+// Fills in a flat line's flags, width and lead from its characters.
 template <class T>
 void scan(LineRep* r, const T* p, int64_t t) {
   size_t n = r->size;
   bool tabs = false;
   bool plain = true;
+  int64_t col = 0;
+  int64_t lead = -1;
   for (size_t i = 0; i < n; ++i) {
     char32_t c = p[i];
     if (c == '\t') {
+      if (!tabs) lead = col;
       tabs = true;
       plain = false;
     } else if (c > 0x10FF && runeWidth(c) != 1) {
       plain = false;
     }
+    col += charWidth(c, col, t);
   }
   r->tabStop = static_cast<int32_t>(t);
-  r->flags = static_cast<uint8_t>((plain ? LineView::kPlain : 0) | (tabs ? LineView::kTabs : 0));
-  if (plain) {
-    r->width = n;
-    return;
-  }
-  std::vector<Checkpoint> cps;
-  bool keep = n > kLongLine;
-  if (keep) cps.push_back({0, 0});
-  int64_t col = 0;
-  size_t last = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (keep && i - last >= kCheckpointStep) {
-      cps.push_back({i, static_cast<uint64_t>(col)});
-      last = i;
-    }
-    col += charWidth(p[i], col, t);
-  }
+  r->flags = static_cast<uint8_t>((plain ? LineRep::kPlain : 0) | (tabs ? LineRep::kTabs : 0));
   r->width = static_cast<uint64_t>(col);
-  if (keep) {
-    if (!r->ext) r->ext = new LineExt;
-    r->ext->checkpoints = std::move(cps);
+  r->lead = static_cast<uint64_t>(tabs ? lead : col);
+}
+
+void scanFlat(LineRep* r, int64_t t) {
+  LineView(r).runs([&](const auto* p, size_t) { scan(r, p, t); });
+}
+
+// The column after a flat segment that starts at column start.
+uint64_t segmentEnd(const LineRep* seg, uint64_t start, int64_t t) {
+  if (!(seg->flags & LineRep::kTabs)) return start + seg->width;
+  uint64_t lead = seg->lead, width = seg->width;
+  if (seg->tabStop != t) {
+    LineRep other;
+    other.size = seg->size;
+    LineView(seg).runs([&](const auto* p, size_t) { scan(&other, p, t); });
+    width = other.width;
   }
+  uint64_t ut = static_cast<uint64_t>(t);
+  uint64_t stop = ((start + lead) / ut + 1) * ut;
+  uint64_t stop0 = (lead / ut + 1) * ut;
+  return stop + (width - stop0);
 }
 
-void scanRep(LineRep* r, int64_t t) {
-  LineView(r).visit([&](const auto* p, size_t) { scan(r, p, t); });
-}
-
-// The checkpoints of a whole line, when they were made for tab stop t.
-const std::vector<Checkpoint>* repCheckpoints(const LineRep* r, int64_t t) {
-  if (!r || !r->ext || r->ext->checkpoints.empty()) return nullptr;
-  if ((r->flags & LineView::kTabs) && r->tabStop != t) return nullptr;
-  return &r->ext->checkpoints;
+// A segmented line of the given flat segments.
+Line segmentedLine(std::vector<Line> segs, int64_t t) {
+  LineRep* r = allocRep(0, 1);
+  r->ext = new LineExt;
+  LineExt& ext = *r->ext;
+  ext.starts.reserve(segs.size() + 1);
+  ext.cols.reserve(segs.size() + 1);
+  uint64_t at = 0, col = 0;
+  bool plain = true, tabs = false, sawTab = false;
+  uint64_t lead = 0;
+  for (const Line& s : segs) {
+    const LineRep* sr = s.rep();
+    ext.starts.push_back(at);
+    ext.cols.push_back(col);
+    r->charSize = std::max(r->charSize, sr->charSize);
+    plain = plain && (sr->flags & LineRep::kPlain);
+    if ((sr->flags & LineRep::kTabs) && !sawTab) {
+      // What stands before the first tab is as wide at any tab stop.
+      sawTab = true;
+      lead = col + sr->lead;
+    }
+    tabs = tabs || (sr->flags & LineRep::kTabs);
+    at += sr->size;
+    col = segmentEnd(sr, col, t);
+  }
+  ext.starts.push_back(at);
+  ext.cols.push_back(col);
+  ext.segs = std::move(segs);
+  r->size = at;
+  r->width = col;
+  r->lead = sawTab ? lead : col;
+  r->tabStop = static_cast<int32_t>(t);
+  r->flags = static_cast<uint8_t>(LineRep::kSegmented | (plain ? LineRep::kPlain : 0) |
+                                  (tabs ? LineRep::kTabs : 0));
+  return Line::adopt(r);
 }
 
 template <class D>
 void copyInto(D* dst, const LineView& v) {
-  v.visit([&](const auto* src, size_t n) {
+  v.runs([&](const auto* src, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = static_cast<D>(src[i]);
+    dst += n;
   });
 }
 
-// Width and checkpoints of a long, non-plain line made of pieces: the
-// checkpoints of the first piece's line up to where the piece ends are
-// kept; from where the last piece starts, once the columns there differ
-// from those in its own line by a multiple of the tab stop (at once
-// without tabs, else after the first tab), its line's checkpoints are
-// taken over shifted. Only the stretch between is walked.
-void buildLongCache(LineRep* r, std::initializer_list<LineView> pieces, int64_t t) {
-  LineView rv(r);
-  size_t n = r->size;
-  std::vector<Checkpoint> cps;
-  cps.push_back({0, 0});
-  const LineView& first = *pieces.begin();
-  if (first.offset() == 0) {
-    if (const auto* src = repCheckpoints(first.rep(), t)) {
-      for (const Checkpoint& cp : *src) {
-        if (cp.index > first.size()) break;
-        if (cp.index > 0) cps.push_back(cp);
-      }
-    }
+// A flat line of the pieces (together at most kFlatMax characters, or any
+// length when the caller wants one piece).
+Line flatConcat(std::span<const LineView> pieces, int64_t t) {
+  size_t n = 0;
+  int cs = 1;
+  for (const LineView& p : pieces) {
+    n += p.size();
+    int need = p.charSize();
+    // Stored lines keep their size when long; loose characters are
+    // looked at, so a long pasted text of ASCII takes a byte each.
+    if (need > cs && (p.size() <= kFlatMax || !p.rep())) need = neededSize(p);
+    cs = std::max(cs, need);
   }
-  ColPos at{cps.back().index, static_cast<int64_t>(cps.back().col)};
-  size_t lastCp = at.index;
-  auto step = [&](int64_t& srcCol, bool withSource) {
-    if (at.index - lastCp >= kCheckpointStep) {
-      cps.push_back({at.index, static_cast<uint64_t>(at.col)});
-      lastCp = at.index;
+  LineRep* r = allocRep(n, cs);
+  size_t at = 0;
+  for (const LineView& p : pieces) {
+    char* dst = inlineChars(r) + at * static_cast<size_t>(cs);
+    switch (cs) {
+      case 1: copyInto(reinterpret_cast<unsigned char*>(dst), p); break;
+      case 2: copyInto(reinterpret_cast<char16_t*>(dst), p); break;
+      default: copyInto(reinterpret_cast<char32_t*>(dst), p); break;
     }
-    char32_t c = rv[at.index];
-    if (withSource) srcCol += charWidth(c, srcCol, t);
-    at.col += charWidth(c, at.col, t);
-    ++at.index;
-  };
-  int64_t unused = 0;
-  auto walkUntil = [&](size_t stop) {
-    while (at.index < stop) step(unused, false);
-  };
+    at += p.size();
+  }
+  scanFlat(r, t);
+  return Line::adopt(r);
+}
 
-  const LineView& last = *(pieces.end() - 1);
-  const LineRep* src = last.rep();
-  const auto* srcCps = repCheckpoints(src, t);
-  size_t dst = n - last.size();
-  bool suffix = srcCps && !last.empty() && last.offset() + last.size() == src->size &&
-                dst >= at.index;
-  if (!suffix) {
-    walkUntil(n);
-    r->width = static_cast<uint64_t>(at.col);
-  } else {
-    walkUntil(dst);
-    int64_t srcCol = LineView(src).indexCol(last.offset(), t);
-    bool srcTabs = src->flags & LineView::kTabs;
-    while (at.index < n && srcTabs && (at.col - srcCol) % t != 0) step(srcCol, true);
-    if (at.index == n) {
-      r->width = static_cast<uint64_t>(at.col);
-    } else {
-      int64_t shift = at.col - srcCol;
-      size_t s = at.index - dst + last.offset();
-      for (const Checkpoint& cp : *srcCps) {
-        if (cp.index <= s) continue;
-        cps.push_back({cp.index - last.offset() + dst, static_cast<uint64_t>(cp.col + shift)});
+// Builds the segments of a long line: whole segments of the pieces' lines
+// are taken over; the loose stretches between them are gathered into new
+// segments, and a short one joins its neighbour.
+class SegmentBuilder {
+ public:
+  explicit SegmentBuilder(int64_t t) : t_(t) {}
+
+  void add(const LineView& p) {
+    if (p.empty()) return;
+    if (!p.segmented()) {
+      loose(p);
+      return;
+    }
+    const LineExt& ext = *p.rep()->ext;
+    size_t from = p.offset(), to = p.offset() + p.size();
+    size_t s = static_cast<size_t>(
+        std::upper_bound(ext.starts.begin(), ext.starts.end() - 1, from) - ext.starts.begin() - 1);
+    for (; s < ext.segs.size() && ext.starts[s] < to; ++s) {
+      size_t a = std::max<uint64_t>(from, ext.starts[s]) - ext.starts[s];
+      size_t b = std::min<uint64_t>(to, ext.starts[s + 1]) - ext.starts[s];
+      if (a == 0 && b == ext.segs[s].size()) {
+        whole(ext.segs[s]);
+      } else {
+        loose(ext.segs[s].view().sub(a, b));
       }
-      r->width = static_cast<uint64_t>(static_cast<int64_t>(src->width) + shift);
     }
   }
-  r->ext = new LineExt;
-  r->ext->checkpoints = std::move(cps);
+
+  Line finish() {
+    flush();
+    return segmentedLine(std::move(out_), t_);
+  }
+
+ private:
+  void loose(const LineView& v) {
+    pending_.push_back(v);
+    p_ += v.size();
+  }
+
+  void whole(const Line& seg) {
+    if (p_ > 0) {
+      if (p_ + seg.size() <= kFlatMax) {
+        loose(seg.view());
+        flush();
+        return;
+      }
+      flush();
+    }
+    if (!joinLast(seg.view(), seg.size())) out_.push_back(seg);
+  }
+
+  // Makes the last segment hold v too when it is short and both fit.
+  bool joinLast(const LineView& v, size_t n) {
+    if (out_.empty() || out_.back().size() >= kSegMin || out_.back().size() + n > kFlatMax) {
+      return false;
+    }
+    LineView both[] = {out_.back().view(), v};
+    out_.back() = flatConcat(both, t_);
+    return true;
+  }
+
+  void flush() {
+    while (p_ > 0) {
+      size_t take = p_ <= kFlatMax ? p_ : kSegTarget;
+      std::vector<LineView> vs;
+      size_t got = 0;
+      while (got < take) {
+        LineView& front = pending_.front();
+        size_t k = std::min(front.size(), take - got);
+        vs.push_back(front.sub(0, k));
+        got += k;
+        if (k == front.size()) {
+          pending_.erase(pending_.begin());
+        } else {
+          front = front.sub(k);
+        }
+      }
+      p_ -= take;
+      if (!out_.empty() && out_.back().size() < kSegMin && out_.back().size() + take <= kFlatMax) {
+        vs.insert(vs.begin(), out_.back().view());
+        out_.back() = flatConcat(vs, t_);
+      } else {
+        out_.push_back(flatConcat(vs, t_));
+      }
+    }
+  }
+
+  int64_t t_;
+  std::vector<Line> out_;
+  std::vector<LineView> pending_;
+  size_t p_ = 0;
+};
+
+Line concatViews(std::span<const LineView> pieces, int64_t t) {
+  size_t n = 0;
+  for (const LineView& p : pieces) n += p.size();
+  if (n <= kFlatMax) return flatConcat(pieces, t);
+  SegmentBuilder b(t);
+  for (const LineView& p : pieces) b.add(p);
+  return b.finish();
 }
 
 }  // namespace
 
 // LineRep
 
+const void* LineRep::chars() const {
+  if (ext && ext->external) return ext->external;
+  return this + 1;
+}
+
 size_t LineRep::bytes() const {
   size_t b = sizeof(LineRep);
-  if (!(ext && ext->external)) b += size * charSize;
-  if (ext) b += sizeof(LineExt) + ext->checkpoints.capacity() * sizeof(Checkpoint);
+  if (!(flags & kSegmented) && !(ext && ext->external)) b += size * charSize;
+  if (ext) {
+    b += sizeof(LineExt) + ext->segs.capacity() * sizeof(Line) +
+         (ext->starts.capacity() + ext->cols.capacity()) * sizeof(uint64_t);
+  }
   return b;
 }
 
@@ -197,18 +289,18 @@ void releaseLine(const LineRep* rep) {
 // LineView
 
 LineView::LineView(std::u32string_view text)
-    : data_(text.data()), size_(text.size()), charSize_(4), flags_(kPlain) {
+    : data_(text.data()), size_(text.size()), charSize_(4), flags_(LineRep::kPlain) {
   for (char32_t c : text) {
     if (c == '\t') {
-      flags_ = kTabs;
+      flags_ = LineRep::kTabs;
       break;
     }
-    if (c > 0x10FF && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~kPlain);
+    if (c > 0x10FF && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~LineRep::kPlain);
   }
 }
 
 LineView::LineView(const LineRep* rep)
-    : data_(rep->chars()),
+    : data_(rep->flags & LineRep::kSegmented ? nullptr : rep->chars()),
       size_(rep->size),
       charSize_(rep->charSize),
       flags_(rep->flags),
@@ -218,7 +310,7 @@ LineView LineView::ascii(const char* p, size_t n, bool tabs) {
   LineView v;
   v.data_ = p;
   v.size_ = n;
-  v.flags_ = tabs ? kTabs : kPlain;
+  v.flags_ = tabs ? LineRep::kTabs : LineRep::kPlain;
   return v;
 }
 
@@ -226,42 +318,62 @@ LineView LineView::sub(size_t from, size_t to) const {
   to = std::min(to, size_);
   from = std::min(from, to);
   LineView v = *this;
-  v.data_ = static_cast<const char*>(data_) + from * charSize_;
+  if (!segmented()) v.data_ = static_cast<const char*>(data_) + from * charSize_;
   v.size_ = to - from;
   v.offset_ = offset_ + from;
   return v;
 }
 
-const std::vector<Checkpoint>* LineView::checkpoints(int64_t tabStop) const {
-  if (!rep_ || offset_ != 0 || size_ != rep_->size) return nullptr;
-  return repCheckpoints(rep_, effectiveTabStop(tabStop));
+char32_t LineView::segmentedAt(size_t i) const {
+  const LineExt& ext = *rep_->ext;
+  size_t g = offset_ + i;
+  size_t s = static_cast<size_t>(
+      std::upper_bound(ext.starts.begin(), ext.starts.end() - 1, g) - ext.starts.begin() - 1);
+  return ext.segs[s].view()[g - ext.starts[s]];
 }
 
-ColPos LineView::walkTo(ColPos from, size_t index, int64_t col, int64_t tabStop) const {
+bool LineView::indexedFor(int64_t tabStop) const {
+  return segmented() && offset_ == 0 && size_ == rep_->size &&
+         (!(rep_->flags & LineRep::kTabs) || rep_->tabStop == effectiveTabStop(tabStop));
+}
+
+// Advances from `from` until character index, or until the next character
+// would reach past column col.
+ColPos LineView::walk(ColPos from, size_t index, int64_t col, int64_t tabStop) const {
   int64_t t = effectiveTabStop(tabStop);
-  return visit([&](const auto* p, size_t n) { return walk(p, std::min(index, n), from, col, t); });
+  ColPos at = from;
+  index = std::min(index, size_);
+  sub(from.index, index).runs([&](const auto* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      int64_t w = charWidth(p[i], at.col, t);
+      if (at.col + w > col) return false;
+      at.col += w;
+      ++at.index;
+    }
+    return true;
+  });
+  return at;
 }
 
 int64_t LineView::width(int64_t tabStop) const {
   if (plain()) return static_cast<int64_t>(size_);
   if (rep_ && offset_ == 0 && size_ == rep_->size &&
-      (!(rep_->flags & kTabs) || rep_->tabStop == effectiveTabStop(tabStop))) {
+      (!(rep_->flags & LineRep::kTabs) || rep_->tabStop == effectiveTabStop(tabStop))) {
     return static_cast<int64_t>(rep_->width);
   }
-  return indexCol(size_, tabStop);
+  return walk({}, size_, kNoCol, tabStop).col;
 }
 
 int64_t LineView::indexCol(size_t i, int64_t tabStop) const {
   i = std::min(i, size_);
   if (plain()) return static_cast<int64_t>(i);
-  ColPos from;
-  if (const auto* cps = checkpoints(tabStop)) {
-    auto it = std::upper_bound(cps->begin(), cps->end(), i,
-                               [](size_t v, const Checkpoint& cp) { return v < cp.index; });
-    --it;
-    from = {it->index, static_cast<int64_t>(it->col)};
-  }
-  return walkTo(from, i, kNoCol, tabStop).col;
+  if (!indexedFor(tabStop)) return walk({}, i, kNoCol, tabStop).col;
+  const LineExt& ext = *rep_->ext;
+  size_t s = static_cast<size_t>(
+      std::upper_bound(ext.starts.begin(), ext.starts.end() - 1, i) - ext.starts.begin() - 1);
+  if (s >= ext.segs.size()) return static_cast<int64_t>(rep_->width);
+  ColPos from{ext.starts[s], static_cast<int64_t>(ext.cols[s])};
+  return walk(from, i, kNoCol, tabStop).col;
 }
 
 ColPos LineView::colIndex(int64_t col, int64_t tabStop) const {
@@ -270,15 +382,14 @@ ColPos LineView::colIndex(int64_t col, int64_t tabStop) const {
     size_t i = std::min(static_cast<size_t>(col), size_);
     return {i, static_cast<int64_t>(i)};
   }
-  ColPos from;
-  if (const auto* cps = checkpoints(tabStop)) {
-    auto it = std::upper_bound(cps->begin(), cps->end(), col, [](int64_t v, const Checkpoint& cp) {
-      return v < static_cast<int64_t>(cp.col);
-    });
-    --it;
-    from = {it->index, static_cast<int64_t>(it->col)};
-  }
-  return walkTo(from, size_, col, tabStop);
+  if (!indexedFor(tabStop)) return walk({}, size_, col, tabStop);
+  const LineExt& ext = *rep_->ext;
+  auto c = static_cast<uint64_t>(col);
+  size_t s = static_cast<size_t>(
+      std::upper_bound(ext.cols.begin(), ext.cols.end() - 1, c) - ext.cols.begin() - 1);
+  if (s >= ext.segs.size()) return {size_, static_cast<int64_t>(rep_->width)};
+  ColPos from{ext.starts[s], static_cast<int64_t>(ext.cols[s])};
+  return walk(from, size_, col, tabStop);
 }
 
 std::u32string LineView::str() const {
@@ -290,7 +401,7 @@ std::u32string LineView::str() const {
 std::string LineView::utf8() const {
   std::string s;
   s.reserve(size_);
-  visit([&](const auto* p, size_t n) {
+  runs([&](const auto* p, size_t n) {
     for (size_t i = 0; i < n; ++i) appendUtf8(s, p[i]);
   });
   return s;
@@ -299,48 +410,8 @@ std::string LineView::utf8() const {
 // Making lines
 
 Line concat(std::initializer_list<LineView> pieces, int64_t tabStop) {
-  int64_t t = effectiveTabStop(tabStop);
-  size_t n = 0;
-  int cs = 1;
-  bool plain = true;
-  bool tabs = false;
-  for (const LineView& p : pieces) {
-    n += p.size();
-    int need = p.charSize();
-    // Stored lines keep their size when long; loose characters are
-    // looked at, so a long pasted text of ASCII takes a byte each.
-    if (need > cs && (p.size() <= kLongLine || !p.rep())) need = neededSize(p);
-    cs = std::max(cs, need);
-    plain = plain && p.plain();
-    tabs = tabs || p.mayHaveTabs();
-  }
-  LineRep* r = allocRep(n, cs);
-  size_t at = 0;
-  for (const LineView& p : pieces) {
-    void* dst = reinterpret_cast<char*>(r + 1) + at * static_cast<size_t>(cs);
-    if (p.charSize() == cs) {
-      if (p.size()) std::memcpy(dst, p.data(), p.size() * static_cast<size_t>(cs));
-    } else if (cs == 1) {
-      copyInto(static_cast<unsigned char*>(dst), p);
-    } else if (cs == 2) {
-      copyInto(static_cast<char16_t*>(dst), p);
-    } else {
-      copyInto(static_cast<char32_t*>(dst), p);
-    }
-    at += p.size();
-  }
-  if (n <= kLongLine) {
-    scanRep(r, t);
-  } else if (plain) {
-    r->flags = LineView::kPlain;
-    r->width = n;
-    r->tabStop = static_cast<int32_t>(t);
-  } else {
-    r->flags = tabs ? LineView::kTabs : 0;
-    r->tabStop = static_cast<int32_t>(t);
-    buildLongCache(r, pieces, t);
-  }
-  return Line::adopt(r);
+  return concatViews(std::span<const LineView>(pieces.begin(), pieces.size()),
+                     effectiveTabStop(tabStop));
 }
 
 namespace {
@@ -371,59 +442,97 @@ void fillUtf8(D* dst, std::string_view text) {
   while (p < end) *dst++ = static_cast<D>(decodeValid(p));
 }
 
-}  // namespace
-
-Line lineFromUtf8(std::string_view text, int64_t tabStop) {
-  size_t n = 0;
-  char32_t widest = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    widest = std::max(widest, decodeValid(p));
-    ++n;
-  }
+Line flatFromUtf8(std::string_view text, size_t n, char32_t widest, int64_t t) {
   LineRep* r = allocRep(n, sizeFor(widest));
-  void* dst = r + 1;
+  char* dst = inlineChars(r);
   switch (r->charSize) {
-    case 1: fillUtf8(static_cast<unsigned char*>(dst), text); break;
-    case 2: fillUtf8(static_cast<char16_t*>(dst), text); break;
-    default: fillUtf8(static_cast<char32_t*>(dst), text); break;
+    case 1: fillUtf8(reinterpret_cast<unsigned char*>(dst), text); break;
+    case 2: fillUtf8(reinterpret_cast<char16_t*>(dst), text); break;
+    default: fillUtf8(reinterpret_cast<char32_t*>(dst), text); break;
   }
-  scanRep(r, effectiveTabStop(tabStop));
+  scanFlat(r, t);
   return Line::adopt(r);
 }
 
-Line lineFromCp437(std::string_view bytes, int64_t tabStop) {
+Line flatFromCp437(std::string_view bytes, int64_t t) {
   char32_t widest = 0;
   for (char b : bytes) widest = std::max(widest, cp437Char(static_cast<unsigned char>(b)));
   LineRep* r = allocRep(bytes.size(), sizeFor(widest));
-  void* dst = r + 1;
+  char* dst = inlineChars(r);
   for (size_t i = 0; i < bytes.size(); ++i) {
     char32_t c = cp437Char(static_cast<unsigned char>(bytes[i]));
     if (r->charSize == 1) {
-      static_cast<unsigned char*>(dst)[i] = static_cast<unsigned char>(c);
+      reinterpret_cast<unsigned char*>(dst)[i] = static_cast<unsigned char>(c);
     } else {
-      static_cast<char16_t*>(dst)[i] = static_cast<char16_t>(c);
+      reinterpret_cast<char16_t*>(dst)[i] = static_cast<char16_t>(c);
     }
   }
-  scanRep(r, effectiveTabStop(tabStop));
+  scanFlat(r, t);
   return Line::adopt(r);
 }
 
-Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop) {
+Line flatExternal(const BlockPtr& block, const char* p, size_t n, int64_t t) {
   LineRep* r = allocRep(0, 1);
   r->size = n;
   r->ext = new LineExt;
-  r->ext->block = std::move(block);
+  r->ext->block = block;
   r->ext->external = p;
   if (std::memchr(p, '\t', n) == nullptr) {
-    r->flags = LineView::kPlain;
-    r->width = n;
-    r->tabStop = static_cast<int32_t>(effectiveTabStop(tabStop));
+    r->flags = LineRep::kPlain;
+    r->width = r->lead = n;
+    r->tabStop = static_cast<int32_t>(t);
   } else {
-    scanRep(r, effectiveTabStop(tabStop));
+    scanFlat(r, t);
   }
   return Line::adopt(r);
+}
+
+}  // namespace
+
+Line lineFromUtf8(std::string_view text, int64_t tabStop) {
+  int64_t t = effectiveTabStop(tabStop);
+  std::vector<Line> segs;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  const auto* segStart = p;
+  size_t n = 0;
+  char32_t widest = 0;
+  while (p < end) {
+    widest = std::max(widest, decodeValid(p));
+    if (++n == kSegTarget && p < end) {
+      std::string_view piece(reinterpret_cast<const char*>(segStart), static_cast<size_t>(p - segStart));
+      segs.push_back(flatFromUtf8(piece, n, widest, t));
+      segStart = p;
+      n = 0;
+      widest = 0;
+    }
+  }
+  std::string_view rest(reinterpret_cast<const char*>(segStart), static_cast<size_t>(end - segStart));
+  Line last = flatFromUtf8(rest, n, widest, t);
+  if (segs.empty()) return last;
+  segs.push_back(std::move(last));
+  return segmentedLine(std::move(segs), t);
+}
+
+Line lineFromCp437(std::string_view bytes, int64_t tabStop) {
+  int64_t t = effectiveTabStop(tabStop);
+  if (bytes.size() <= kFlatMax) return flatFromCp437(bytes, t);
+  std::vector<Line> segs;
+  for (size_t i = 0; i < bytes.size(); i += kSegTarget) {
+    segs.push_back(flatFromCp437(bytes.substr(i, kSegTarget), t));
+  }
+  return segmentedLine(std::move(segs), t);
+}
+
+Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop) {
+  int64_t t = effectiveTabStop(tabStop);
+  if (n <= kFlatMax) return flatExternal(block, p, n, t);
+  std::vector<Line> segs;
+  segs.reserve(n / kSegTarget + 1);
+  for (size_t i = 0; i < n; i += kSegTarget) {
+    segs.push_back(flatExternal(block, p + i, std::min(kSegTarget, n - i), t));
+  }
+  return segmentedLine(std::move(segs), t);
 }
 
 char32_t nextUtf8(std::string_view s, size_t& i) {

@@ -1,10 +1,14 @@
 // Lines of text. A line is immutable once made and shared by every list
-// that holds it (the buffer, undo steps, the clip). It stores its
-// characters at 1, 2 or 4 bytes each, by its widest character, so indexing
-// is direct; it caches its display width, and a long line keeps column
-// checkpoints so that finding a column costs a short walk, not the line.
+// that holds it (the buffer, undo steps, the clip). A line of up to
+// kFlatMax characters stores them in one piece at 1, 2 or 4 bytes each, by
+// its widest character, so indexing is direct, and caches its display
+// width. A longer line is a chain of such pieces (segments) with the
+// character index and display column each one starts at: finding a column
+// is a binary search and a walk through one segment, and an edit makes one
+// new segment while the others stay shared with the line it came from.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace velmo {
@@ -36,10 +41,12 @@ class Block {
 };
 using BlockPtr = std::shared_ptr<const Block>;
 
-// Lines longer than this keep column checkpoints.
-constexpr size_t kLongLine = 4096;
-// Characters between two checkpoints (about).
-constexpr size_t kCheckpointStep = 1024;
+// Lines longer than this are kept in segments.
+constexpr size_t kFlatMax = 8192;
+// Characters per segment when a long line is built.
+constexpr size_t kSegTarget = 4096;
+// A shorter segment joins a neighbour when the two fit in kFlatMax.
+constexpr size_t kSegMin = 1024;
 
 // A character index and the display column it starts at.
 struct ColPos {
@@ -48,7 +55,32 @@ struct ColPos {
   bool operator==(const ColPos&) const = default;
 };
 
-class LineRep;
+struct LineExt;
+
+// The shared storage of a line. A flat line's characters follow the record
+// (or lie in a loaded block); a segmented line's are in its segments.
+class LineRep {
+ public:
+  static constexpr uint8_t kPlain = 1;      // every character one cell wide
+  static constexpr uint8_t kTabs = 2;       // holds a tab
+  static constexpr uint8_t kSegmented = 4;  // made of segments
+
+  mutable std::atomic<uint32_t> refs{1};
+  uint8_t charSize = 1;  // flat: bytes per character; segmented: the widest segment's
+  uint8_t flags = 0;
+  int32_t tabStop = 8;   // the tab stop of width, lead and the segments' columns
+  uint64_t size = 0;
+  uint64_t width = 0;  // starting at column 0
+  uint64_t lead = 0;   // width before the first tab
+  LineExt* ext = nullptr;
+
+  const void* chars() const;  // flat lines
+  // Memory this record owns (a segmented line's segments not counted).
+  size_t bytes() const;
+};
+
+void retainLine(const LineRep* rep);
+void releaseLine(const LineRep* rep);
 
 // A read-only look at a line or at part of one. It stays valid while the
 // line it came from is held (by a Line, a line list or a block).
@@ -64,6 +96,7 @@ class LineView {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char32_t operator[](size_t i) const {
+    if (flags_ & LineRep::kSegmented) return segmentedAt(i);
     switch (charSize_) {
       case 1: return static_cast<const unsigned char*>(data_)[i];
       case 2: return static_cast<const char16_t*>(data_)[i];
@@ -72,24 +105,20 @@ class LineView {
   }
   int charSize() const { return charSize_; }
   // Every character is one cell wide (no tab, no wide character).
-  bool plain() const { return flags_ & kPlain; }
+  bool plain() const { return flags_ & LineRep::kPlain; }
   // The line may hold a tab.
-  bool mayHaveTabs() const { return flags_ & kTabs; }
+  bool mayHaveTabs() const { return flags_ & LineRep::kTabs; }
+  bool segmented() const { return flags_ & LineRep::kSegmented; }
 
   // Characters [from, to), limited to the line.
   LineView sub(size_t from, size_t to) const;
   LineView sub(size_t from) const { return sub(from, size_); }
 
-  // Calls f(pointer, count) with the characters as unsigned char, char16_t
-  // or char32_t.
+  // Calls f(pointer, count) for each stretch of characters in storage, in
+  // order, with pointers to unsigned char, char16_t or char32_t. When f
+  // returns bool, false stops the walk.
   template <class F>
-  decltype(auto) visit(F&& f) const {
-    switch (charSize_) {
-      case 1: return f(static_cast<const unsigned char*>(data_), size_);
-      case 2: return f(static_cast<const char16_t*>(data_), size_);
-      default: return f(static_cast<const char32_t*>(data_), size_);
-    }
-  }
+  void runs(F&& f) const;
 
   // Display width of the whole view.
   int64_t width(int64_t tabStop) const;
@@ -103,61 +132,24 @@ class LineView {
   std::u32string str() const;
   std::string utf8() const;
 
-  // Storage details for building lines.
-  const void* data() const { return data_; }
   const LineRep* rep() const { return rep_; }
   size_t offset() const { return offset_; }
 
-  static constexpr uint8_t kPlain = 1;
-  static constexpr uint8_t kTabs = 2;
-
  private:
-  // The checkpoints of the whole line, when they serve tabStop.
-  const std::vector<struct Checkpoint>* checkpoints(int64_t tabStop) const;
-  ColPos walkTo(ColPos from, size_t index, int64_t col, int64_t tabStop) const;
+  template <class F>
+  bool flatRuns(F& f) const;
+  char32_t segmentedAt(size_t i) const;
+  // The whole of a segmented line whose columns serve tabStop.
+  bool indexedFor(int64_t tabStop) const;
+  ColPos walk(ColPos from, size_t index, int64_t col, int64_t tabStop) const;
 
-  const void* data_ = nullptr;
+  const void* data_ = nullptr;  // flat views: character 0 of the view
   size_t size_ = 0;
   uint8_t charSize_ = 1;
-  uint8_t flags_ = kPlain;
+  uint8_t flags_ = LineRep::kPlain;
   const LineRep* rep_ = nullptr;  // the whole line this view lies in, if owned
   size_t offset_ = 0;             // where the view starts in rep_
 };
-
-struct Checkpoint {
-  uint64_t index = 0;
-  uint64_t col = 0;
-};
-
-// What long lines keep besides their characters.
-struct LineExt {
-  BlockPtr block;                 // holds external characters
-  const char* external = nullptr;  // ASCII characters inside block
-  std::vector<Checkpoint> checkpoints;
-};
-
-// The shared storage of a line; the characters follow the record unless
-// they are external.
-class LineRep {
- public:
-  mutable std::atomic<uint32_t> refs{1};
-  uint8_t charSize = 1;
-  uint8_t flags = 0;      // LineView::kPlain, LineView::kTabs
-  int32_t tabStop = 8;    // the tab stop of width and checkpoints
-  uint64_t size = 0;
-  uint64_t width = 0;
-  LineExt* ext = nullptr;
-
-  const void* chars() const {
-    return ext && ext->external ? static_cast<const void*>(ext->external)
-                                : static_cast<const void*>(this + 1);
-  }
-  // Memory the line owns (not counting an external block).
-  size_t bytes() const;
-};
-
-void retainLine(const LineRep* rep);
-void releaseLine(const LineRep* rep);
 
 // An owned line.
 class Line {
@@ -195,9 +187,17 @@ class Line {
   const LineRep* rep_ = nullptr;
 };
 
-// A new line made of the pieces one after the other, its width and
-// checkpoints worked out for tabStop (reusing those of a long line that
-// the first or last piece comes from).
+// What some lines keep besides the record.
+struct LineExt {
+  BlockPtr block;                  // holds external characters
+  const char* external = nullptr;  // a flat line's ASCII characters inside block
+  std::vector<Line> segs;          // a segmented line's segments
+  std::vector<uint64_t> starts;    // index each segment starts at, and the size
+  std::vector<uint64_t> cols;      // column each segment starts at, and the width
+};
+
+// A new line made of the pieces one after the other, its widths worked out
+// for tabStop. Whole segments of the pieces' lines are shared, not copied.
 Line concat(std::initializer_list<LineView> pieces, int64_t tabStop);
 inline Line makeLine(std::u32string_view text, int64_t tabStop = 8) {
   return concat({LineView(text)}, tabStop);
@@ -206,7 +206,7 @@ inline Line makeLine(std::u32string_view text, int64_t tabStop = 8) {
 Line lineFromUtf8(std::string_view text, int64_t tabStop = 8);
 // A line of code page 437 bytes.
 Line lineFromCp437(std::string_view bytes, int64_t tabStop = 8);
-// A long line of ASCII bytes that stay in their block.
+// A line of ASCII bytes that stay in their block.
 Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop = 8);
 
 // Appends the UTF-8 form of c.
@@ -217,5 +217,50 @@ constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
 // The character at s[i], advancing i past it; a byte that is not UTF-8
 // gives kNotUtf8 and is passed alone.
 char32_t nextUtf8(std::string_view s, size_t& i);
+
+// Templates
+
+template <class F>
+bool LineView::flatRuns(F& f) const {
+  auto call = [&](const auto* p) {
+    if constexpr (std::is_same_v<decltype(f(p, size_)), bool>) {
+      return f(p, size_);
+    } else {
+      f(p, size_);
+      return true;
+    }
+  };
+  switch (charSize_) {
+    case 1: return call(static_cast<const unsigned char*>(data_));
+    case 2: return call(static_cast<const char16_t*>(data_));
+    default: return call(static_cast<const char32_t*>(data_));
+  }
+}
+
+template <class F>
+void LineView::runs(F&& f) const {
+  if (!segmented()) {
+    flatRuns(f);
+    return;
+  }
+  const LineExt& ext = *rep_->ext;
+  size_t from = offset_, to = offset_ + size_;
+  size_t s = 0;
+  // The first segment that ends after from.
+  size_t lo = 0, hi = ext.segs.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (ext.starts[mid + 1] <= from) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  for (s = lo; s < ext.segs.size() && ext.starts[s] < to; ++s) {
+    size_t a = std::max<uint64_t>(from, ext.starts[s]) - ext.starts[s];
+    size_t b = std::min<uint64_t>(to, ext.starts[s + 1]) - ext.starts[s];
+    if (!ext.segs[s].view().sub(a, b).flatRuns(f)) return;
+  }
+}
 
 }  // namespace velmo

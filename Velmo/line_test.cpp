@@ -117,6 +117,31 @@ TEST(LineTest, LongLineColumnsStayRightThroughEdits) {
   }
 }
 
+TEST(LineTest, LongLinesShareTheirSegments) {
+  Line big = makeLine(std::u32string(100000, U'a'));
+  ASSERT_TRUE(big.view().segmented());
+  EXPECT_EQ(big.view().charSize(), 1);
+  std::u32string x = U"x";
+  Line typed = concat({big.view().sub(0, 50000), LineView(x), big.view().sub(50000)}, 8);
+  const LineExt& a = *big.rep()->ext;
+  const LineExt& b = *typed.rep()->ext;
+  size_t shared = 0;
+  for (const Line& s : b.segs) {
+    for (const Line& t : a.segs) shared += s.rep() == t.rep();
+  }
+  EXPECT_GE(shared, a.segs.size() - 2);
+  EXPECT_EQ(typed.view()[50000], U'x');
+  EXPECT_EQ(typed.view().width(8), 100001);
+  // Typing at the end again and again keeps the segments few.
+  Line l = big;
+  for (int i = 0; i < 5000; ++i) {
+    std::u32string c(1, U'0' + i % 10);
+    l = concat({l.view(), LineView(c)}, 8);
+  }
+  EXPECT_LE(l.rep()->ext->segs.size(), (105000 / kSegMin) + 1);
+  EXPECT_EQ(l.view()[104999], U'9');
+}
+
 TEST(LineListTest, SpliceSliceAndReplace) {
   LineList l;
   for (int i = 0; i < 10000; ++i) l.append(makeLine(std::u32string(1, U'a' + i % 26)));
@@ -147,8 +172,8 @@ TEST(LineListTest, AsciiLinesPointIntoTheirBlock) {
   std::memcpy(block->data(), "ab\tc\nxyz", 8);
   block->shrink(8);
   LineList l;
-  l.appendAscii(block, block->data(), 4);
-  l.appendAscii(block, block->data() + 5, 3);
+  l.appendAscii(block, block->data(), 4, true);
+  l.appendAscii(block, block->data() + 5, 3, false);
   EXPECT_EQ(l[0].width(8), 9);
   EXPECT_EQ(l[1].str(), U"xyz");
   // A line taken out of the list keeps the block alive on its own.

@@ -17,8 +17,7 @@ ChunkPtr newChunk(BlockPtr block = nullptr) {
 // becomes a line of its own that keeps the block alive.
 Slot detached(const Slot& s, const BlockPtr& block) {
   if (s.isRep()) return s;
-  LineView v = s.view();
-  return Slot(externalLine(block, static_cast<const char*>(v.data()), v.size()));
+  return Slot(s.line(block));
 }
 
 // Appends the slots of b to a, which must be unshared.
@@ -82,13 +81,7 @@ LineView LineList::operator[](size_t i) const {
 Line LineList::line(size_t i) const {
   auto [k, off] = locate(i);
   const Chunk& c = *chunks_[k];
-  const Slot& s = c.slots[off];
-  if (s.isRep()) {
-    retainLine(s.rep());
-    return Line::adopt(s.rep());
-  }
-  LineView v = s.view();
-  return externalLine(c.block, static_cast<const char*>(v.data()), v.size());
+  return c.slots[off].line(c.block);
 }
 
 Chunk& LineList::mutableChunk(size_t k) {
@@ -114,7 +107,7 @@ void LineList::append(Line line) {
   ++ends_.back();
 }
 
-void LineList::appendAscii(const BlockPtr& block, const char* p, size_t n) {
+void LineList::appendAscii(const BlockPtr& block, const char* p, size_t n, bool tabs) {
   if (chunks_.empty() || chunks_.back()->slots.size() >= kChunkFill ||
       (chunks_.back()->block && chunks_.back()->block != block)) {
     chunks_.push_back(newChunk(block));
@@ -122,7 +115,7 @@ void LineList::appendAscii(const BlockPtr& block, const char* p, size_t n) {
   }
   Chunk& c = mutableChunk(chunks_.size() - 1);
   if (!c.block) c.block = block;
-  c.slots.push_back(Slot::ascii(p, n));
+  c.slots.push_back(Slot::ascii(p, n, tabs));
   ++ends_.back();
 }
 
@@ -203,12 +196,17 @@ size_t LineList::uniqueBytes(const LineList& held, const LineList& current) {
     curSet.insert(c.get());
     if (c->block) curBlocks.insert(c->block.get());
   }
-  std::unordered_set<const LineRep*> curReps;
   for (const ChunkPtr& c : held.chunks_) heldSet.insert(c.get());
+  // The lines (and segments of long lines) of the chunks only current has.
+  std::unordered_set<const LineRep*> curReps;
   for (const ChunkPtr& c : current.chunks_) {
     if (heldSet.count(c.get())) continue;
     for (const Slot& s : c->slots) {
-      if (s.isRep()) curReps.insert(s.rep());
+      if (!s.isRep()) continue;
+      curReps.insert(s.rep());
+      if (s.rep()->flags & LineRep::kSegmented) {
+        for (const Line& seg : s.rep()->ext->segs) curReps.insert(seg.rep());
+      }
     }
   }
   size_t bytes = 0;
@@ -220,7 +218,13 @@ size_t LineList::uniqueBytes(const LineList& held, const LineList& current) {
     if (curSet.count(c.get())) continue;
     bytes += sizeof(Chunk) + c->slots.size() * sizeof(Slot);
     for (const Slot& s : c->slots) {
-      if (s.isRep() && !curReps.count(s.rep())) bytes += s.rep()->bytes();
+      if (!s.isRep() || curReps.count(s.rep())) continue;
+      bytes += s.rep()->bytes();
+      if (s.rep()->flags & LineRep::kSegmented) {
+        for (const Line& seg : s.rep()->ext->segs) {
+          if (!curReps.count(seg.rep())) bytes += seg.rep()->bytes();
+        }
+      }
     }
   }
   return bytes;

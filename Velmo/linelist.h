@@ -37,7 +37,7 @@ class LineList {
 
   void append(Line line);
   // A short line of plain ASCII that stays in block.
-  void appendAscii(const BlockPtr& block, const char* p, size_t n);
+  void appendAscii(const BlockPtr& block, const char* p, size_t n, bool tabs);
 
   void replace(size_t i, Line line);
   // Lines [from, from + count) give way to the lines of ins.
@@ -83,11 +83,11 @@ class Slot {
       bits_ = 0;
     }
   }
-  static Slot ascii(const char* p, size_t n) {
+  static Slot ascii(const char* p, size_t n, bool tabs) {
     Slot s;
     s.p_ = p;
     s.n_ = static_cast<uint32_t>(n);
-    s.bits_ = std::memchr(p, '\t', n) ? kTabs : 0;
+    s.bits_ = tabs ? kTabs : 0;
     return s;
   }
   Slot(const Slot& o) : p_(o.p_), n_(o.n_), bits_(o.bits_) {
@@ -106,6 +106,15 @@ class Slot {
 
   bool isRep() const { return bits_ & kRep; }
   const LineRep* rep() const { return static_cast<const LineRep*>(p_); }
+  // The slot's line as an owned value; an ASCII slot's line keeps block
+  // alive.
+  Line line(const BlockPtr& block) const {
+    if (isRep()) {
+      retainLine(rep());
+      return Line::adopt(rep());
+    }
+    return externalLine(block, static_cast<const char*>(p_), n_);
+  }
   LineView view() const {
     if (isRep()) return LineView(rep());
     return LineView::ascii(static_cast<const char*>(p_), n_, bits_ & kTabs);

@@ -88,14 +88,22 @@ TEST(UndoTest, NewTextStartsWithNothingToUndo) {
   EXPECT_EQ(rig.text(), "fresh");
 }
 
+TEST(UndoTest, TypingIntoALongLineKeepsLittle) {
+  EditorRig rig(std::string(1 << 20, 'x'));
+  rig.press({testing::key(KeyEnd)});
+  for (int i = 0; i < 100; ++i) {
+    rig.press({RuneEvent('a'), key(KeyLeft)});  // a new step each time
+  }
+  EXPECT_EQ(rig.ed->undoLog.undo.size(), 100u);
+  EXPECT_LT(rig.ed->undoLog.bytes, size_t{100} * 64 * 1024) << "the line's segments are shared";
+}
+
 TEST(UndoTest, OldStepsGoWhenTheyHoldTooMuch) {
   EditorRig rig("");
-  // Each step replaces a 40 MB line; the newest steps stay.
-  Line big = makeLine(std::u32string(40u << 20, U'x'));
+  // Each step replaces a 40 MB line by a new one; the newest steps stay.
   for (int i = 0; i < 10; ++i) {
     Snapshot before = rig.ed->snapshot();
-    std::u32string one(1, U'a' + i);
-    rig.ed->buf.replaceLine(0, concat({big.view(), LineView(one)}, 8));
+    rig.ed->buf.replaceLine(0, lineFromCp437(std::string(40u << 20, static_cast<char>('a' + i))));
     rig.ed->recordUndo(std::move(before), key(KeyEnter));
   }
   EXPECT_LE(rig.ed->undoLog.bytes, kUndoBudget);
