@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "Velmo/linelist.h"
@@ -9,23 +10,6 @@
 
 namespace velmo {
 namespace {
-
-// Column of character i, walked naively.
-int64_t naiveCol(const std::u32string& s, size_t i, int64_t t) {
-  int64_t col = 0;
-  for (size_t k = 0; k < i && k < s.size(); ++k) col += charWidth(s[k], col, t);
-  return col;
-}
-
-ColPos naiveColIndex(const std::u32string& s, int64_t col, int64_t t) {
-  int64_t c = 0;
-  for (size_t k = 0; k < s.size(); ++k) {
-    int64_t w = charWidth(s[k], c, t);
-    if (c + w > col) return {k, c};
-    c += w;
-  }
-  return {s.size(), c};
-}
 
 TEST(WidthTest, Table) {
   struct Case {
@@ -104,16 +88,22 @@ TEST(LineTest, LongLineColumnsStayRightThroughEdits) {
       s = s.substr(0, at) + ins + s.substr(at + del);
       l = next;
       LineView nv = l.view();
-      ASSERT_EQ(nv.width(t), naiveCol(s, s.size(), t)) << round;
+      std::vector<int64_t> cols(1, 0);  // the column of each character, walked
+      for (char32_t c : s) cols.push_back(cols.back() + charWidth(c, cols.back(), t));
+      ASSERT_EQ(nv.width(t), cols.back()) << round;
       for (int probe = 0; probe < 20; ++probe) {
         size_t i = rng() % (s.size() + 1);
-        ASSERT_EQ(nv.indexCol(i, t), naiveCol(s, i, t)) << round << " " << i;
+        ASSERT_EQ(nv.indexCol(i, t), cols[i]) << round << " " << i;
         int64_t col = static_cast<int64_t>(rng() % (nv.width(t) + 3));
-        ASSERT_EQ(nv.colIndex(col, t), naiveColIndex(s, col, t)) << round << " " << col;
+        size_t k = static_cast<size_t>(std::upper_bound(cols.begin(), cols.end(), col) - cols.begin()) - 1;
+        ColPos want = k >= s.size() ? ColPos{s.size(), cols.back()} : ColPos{k, cols[k]};
+        ASSERT_EQ(nv.colIndex(col, t), want) << round << " " << col;
       }
     }
     // Asked with another tab stop than it was made for, the line walks.
-    EXPECT_EQ(l.view().width(t + 1), naiveCol(s, s.size(), t + 1));
+    int64_t other = 0;
+    for (char32_t c : s) other += charWidth(c, other, t + 1);
+    EXPECT_EQ(l.view().width(t + 1), other);
   }
 }
 

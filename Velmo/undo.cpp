@@ -43,7 +43,7 @@ void Editor::recordUndo(Snapshot before, const Event& ev) {
     before.bytes = LineList::uniqueBytes(before.lines, buf.lines());
     u.bytes += before.bytes;
     u.undo.push_back(std::move(before));
-    while (u.bytes > kUndoBudget && u.undo.size() > 1) {
+    while (u.bytes > u.budget && u.undo.size() > 1) {
       u.bytes -= u.undo.front().bytes;
       u.undo.pop_front();
     }

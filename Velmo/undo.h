@@ -28,6 +28,7 @@ constexpr int kMaxMergedEvents = 40;
 constexpr size_t kUndoBudget = size_t{256} << 20;
 
 struct UndoState {
+  size_t budget = kUndoBudget;
   std::deque<Snapshot> undo;
   std::vector<Snapshot> redo;
   size_t bytes = 0;     // held by the undo steps

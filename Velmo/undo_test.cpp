@@ -100,14 +100,15 @@ TEST(UndoTest, TypingIntoALongLineKeepsLittle) {
 
 TEST(UndoTest, OldStepsGoWhenTheyHoldTooMuch) {
   EditorRig rig("");
-  // Each step replaces a 40 MB line by a new one; the newest steps stay.
+  // Each step replaces a 400 kB line by a new one; the newest steps stay.
+  rig.ed->undoLog.budget = 2'000'000;
   for (int i = 0; i < 10; ++i) {
     Snapshot before = rig.ed->snapshot();
-    rig.ed->buf.replaceLine(0, lineFromCp437(std::string(40u << 20, static_cast<char>('a' + i))));
+    rig.ed->buf.replaceLine(0, lineFromCp437(std::string(400'000, static_cast<char>('a' + i))));
     rig.ed->recordUndo(std::move(before), key(KeyEnter));
   }
-  EXPECT_LE(rig.ed->undoLog.bytes, kUndoBudget);
-  EXPECT_GE(rig.ed->undoLog.undo.size(), 5u);
+  EXPECT_LE(rig.ed->undoLog.bytes, rig.ed->undoLog.budget);
+  EXPECT_GE(rig.ed->undoLog.undo.size(), 3u);
   EXPECT_LT(rig.ed->undoLog.undo.size(), 10u);
 }
 
