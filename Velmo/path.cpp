@@ -49,6 +49,7 @@ std::string PathRules::clean(std::string_view p) const {
 std::string PathRules::dir(std::string_view p) const {
   size_t volume = (!slash && p.size() >= 2 && isLetter(p[0]) && p[1] == ':') ? 2 : 0;
   size_t i = p.size();
+  while (i > volume + 1 && isSeparator(p[i - 1])) --i;  // trailing separators
   while (i > volume && !isSeparator(p[i - 1])) --i;
   std::string head(p.substr(0, i));
   if (head.size() == volume) head += '.';

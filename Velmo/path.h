@@ -14,7 +14,7 @@ struct PathRules {
   // Without "." parts, with ".." resolved, repeated and trailing separators
   // removed; "." for an empty path.
   std::string clean(std::string_view p) const;
-  // Everything but the last part, cleaned.
+  // Everything but the last part (trailing separators ignored), cleaned.
   std::string dir(std::string_view p) const;
   // The last part (trailing separators ignored); "." for an empty path, the
   // separator for a root.
