@@ -33,7 +33,7 @@ enum : int {
   kOpenExclusive = 0x80,
   kOpenTruncate = 0x200,
   kOpenAppend = 0x400,
-  kOpenNoFollow = 0x20000,  // fail rather than follow a symbolic link
+  kOpenNoFollow = 0x20000,  // a symbolic link as the last element is an error
 };
 
 // The mode word.
@@ -60,8 +60,8 @@ struct FileInfo {
   FileMode mode = 0;
   std::optional<Time> modTime;  // empty: no time known
   bool isDir = false;
-  std::int64_t links = 1;  // hard links to the file
-  std::int64_t uid = -1;   // owner and group, -1 where the system has none
+  std::uint64_t links = 1;  // hard links to the file
+  std::int64_t uid = -1;    // owner and group; -1 where the platform has none
   std::int64_t gid = -1;
   std::shared_ptr<void> sys;  // platform value, may be empty
 
@@ -82,10 +82,12 @@ class File : public Reader, public Writer {
   int osHandle() const override { return -1; }
   // Makes what was written durable.
   virtual Status sync() { return {}; }
-  // Permission bits (with the setuid, setgid and sticky bits of FileMode),
-  // and owner and group (-1 leaves one as it is), of the open file.
-  virtual Status chmod(FileMode) { return makeError("not supported"); }
-  virtual Status chown(std::int64_t, std::int64_t) { return makeError("not supported"); }
+  // The permission bits (with the setuid, setgid and sticky flags), and the
+  // owner and group, of the open file.
+  virtual Status chmod(FileMode perm) { return makeError("not supported"); }
+  virtual Status chown(std::int64_t uid, std::int64_t gid) { return makeError("not supported"); }
+  // What the open file is (it may no longer have the name it was opened by).
+  virtual Result<FileInfo> stat() { return makeError("not supported"); }
 };
 
 class Files {
@@ -97,13 +99,11 @@ class Files {
   virtual Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
   virtual Result<std::vector<DirEntry>> ReadDir(const std::string& path) = 0;
+  // The target of a symbolic link.
+  virtual Result<std::string> Readlink(const std::string& path) { return makeError("not supported"); }
   virtual Status Remove(const std::string& path) = 0;
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
-  // The target a symbolic link names, as written in the link.
-  virtual Result<std::string> Readlink(const std::string&) {
-    return makeError("not supported");
-  }
 };
 
 class Process {
@@ -148,6 +148,10 @@ class KeyTerminal {
 };
 
 using ScreenFactory = std::function<Result<std::shared_ptr<screen::Terminal>>()>;
+// Opens the terminal that a question asked while commands run goes to (the
+// controlling terminal), as one stream to write the question on and read the
+// answer from; an error when there is none.
+using TerminalOpener = std::function<Result<std::shared_ptr<File>>()>;
 
 struct Host {
   std::shared_ptr<Files> files;
@@ -159,6 +163,7 @@ struct Host {
   std::string dir;
   ScreenFactory screen;
   ScreenFactory editScreen;
+  TerminalOpener questionTerminal;  // may be empty: no terminal
 
   Result<std::shared_ptr<screen::Terminal>> GetScreen() const;
   bool HasScreen() const { return screen || editScreen; }
