@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Harbex/safewrite.h"
 #include "Velmo/path.h"
 
 namespace velmo {
@@ -17,25 +18,13 @@ namespace {
 
 const PathRules kSlash{true};
 
-constexpr int kMaxLinks = 40;
-constexpr harbex::FileMode kKeptBits =
-    harbex::kModePerm | harbex::kModeSetuid | harbex::kModeSetgid | harbex::kModeSticky;
-
 harbex::Error notRegular(const std::string& name) {
   return makeError(name + " is not a regular file");
 }
 
-std::string hex8(uint64_t v) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string s(8, '0');
-  for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kDigits[v & 15];
-  return s;
-}
-
 }  // namespace
 
-EditFiles::EditFiles(std::shared_ptr<harbex::Files> host)
-    : host_(std::move(host)), random_(std::random_device{}()) {}
+EditFiles::EditFiles(std::shared_ptr<harbex::Files> host) : host_(std::move(host)) {}
 
 Result<std::string> EditFiles::path(const std::string& name) {
   if (toHost) return toHost(name);
@@ -131,106 +120,15 @@ Result<FileInfo> EditFiles::stat(const std::string& name) {
   return host_->Stat(*p);
 }
 
-Result<std::string> EditFiles::resolveLinks(std::string p) {
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    auto info = host_->Lstat(p);
-    if (!info) {
-      if (info.error().is(ErrKind::NotExist)) return p;
-      return info.error();
-    }
-    if (!(info->mode & harbex::kModeSymlink)) return p;
-    auto target = host_->Readlink(p);
-    if (!target) return target.error();
-    p = kSlash.isAbs(*target) ? kSlash.clean(*target) : kSlash.join(kSlash.dir(p), *target);
-  }
-  return makeError("too many levels of symbolic links");
-}
-
 Status EditFiles::writeFile(const std::string& name, const Producer& write) {
   auto p = path(name);
   if (!p) return p.error();
-  auto target = resolveLinks(*p);
-  if (!target) return target.error();
-  auto old = host_->Lstat(*target);
-  if (!old && !old.error().is(ErrKind::NotExist)) return old.error();
-  if (old) {
-    if (old->isDir || !old->isRegular()) return notRegular(name);
-    auto w = writableHost(*target, name);
-    if (!w) return w.error();
-    if (!*w) return makeError("File is read-only", ErrKind::Permission);
-    // Renaming over a file with other names would split it from them.
-    if (old->links > 1) return writeInPlace(*target, write);
-  }
-  bool fallBack = false;
-  Status st = replaceByRename(*target, old ? &*old : nullptr, write, fallBack);
-  if (!st && fallBack) return writeInPlace(*target, write);
-  return st;
-}
-
-// Writes a temporary file beside the target, with the target's owner and
-// permission bits, makes it durable and renames it over the target. When
-// the directory cannot be written or the owner cannot be kept, sets
-// fallBack (the caller then writes in place).
-Status EditFiles::replaceByRename(const std::string& target, const FileInfo* old,
-                                  const Producer& write, bool& fallBack) {
-  std::string dirOf = kSlash.dir(target);
-  std::string prefix = "." + kSlash.base(target) + ".velmo-new-";
-  std::string temp;
-  std::shared_ptr<harbex::File> file;
-  for (int attempt = 0; !file; ++attempt) {
-    temp = kSlash.join(dirOf, prefix + hex8(random_()));
-    auto f = host_->OpenFile(temp,
-                             harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive |
-                                 harbex::kOpenNoFollow,
-                             old ? 0600 : 0666);
-    if (f) {
-      file = *f;
-    } else if (!f.error().is(ErrKind::Exist) || attempt >= 16) {
-      fallBack = old && f.error().is(ErrKind::Permission);
-      return f.error();
-    }
-  }
-  bool closed = false;
-  auto fail = [&](harbex::Error e) -> Status {
-    if (!closed) (void)file->close();
-    (void)host_->Remove(temp);
-    return e;
-  };
-  if (old) {
-    auto mine = host_->Lstat(temp);
-    if (!mine) return fail(mine.error());
-    if (old->uid >= 0 && (mine->uid != old->uid || mine->gid != old->gid)) {
-      Status own = file->chown(old->uid, old->gid);
-      if (!own) {
-        fallBack = true;
-        return fail(own.error());
-      }
-    }
-    Status mode = file->chmod(old->mode & kKeptBits);
-    if (!mode) {
-      fallBack = true;
-      return fail(mode.error());
-    }
-  }
-  if (Status st = write(*file); !st) return fail(st.error());
-  if (Status st = file->sync(); !st) return fail(st.error());
-  closed = true;
-  if (Status st = file->close(); !st) return fail(st.error());
-  if (Status st = host_->Rename(temp, target); !st) return fail(st.error());
-  return {};
-}
-
-// Writes over the file itself, once the whole new content is ready.
-Status EditFiles::writeInPlace(const std::string& target, const Producer& write) {
-  harbex::StringWriter content;
-  if (Status st = write(content); !st) return st;
-  auto f = host_->OpenFile(target, harbex::kOpenWrite | harbex::kOpenTruncate, 0);
-  if (!f) return f.error();
-  auto n = (*f)->write(content.text());
-  Status synced = n ? (*f)->sync() : Status(n.error());
-  Status closed = (*f)->close();
-  if (!synced) return synced;
-  return closed;
+  // A file the user may not write is not replaced behind its back, even
+  // where its directory would allow it.
+  auto w = writableHost(*p, name);
+  if (!w) return w.error();
+  if (!*w) return makeError("File is read-only", ErrKind::Permission);
+  return harbex::writeFileSafely(*host_, *p, write, "velmo-new");
 }
 
 // EditConfig

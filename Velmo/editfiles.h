@@ -1,12 +1,12 @@
 // The editor's files on top of the host's file system, as the EDIT command
 // gives them: names in the shell's form translated to host paths, files
-// read once, and saves that never leave a half-written file behind.
+// read once, and saves that never leave a half-written file behind (the
+// host's safe replacement, with ".velmo-new" temporary files).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,14 +41,9 @@ class EditFiles : public Files {
 
  private:
   harbex::Result<std::string> path(const std::string& name);
-  harbex::Result<std::string> resolveLinks(std::string p);
   harbex::Result<bool> writableHost(const std::string& p, const std::string& name);
-  harbex::Status replaceByRename(const std::string& target, const harbex::FileInfo* old,
-                                 const Producer& write, bool& fallBack);
-  harbex::Status writeInPlace(const std::string& target, const Producer& write);
 
   std::shared_ptr<harbex::Files> host_;
-  std::mt19937_64 random_;
 };
 
 // The settings file through the host's file system.

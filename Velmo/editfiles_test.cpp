@@ -20,6 +20,7 @@ class EditFilesTest : public ::testing::Test {
 
   harbex::Status save(const std::string& name, const std::string& data) {
     return files.writeFile(name, [&](harbex::Writer& w) -> harbex::Status {
+      namesWhileWriting = names();
       auto n = w.write(data);
       if (!n) return n.error();
       return {};
@@ -29,6 +30,7 @@ class EditFilesTest : public ::testing::Test {
 
   std::shared_ptr<FakeFiles> fs = std::make_shared<FakeFiles>();
   EditFiles files{fs};
+  std::vector<std::string> namesWhileWriting;
 };
 
 TEST_F(EditFilesTest, SaveReplacesTheFileByRenameKeepingItsModeAndLeavesNoTemporaryFile) {
@@ -38,6 +40,8 @@ TEST_F(EditFilesTest, SaveReplacesTheFileByRenameKeepingItsModeAndLeavesNoTempor
   EXPECT_NE(fs->nodes["/d/f.txt"], before) << "written in place instead of renamed";
   EXPECT_EQ(fs->nodes["/d/f.txt"]->perm, harbex::FileMode(0640 | harbex::kModeSetgid));
   EXPECT_EQ(names(), std::vector<std::string>{"f.txt"});
+  ASSERT_EQ(namesWhileWriting.size(), 2u);
+  EXPECT_EQ(namesWhileWriting[0].rfind(".f.txt.velmo-new-", 0), 0u) << namesWhileWriting[0];
 }
 
 TEST_F(EditFilesTest, ANewFileIsCreatedThroughATemporaryFileToo) {

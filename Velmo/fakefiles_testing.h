@@ -1,6 +1,7 @@
 // An in-memory host file system for the editor's tests, with the failures
 // a real one can have: directories that cannot be written, a disk that
-// fills up, renames that fail, owners that cannot be given away.
+// fills up, renames that fail, owners that cannot be given away. Paths are
+// cleaned as they come in ("/d/../x" is "/x"; no directory is a link).
 #pragma once
 
 #include <algorithm>
@@ -71,17 +72,20 @@ class FakeFiles : public harbex::Files {
   // harbex::Files
 
   harbex::Status Chtimes(const std::string&, harbex::Time, harbex::Time) override { return {}; }
-  harbex::Result<harbex::FileInfo> Lstat(const std::string& p) override {
+  harbex::Result<harbex::FileInfo> Lstat(const std::string& raw) override {
+    std::string p = kRules.clean(raw);
     auto it = nodes.find(p);
     if (it == nodes.end()) return notExist();
     return infoOf(p, it->second);
   }
-  harbex::Result<harbex::FileInfo> Stat(const std::string& p) override {
+  harbex::Result<harbex::FileInfo> Stat(const std::string& raw) override {
+    std::string p = kRules.clean(raw);
     auto r = resolve(p);
     if (!r) return r.error();
     return infoOf(*r, nodes[*r]);
   }
-  harbex::Status Mkdir(const std::string& p, harbex::FileMode perm) override {
+  harbex::Status Mkdir(const std::string& raw, harbex::FileMode perm) override {
+    std::string p = kRules.clean(raw);
     if (nodes.count(p)) return harbex::makeError("File exists", harbex::ErrKind::Exist);
     if (auto st = canChange(p); !st) return st;
     addDir(p, perm);
@@ -89,7 +93,8 @@ class FakeFiles : public harbex::Files {
   }
   harbex::Result<std::shared_ptr<harbex::File>> OpenFile(const std::string& p, int flags,
                                                          harbex::FileMode perm) override;
-  harbex::Result<std::vector<harbex::DirEntry>> ReadDir(const std::string& p) override {
+  harbex::Result<std::vector<harbex::DirEntry>> ReadDir(const std::string& raw) override {
+    std::string p = kRules.clean(raw);
     std::vector<harbex::DirEntry> out;
     for (const std::string& name : namesIn(p)) {
       const auto& n = nodes[kRules.join(p, name)];
@@ -101,13 +106,15 @@ class FakeFiles : public harbex::Files {
     }
     return out;
   }
-  harbex::Status Remove(const std::string& p) override {
+  harbex::Status Remove(const std::string& raw) override {
+    std::string p = kRules.clean(raw);
     if (!nodes.count(p)) return notExist();
     if (auto st = canChange(p); !st) return st;
     nodes.erase(p);
     return {};
   }
-  harbex::Status Rename(const std::string& from, const std::string& to) override {
+  harbex::Status Rename(const std::string& rawFrom, const std::string& rawTo) override {
+    std::string from = kRules.clean(rawFrom), to = kRules.clean(rawTo);
     if (!nodes.count(from)) return notExist();
     if (failRename) return harbex::makeError("Input/output error");
     if (auto st = canChange(from); !st) return st;
@@ -116,7 +123,8 @@ class FakeFiles : public harbex::Files {
     nodes.erase(from);
     return {};
   }
-  harbex::Result<std::string> Readlink(const std::string& p) override {
+  harbex::Result<std::string> Readlink(const std::string& raw) override {
+    std::string p = kRules.clean(raw);
     auto it = nodes.find(p);
     if (it == nodes.end()) return notExist();
     if (!it->second->link) return harbex::makeError("Invalid argument");
@@ -164,7 +172,7 @@ class FakeFiles : public harbex::Files {
       if (it == nodes.end()) return notExist();
       if (!it->second->link) return p;
       const std::string& t = it->second->data;
-      p = kRules.isAbs(t) ? t : kRules.join(kRules.dir(p), t);
+      p = kRules.clean(kRules.isAbs(t) ? t : kRules.join(kRules.dir(p), t));
     }
     return harbex::makeError("Too many levels of symbolic links");
   }
@@ -213,6 +221,7 @@ class FakeFiles::FakeFile : public harbex::File {
     n_->gid = gid;
     return {};
   }
+  harbex::Result<harbex::FileInfo> stat() override { return fs_->infoOf("", n_); }
 
  private:
   FakeFiles* fs_;
@@ -221,9 +230,10 @@ class FakeFiles::FakeFile : public harbex::File {
   bool closed_ = false;
 };
 
-inline harbex::Result<std::shared_ptr<harbex::File>> FakeFiles::OpenFile(const std::string& p,
+inline harbex::Result<std::shared_ptr<harbex::File>> FakeFiles::OpenFile(const std::string& raw,
                                                                          int flags,
                                                                          harbex::FileMode perm) {
+  std::string p = kRules.clean(raw);
   auto it = nodes.find(p);
   if (it != nodes.end() && it->second->link) {
     if (flags & harbex::kOpenNoFollow) return harbex::makeError("Too many levels of symbolic links");

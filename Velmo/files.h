@@ -9,6 +9,7 @@
 #include "Harbex/host.h"
 #include "Harbex/io.h"
 #include "Harbex/result.h"
+#include "Harbex/safewrite.h"
 #include "Velmo/line.h"
 
 namespace velmo {
@@ -31,7 +32,7 @@ class Files {
   virtual harbex::Result<BlockPtr> readFile(const std::string& name) = 0;
   // Replaces the file with what write produces; a failure leaves the old
   // file as it was.
-  using Producer = std::function<harbex::Status(harbex::Writer&)>;
+  using Producer = harbex::Produce;
   virtual harbex::Status writeFile(const std::string& name, const Producer& write) = 0;
   // Whether saving may replace the file: false for an existing file that
   // may not be written. A file that does not exist yet is writable.

@@ -2,12 +2,11 @@
 
 #include <utf8proc.h>
 
+#include "Harbex/term/width.h"
+
 namespace velmo {
 
-int runeWidth(char32_t c) {
-  if (c <= 0x10FF || c > 0x10FFFF) return 1;
-  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)) == 2 ? 2 : 1;
-}
+int runeWidth(char32_t c) { return c <= 0x10FF ? 1 : harbex::term::cellWidth(c); }
 
 bool isWord(char32_t c) {
   if (c == '_') return true;

@@ -6,9 +6,10 @@
 
 namespace velmo {
 
-// Cells a character takes on the screen: 2 for the wide East Asian
-// characters above U+10FF, 1 for everything else (control characters and
-// combining marks included; nothing is zero-width).
+// Cells a character takes on the screen: the terminal's cell width, so
+// that the editor's columns and the terminal's agree (2 for the wide East
+// Asian characters, all above U+10FF; 1 for everything else, control
+// characters and combining marks included: nothing is zero-width).
 int runeWidth(char32_t c);
 
 // A tab stop of 0 or less counts as 8.
