@@ -77,5 +77,7 @@ void biAccepted(Shell& sh, std::string_view args);
 void biSet(Shell& sh, std::string_view args);
 // help.cpp
 void biHelp(Shell& sh, std::string_view args);
+// edit.cpp
+void biEdit(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

@@ -73,6 +73,12 @@ harbex::Status Editor::dispatch(const Event& ev) {
     mouse(ev);
     return {};
   }
+  if (ev.key == KeyPaste) {
+    // A paste is text, whatever key was pending before it.
+    prefix = 0;
+    insertPaste(ev.text);
+    return {};
+  }
   if (!prefix && isMenuKey(altLetter(ev, {}))) {
     // The menus open here.
     return {};

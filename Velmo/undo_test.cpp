@@ -11,6 +11,12 @@ using testing::ctrl;
 using testing::EditorRig;
 using testing::key;
 
+Event paste(std::string text) {
+  Event ev = KeyEvent(KeyPaste);
+  ev.text = std::move(text);
+  return ev;
+}
+
 // Undoes until nothing is left; returns the texts seen on the way.
 std::vector<std::string> undoAll(EditorRig& rig) {
   std::vector<std::string> seen;
@@ -46,6 +52,10 @@ TEST(UndoTest, MergedSteps) {
        {RuneEvent('a'), key(KeyEnter), key(KeyTab), RuneEvent('b')},
        {"a\n        ", "a\n", "a", ""}},
       {"shifted characters still merge", "", {RuneEvent('A', ModShift), RuneEvent('b')}, {""}},
+      {"a terminal paste is one step of its own", "",
+       {RuneEvent('a'), paste("1\r2\r"), RuneEvent('b')},
+       {"a1\n2\n", "a", ""}},
+      {"a paste ends a pending prefix", "", {ctrl('k'), paste("x")}, {""}},
   };
   for (const Case& c : cases) {
     EditorRig rig(c.text);
