@@ -193,6 +193,14 @@ TEST(LoopTest, RunDrawsHandlesAndEndsAtEndOfInput) {
   ASSERT_TRUE(rig.ed->run());
   EXPECT_TRUE(rig.ed->quit);
 
+  // A window that shrinks past the cursor scrolls to keep it in view.
+  EditorRig wide(std::string(20, '\n') + std::string(70, 'a'), {}, 80, 24);
+  wide.at(70, 20).ed->show();
+  wide.screen->events = {FakeScreen::resizeTo(50, 12)};
+  ASSERT_TRUE(wide.ed->run());
+  EXPECT_EQ(wide.screen->cursorX, 48);
+  EXPECT_EQ(wide.screen->cursorY, 9);
+
   EditorRig lost("abc");
   lost.screen->failFlush = true;
   auto st = lost.ed->run();

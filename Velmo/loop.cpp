@@ -35,7 +35,12 @@ harbex::Status Editor::run() {
       if (ev.error().is(harbex::ErrKind::Eof)) return {};
       return ev.error();
     }
-    if (ev->resize) continue;
+    if (ev->resize) {
+      // A smaller window may have left the cursor outside it.
+      layout();
+      show();
+      continue;
+    }
     ui.message.clear();
     if (auto st = handle(*ev); !st) {
       if (st.error().is(harbex::ErrKind::Eof)) return {};
