@@ -1,6 +1,8 @@
 // EDIT: Velmo on the full-screen terminal. The editor sees names in the
 // shell's form (drive letters, backslashes) and keeps its settings under the
 // user's profile.
+#include "Qorsh/edit.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,20 +24,6 @@ std::string hostPathVar(const Shell& sh, std::string_view name) {
   return !value.empty() && value[0] == '/' ? value : "";
 }
 
-// The settings file: under the home directory, which is USERPROFILE (a path
-// in the shell's form) when that is set and HOME otherwise, or under
-// XDG_CONFIG_HOME when that is set. Empty: no settings file.
-std::string settingsFile(const Shell& sh) {
-  return velmo::editConfigName([&](const std::string& name) -> std::string {
-    if (name == "XDG_CONFIG_HOME") return hostPathVar(sh, name);
-    if (name != "HOME") return "";
-    std::string profile = sh.getVar("USERPROFILE").value_or("");
-    if (profile.empty()) return hostPathVar(sh, "HOME");
-    auto path = sh.hostPath(profile);
-    return path ? *path : "";
-  });
-}
-
 // The host's files as the editor sees them: names in the shell's form,
 // taken relative to the current directory.
 std::shared_ptr<velmo::EditFiles> shellFiles(const Shell& sh) {
@@ -53,6 +41,17 @@ void failEdit(Shell& sh, const std::string& message) {
 
 }  // namespace
 
+std::string editSettingsFile(const Shell& sh) {
+  return velmo::editConfigName([&](const std::string& name) -> std::string {
+    if (name == "XDG_CONFIG_HOME") return hostPathVar(sh, name);
+    if (name != "HOME") return "";
+    std::string profile = sh.getVar("USERPROFILE").value_or("");
+    if (profile.empty()) return hostPathVar(sh, "HOME");
+    auto path = sh.hostPath(profile);
+    return path ? *path : "";
+  });
+}
+
 void biEdit(Shell& sh, std::string_view args) {
   auto parsed = velmo::parseEditArgs(unquoteArgs(splitAtBlanks(args)));
   if (!parsed) return failEdit(sh, parsed.error().message);
@@ -60,7 +59,7 @@ void biEdit(Shell& sh, std::string_view args) {
   std::shared_ptr<velmo::Config> config;
   if (sh.host.files) {
     files = shellFiles(sh);
-    if (std::string name = settingsFile(sh); !name.empty()) {
+    if (std::string name = editSettingsFile(sh); !name.empty()) {
       config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
     }
   }
