@@ -76,7 +76,10 @@ void Editor::box(int x, int y, int w, int h, std::string_view text, int frameSlo
   fill(x, y + 1, 1, h - 2, U'│', frameSlot);
   fill(x + w - 1, y + 1, 1, h - 2, U'│', frameSlot);
   if (!text.empty()) {
-    std::string t = " " + std::string(text) + " ";
+    // Appended piece by piece: g++ 12 takes " " + string for an
+    // overlapping copy in release builds.
+    std::string t(1, ' ');
+    t.append(text).append(1, ' ');
     int len = 0;
     eachRune(t, [&](char32_t c) { len += runeWidth(c); });
     put(x + (w - len) / 2, y, t, titleSlot);

@@ -147,7 +147,7 @@ TEST_F(EditFilesTest, WritableAndReadFile) {
 TEST_F(EditFilesTest, NamesGoThroughTheShellTranslation) {
   files.toHost = [](const std::string& n) -> harbex::Result<std::string> {
     if (n.rfind("C:\\", 0) != 0) return harbex::makeError("bad path");
-    std::string p = "/" + n.substr(3);
+    std::string p = n.substr(2);  // "\d\f.txt", then "/d/f.txt"
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
   };
