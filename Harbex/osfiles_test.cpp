@@ -114,6 +114,27 @@ TEST_F(OSFilesTest, PermissionDenied) {
   EXPECT_TRUE(f.error().is(ErrKind::Permission));
 }
 
+TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
+  ASSERT_TRUE(put("f", "x"));
+  ASSERT_TRUE(files.Symlink("f", path("link")));
+  auto viaLink = files.OpenFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
+  ASSERT_FALSE(viaLink);
+
+  auto f = files.OpenFile(path("f"), kOpenWrite, 0);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE((*f)->chmod(0640 | kModeSetgid));
+  ASSERT_TRUE((*f)->chown(-1, getegid()));
+  ASSERT_TRUE((*f)->sync());
+  ASSERT_TRUE((*f)->close());
+  auto info = files.Stat(path("f"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->mode & (kModePerm | kModeSetgid), FileMode(0640 | kModeSetgid));
+  EXPECT_EQ(info->uid, static_cast<std::int64_t>(geteuid()));
+  EXPECT_EQ(info->links, 1);
+  ASSERT_EQ(::link(path("f").c_str(), path("hard").c_str()), 0);
+  EXPECT_EQ(files.Stat(path("f"))->links, 2);
+}
+
 TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
   for (const char* name : {"b", "a", "B", "_x"}) ASSERT_TRUE(put(name, ""));
   ASSERT_TRUE(files.Mkdir(path("dir"), 0755));

@@ -35,7 +35,7 @@ constexpr Command kCommands[] = {
     {"DPATH", nullptr, kInternal, "", ""},
     {"ECHO", biEcho, kInternal, "ECHO [ON | OFF] | ECHO [message]",
      "Shows a message, or turns echoing on or off"},
-    {"EDIT", nullptr, 0, "EDIT [/B] [/NOHI] [filename]", "Edits a file in Velmo"},
+    {"EDIT", biEdit, 0, "EDIT [/B] [/NOHI] [filename]", "Edits a file in Velmo"},
     {"ENDLOCAL", biEndlocal, kInternal, "ENDLOCAL", "Ends the environment changes of SETLOCAL"},
     {"ERASE", biDel, kInternal, "ERASE [/Q] names", "Deletes files"},
     {"EXIT", biExit, kInternal, "EXIT [/B] [exitCode]", "Leaves Qorsh or a batch file"},

@@ -109,5 +109,7 @@ void biPopd(Shell& sh, std::string_view args);
 void biTree(Shell& sh, std::string_view args);
 // xcopy.cpp
 void biXcopy(Shell& sh, std::string_view args);
+// edit.cpp
+void biEdit(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

@@ -165,11 +165,6 @@ std::string slashed(std::string text) {
   return text;
 }
 
-// Splits at blanks outside double quotes; the quotes stay in their words.
-std::vector<std::string> splitAtBlanks(std::string_view text) {
-  return splitQuoted(text, isBlank);
-}
-
 bool hasMappedDrive(const Shell& sh, std::string_view w) {
   return w.size() >= 3 && isAsciiLetter(w[0]) && w[1] == ':' && (w[2] == '\\' || w[2] == '/') &&
          sh.drives.find(asciiUpper(w[0])) != nullptr;
@@ -284,6 +279,10 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
 
 std::vector<std::string> splitArgs(std::string_view text) {
   return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
+}
+
+std::vector<std::string> splitAtBlanks(std::string_view text) {
+  return splitQuoted(text, isBlank);
 }
 
 std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
