@@ -50,3 +50,67 @@ std::u32string fromUtf8(std::string_view text) {
 }
 
 }  // namespace brask
+
+namespace brask {
+
+namespace {
+
+bool prints(char32_t c) {
+  if (c == U' ') return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP: return false;
+    default: return true;
+  }
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned v, int digits) {
+  static const char hex[] = "0123456789abcdef";
+  out += prefix;
+  for (int i = digits - 1; i >= 0; --i) out.push_back(hex[(v >> (4 * i)) & 15]);
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    size_t len;
+    int c = decodeUtf8At(text, i, len);
+    if (c < 0) {
+      appendHex(out, "\\x", static_cast<unsigned char>(text[i]), 2);
+    } else {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        default:
+          if (prints(static_cast<char32_t>(c)))
+            out.append(text.substr(i, len));
+          else if (c < 0x80)
+            appendHex(out, "\\x", static_cast<unsigned>(c), 2);
+          else if (c < 0x10000)
+            appendHex(out, "\\u", static_cast<unsigned>(c), 4);
+          else
+            appendHex(out, "\\U", static_cast<unsigned>(c), 8);
+      }
+    }
+    i += len;
+  }
+  out += "\"";
+  return out;
+}
+
+}  // namespace brask

@@ -24,3 +24,12 @@ std::u32string fromUtf8(std::string_view text);
 int decodeUtf8At(std::string_view text, size_t i, size_t& len);
 
 }  // namespace brask
+
+namespace brask {
+
+// The text double-quoted, with quotes, backslashes, control characters,
+// characters that do not print and invalid bytes escaped (\", \\, \n, \t,
+// \x01, \u200b ...).
+std::string quoted(std::string_view text);
+
+}  // namespace brask
