@@ -52,7 +52,9 @@ void Editor::insert(std::int64_t count, char32_t kind) {
       setMessage("E1240: Resulting text too long", true);
       count = 1;
     }
-    if (count > 1) {
+    // The new lines of o and O take the indentation with autoindent, which
+    // a plain line break would not give them: those are replayed instead.
+    if (count > 1 && !(opens && opt_.autoIndent)) {
       if (auto typed = typedText(insertRec_)) {
         std::u32string once = opens ? U"\n" + *typed : *typed;
         std::u32string all;
