@@ -33,6 +33,7 @@ enum : int {
   kOpenExclusive = 0x80,
   kOpenTruncate = 0x200,
   kOpenAppend = 0x400,
+  kOpenNoFollow = 0x20000,  // a symbolic link as the last element is an error
 };
 
 // The mode word.
@@ -59,6 +60,9 @@ struct FileInfo {
   FileMode mode = 0;
   std::optional<Time> modTime;  // empty: no time known
   bool isDir = false;
+  std::uint64_t links = 1;  // hard links to the file
+  std::int64_t uid = -1;    // owner and group; -1 where the platform has none
+  std::int64_t gid = -1;
   std::shared_ptr<void> sys;  // platform value, may be empty
 
   bool isRegular() const { return (mode & kModeType) == 0; }
@@ -76,6 +80,14 @@ class File : public Reader, public Writer {
   virtual Status close() = 0;
   // One descriptor serves both directions.
   int osHandle() const override { return -1; }
+  // Makes what was written durable.
+  virtual Status sync() { return {}; }
+  // The permission bits (with the setuid, setgid and sticky flags), and the
+  // owner and group, of the open file.
+  virtual Status chmod(FileMode perm) { return makeError("not supported"); }
+  virtual Status chown(std::int64_t uid, std::int64_t gid) { return makeError("not supported"); }
+  // What the open file is (it may no longer have the name it was opened by).
+  virtual Result<FileInfo> stat() { return makeError("not supported"); }
 };
 
 class Files {
@@ -87,6 +99,8 @@ class Files {
   virtual Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
   virtual Result<std::vector<DirEntry>> ReadDir(const std::string& path) = 0;
+  // The target of a symbolic link.
+  virtual Result<std::string> Readlink(const std::string& path) { return makeError("not supported"); }
   virtual Status Remove(const std::string& path) = 0;
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;

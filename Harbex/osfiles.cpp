@@ -67,6 +67,9 @@ FileInfo infoOf(const std::string& path, const struct stat& st) {
   fi.mode = fileModeOf(st.st_mode);
   fi.modTime = timeOf(st.st_mtim);
   fi.isDir = S_ISDIR(st.st_mode);
+  fi.links = static_cast<std::uint64_t>(st.st_nlink);
+  fi.uid = static_cast<std::int64_t>(st.st_uid);
+  fi.gid = static_cast<std::int64_t>(st.st_gid);
   fi.sys = std::make_shared<struct stat>(st);
   return fi;
 }
@@ -94,6 +97,14 @@ FileMode typeOfDirent(unsigned char t) {
 Status statusOf(int rc) {
   if (rc != 0) return osError(errno);
   return {};
+}
+
+mode_t modeOf(FileMode perm) {
+  mode_t m = perm & kModePerm;
+  if (perm & kModeSetuid) m |= S_ISUID;
+  if (perm & kModeSetgid) m |= S_ISGID;
+  if (perm & kModeSticky) m |= S_ISVTX;
+  return m;
 }
 
 }  // namespace
@@ -183,6 +194,28 @@ Status OSFile::close() {
   return statusOf(::close(fd));
 }
 
+Status OSFile::sync() {
+  if (fd_ < 0) return makeError("file already closed");
+  return statusOf(::fsync(fd_));
+}
+
+Status OSFile::chmod(FileMode perm) {
+  if (fd_ < 0) return makeError("file already closed");
+  return statusOf(::fchmod(fd_, modeOf(perm)));
+}
+
+Status OSFile::chown(std::int64_t uid, std::int64_t gid) {
+  if (fd_ < 0) return makeError("file already closed");
+  return statusOf(::fchown(fd_, static_cast<uid_t>(uid), static_cast<gid_t>(gid)));
+}
+
+Result<FileInfo> OSFile::stat() {
+  if (fd_ < 0) return makeError("file already closed");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return osError(errno);
+  return infoOf("", st);
+}
+
 StdStreams stdStreams() {
   return {std::make_shared<OSFile>(0, false), std::make_shared<OSFile>(1, false),
           std::make_shared<OSFile>(2, false)};
@@ -215,6 +248,7 @@ Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int fla
   if (flags & kOpenExclusive) oflags |= O_EXCL;
   if (flags & kOpenTruncate) oflags |= O_TRUNC;
   if (flags & kOpenAppend) oflags |= O_APPEND;
+  if (flags & kOpenNoFollow) oflags |= O_NOFOLLOW;
   int fd;
   do {
     fd = ::open(path.c_str(), oflags, static_cast<mode_t>(perm & kModePerm));
@@ -278,11 +312,7 @@ Status OSFiles::Rename(const std::string& from, const std::string& to) {
 }
 
 Status OSFiles::Chmod(const std::string& path, FileMode perm) {
-  mode_t m = perm & kModePerm;
-  if (perm & kModeSetuid) m |= S_ISUID;
-  if (perm & kModeSetgid) m |= S_ISGID;
-  if (perm & kModeSticky) m |= S_ISVTX;
-  return statusOf(::chmod(path.c_str(), m));
+  return statusOf(::chmod(path.c_str(), modeOf(perm)));
 }
 
 Result<std::string> OSFiles::Readlink(const std::string& path) {

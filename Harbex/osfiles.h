@@ -29,6 +29,10 @@ class OSFile : public File {
   Result<size_t> write(std::string_view data) override;
   Status close() override;
   int osHandle() const override { return fd_; }
+  Status sync() override;
+  Status chmod(FileMode perm) override;
+  Status chown(std::int64_t uid, std::int64_t gid) override;
+  Result<FileInfo> stat() override;
 
  private:
   int fd_;
@@ -57,8 +61,8 @@ class OSFiles : public Files {
   Status Rename(const std::string& from, const std::string& to) override;
   Result<FileInfo> Stat(const std::string& path) override;
 
+  Result<std::string> Readlink(const std::string& path) override;
   Status Chmod(const std::string& path, FileMode perm);
-  Result<std::string> Readlink(const std::string& path);
   Status Symlink(const std::string& target, const std::string& link);
 };
 
