@@ -87,6 +87,10 @@ class Editor {
   // The text as the file would be written.
   std::string text() const;
 
+  // The line-end format ("unix" or "dos") a new buffer will be written
+  // with. Unlike ":set fileformat", not a change: the buffer stays
+  // unmodified.
+  void setNewFileFormat(std::string_view format) { opt_.fileFormat = std::string(format); }
   // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
   void loadText(std::string_view bytes);
 

@@ -232,3 +232,19 @@ TEST(Recovery, Failures) {
 
 }  // namespace
 }  // namespace brask
+
+namespace brask {
+namespace {
+
+TEST(Files, ANewFileInTheDosFormatIsNotAChange) {
+  tests::EditorFixture f;
+  ASSERT_TRUE(f.ed.open("new.txt"));
+  f.ed.setNewFileFormat("dos");
+  EXPECT_FALSE(f.ed.modified());
+  f.screen.type("ione<Esc>:wq<CR>");
+  EXPECT_TRUE(f.ed.run());
+  EXPECT_EQ(f.files.files["new.txt"], "one\r\n");
+}
+
+}  // namespace
+}  // namespace brask

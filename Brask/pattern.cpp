@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <optional>
+
 #include "Brask/utf8.h"
 
 namespace brask {
@@ -208,12 +210,16 @@ std::vector<Pattern::Match> Pattern::matchesIn(const Line& line) const {
   std::vector<Match> out;
   re2::StringPiece input(text), m;
   size_t pos = 0;
+  std::optional<size_t> lastEnd;  // end of the last non-empty match
   while (pos <= text.size()) {
     if (!re_->Match(input, pos, text.size(), RE2::UNANCHORED, &m, 1)) break;
     size_t s = static_cast<size_t>(m.data() - text.data()), e = s + m.size();
-    out.push_back(Match{colAt[s], colAt[e]});
+    // An empty match right where the previous match ended is no match of
+    // its own.
+    if (e > s || lastEnd != s) out.push_back(Match{colAt[s], colAt[e]});
     if (e > s) {
       pos = e;
+      lastEnd = e;
     } else {
       // An empty match: go on after the next character.
       if (s >= text.size()) break;
