@@ -22,13 +22,6 @@ int cellWidth(char32_t c);
 void appendRuneCells(std::vector<char32_t>& out, char32_t c);
 int runeWidth(char32_t c);
 
-// The cells of a line, and for every code point the index of its first
-// cell, plus one more entry (the end position) holding the total.
-struct LineCells {
-  std::vector<char32_t> cells;
-  std::vector<std::int64_t> starts;
-};
-
 // Where each position of a line's cells goes when wrapped at `width`.
 struct WrapLayout {
   std::int64_t rows = 1;
@@ -58,5 +51,90 @@ std::vector<harbex::screen::Cell> shorten(const std::vector<harbex::screen::Cell
 
 // Cells of a line of output (tabs to the next multiple of 8 cells).
 std::vector<char32_t> textCells(std::u32string_view text);
+
+}  // namespace brask
+
+#include "Brask/line.h"
+
+namespace brask {
+
+// Where one cell of a line goes: its index among the line's cells, and
+// its row and column when wrapped.
+struct CellPlace {
+  std::int64_t cell = 0;
+  std::int64_t row = 0;
+  std::int64_t col = 0;
+};
+
+// Lays out the cells of a line one by one, without building them all: a
+// tab becomes spaces to the next tab stop (or ^I in list form, which also
+// ends the line with a "$"), other characters their screen form; with wrap,
+// cells go onto rows of `width`, and a wide character is never split.
+class LineLayout {
+ public:
+  LineLayout(std::int64_t tabStop, bool list, bool wrap, int width)
+      : tabStop_(tabStop), list_(list), wrap_(wrap), width_(width) {}
+
+  // Calls fn(char index, cell rune, place) for every cell in order (the "$"
+  // of list form has the index of the end position); fn returns false to
+  // stop. Returns the place after the last cell laid out, which is the end
+  // position when the walk was not stopped.
+  template <class F>
+  CellPlace walk(const Line& line, F&& fn) const {
+    CellPlace p;
+    std::vector<char32_t> form;
+    auto put = [&](std::int64_t index, size_t from) {
+      for (size_t j = from; j < form.size(); ++j) {
+        int need = (form[j] != 0 && j + 1 < form.size() && form[j + 1] == 0) ? 2 : 1;
+        if (wrap_ && p.col > 0 && p.col + need > width_) {
+          ++p.row;
+          p.col = 0;
+        }
+        for (int k = 0; k < need; ++k) {
+          if (!fn(index, form[j + static_cast<size_t>(k)], CellPlace{p.cell + k, p.row, p.col + k}))
+            return false;
+        }
+        p.cell += need;
+        p.col += need;
+        j += static_cast<size_t>(need - 1);
+      }
+      return true;
+    };
+    auto n = static_cast<std::int64_t>(line.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+      char32_t c = line[static_cast<size_t>(i)];
+      if (c >= 0x20 && c < 0x7f) {  // the common case: one cell, itself
+        if (wrap_ && p.col >= width_ && p.col > 0) {
+          ++p.row;
+          p.col = 0;
+        }
+        if (!fn(i, c, p)) return p;
+        ++p.cell;
+        ++p.col;
+        continue;
+      }
+      form.clear();
+      if (c == U'\t' && !list_)
+        form.assign(static_cast<size_t>(tabStop_ - p.cell % tabStop_), U' ');
+      else
+        appendRuneCells(form, c);
+      if (!put(i, 0)) return p;
+    }
+    if (list_) {
+      form.assign(1, U'$');
+      CellPlace end = p;
+      if (wrap_ && end.col >= width_) end = CellPlace{end.cell, end.row + 1, 0};
+      if (!put(n, 0)) return end;
+      return end;
+    }
+    return p;
+  }
+
+ private:
+  std::int64_t tabStop_;
+  bool list_;
+  bool wrap_;
+  int width_;
+};
 
 }  // namespace brask

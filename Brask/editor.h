@@ -176,14 +176,16 @@ class Editor {
   std::optional<std::u32string> typedText(const std::vector<Code>& keys) const;
 
   // render.cpp
-  LineCells cellsOf(std::int64_t line) const;
+  LineLayout layout(bool wrap, int width) const;
   std::int64_t colAtScreen(std::int64_t line, std::int64_t cell) const;
   TextArea textArea() const;
-  std::int64_t lineHeight(std::int64_t line, int width) const;
-  std::int64_t cursorRowInLine(int width) const;
+  // Rows of a line; `cap` bounds the walk (a line that tall does not fit).
+  std::int64_t lineHeight(std::int64_t line, int width, std::int64_t cap) const;
+  CellPlace cursorPlace(bool wrap, int width) const;
   void scrollToCursor();
   std::pair<std::int64_t, std::int64_t> visibleLines();
   std::pair<std::int64_t, std::int64_t> visibleLinesFrom(std::int64_t start);
+  std::pair<std::int64_t, std::int64_t> visibleFrom(std::int64_t start, std::int64_t skip);
   void render();
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
                const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);

@@ -442,12 +442,6 @@ std::int64_t Editor::colForWant(std::int64_t line) const {
   return colAtScreen(line, want_);
 }
 
-std::int64_t Editor::screenCol(std::int64_t line, std::int64_t col) const {
-  LineCells lc = cellsOf(line);
-  col = std::clamp<std::int64_t>(col, 0, static_cast<std::int64_t>(lc.starts.size()) - 1);
-  return lc.starts[static_cast<size_t>(col)];
-}
-
 void Editor::mouse(const harbex::screen::Event& ev) {
   switch (ev.mouse) {
     case scr::MouseWheelUp:
@@ -476,36 +470,36 @@ std::optional<Pos> Editor::posAtCell(int x, int y) {
   TextArea area = textArea();
   if (y < 0 || y >= area.height) return std::nullopt;
   std::int64_t row = -topRow_;
+  std::int64_t cx = std::max(0, x - area.gutter);
   for (std::int64_t line = top_; line < lineCount(); ++line) {
-    LineCells lc = cellsOf(line);
-    WrapLayout wl;
-    std::int64_t rows = 1;
-    if (opt_.wrap) {
-      wl = wrapRows(lc.cells, area.width, false);
-      rows = wl.rows;
+    std::int64_t rows = opt_.wrap ? lineHeight(line, area.width, topRow_ + area.height + 1) : 1;
+    if (line != top_ && row + rows > area.height) return std::nullopt;
+    if (y >= row + rows) {
+      row += rows;
+      continue;
     }
-    if (row + rows > area.height && line != top_) return std::nullopt;
-    if (y < row + rows) {
-      std::int64_t cx = std::max(0, x - area.gutter);
-      std::int64_t cell;
-      auto ncells = static_cast<std::int64_t>(lc.cells.size());
-      if (opt_.wrap) {
-        // The last cell of the row that begins at or before x; the end
-        // position counts as a cell of the last row.
-        std::int64_t r = y - row;
-        cell = -1;
-        for (std::int64_t i = 0; i <= ncells; ++i)
-          if (wl.row[i] == r && wl.col[i] <= cx) cell = i;
-        if (cell < 0) cell = r == wl.rows - 1 ? ncells : ncells - 1;
-      } else {
-        cell = std::min(cx + left_, ncells);
+    const Line& l = lineAt(line);
+    auto len = static_cast<std::int64_t>(l.size());
+    std::int64_t r = y - row;
+    std::int64_t target = opt_.wrap ? -1 : cx + left_;
+    std::optional<std::int64_t> col;
+    CellPlace end = layout(opt_.wrap, area.width).walk(l, [&](std::int64_t i, char32_t, CellPlace p) {
+      if (!opt_.wrap) {
+        if (p.cell < target) return true;
+        col = i;
+        return false;
       }
-      std::int64_t col = 0;
-      std::int64_t len = lineLen(line);
-      while (col < len && lc.starts[col + 1] <= cell) ++col;
-      return Pos{line, col};
+      // The last cell of row r that begins at or before x.
+      if (p.row > r) return false;
+      if (p.row == r && p.col <= cx) col = i;
+      return true;
+    });
+    if (opt_.wrap) {
+      bool lastRow = end.row == r;
+      if (lastRow && end.col <= cx) col = len;
+      if (!col) col = lastRow ? len : std::max<std::int64_t>(len - 1, 0);
     }
-    row += rows;
+    return Pos{line, std::min(col.value_or(len), len)};
   }
   std::int64_t last = lineCount() - 1;
   return Pos{last, lineLen(last)};

@@ -21,33 +21,31 @@ scr::Cell textCell(char32_t r, scr::Attr attr = 0) {
 
 }  // namespace
 
-LineCells Editor::cellsOf(std::int64_t line) const {
-  LineCells lc;
-  const Line& l = lineAt(line);
-  lc.starts.reserve(l.size() + 1);
-  lc.cells.reserve(l.size() + 1);
-  auto ts = static_cast<size_t>(opt_.tabStop);
-  for (size_t i = 0; i < l.size(); ++i) {
-    lc.starts.push_back(static_cast<std::int64_t>(lc.cells.size()));
-    char32_t c = l[i];
-    if (c == U'\t' && !opt_.list) {
-      do lc.cells.push_back(U' ');
-      while (lc.cells.size() % ts != 0);
-    } else {
-      appendRuneCells(lc.cells, c);
-    }
-  }
-  lc.starts.push_back(static_cast<std::int64_t>(lc.cells.size()));
-  if (opt_.list) lc.cells.push_back(U'$');
-  return lc;
+LineLayout Editor::layout(bool wrap, int width) const {
+  return LineLayout(opt_.tabStop, opt_.list, wrap, width);
+}
+
+std::int64_t Editor::screenCol(std::int64_t line, std::int64_t col) const {
+  std::int64_t found = -1;
+  CellPlace end = layout(false, 0).walk(lineAt(line), [&](std::int64_t i, char32_t, CellPlace p) {
+    if (i < col) return true;
+    found = p.cell;
+    return false;
+  });
+  return found >= 0 ? found : end.cell;
 }
 
 std::int64_t Editor::colAtScreen(std::int64_t line, std::int64_t cell) const {
-  LineCells lc = cellsOf(line);
-  auto len = static_cast<std::int64_t>(lc.starts.size()) - 1;
-  for (std::int64_t c = 0; c < len; ++c)
-    if (cell < lc.starts[c + 1]) return c;
-  return std::max<std::int64_t>(len - 1, 0);
+  std::int64_t found = -1;
+  std::int64_t len = lineLen(line);
+  // Cells come in order, so the character that lays out the cell covers it.
+  layout(false, 0).walk(lineAt(line), [&](std::int64_t i, char32_t, CellPlace p) {
+    if (i >= len) return false;
+    if (p.cell < cell) return true;
+    found = i;
+    return false;
+  });
+  return found >= 0 ? found : lastCol(line);
 }
 
 TextArea Editor::textArea() const {
@@ -59,57 +57,54 @@ TextArea Editor::textArea() const {
   return a;
 }
 
-namespace {
-
-// The cell the cursor stands on: the first cell of its character, or the
-// last cell of a tab's spaces outside insert mode.
-std::int64_t cursorCellIn(const LineCells& lc, std::int64_t col, bool inserting, bool list,
-                          bool onTab) {
-  auto len = static_cast<std::int64_t>(lc.starts.size()) - 1;
-  col = std::clamp<std::int64_t>(col, 0, len);
-  if (!inserting && !list && onTab && col < len) return lc.starts[col + 1] - 1;
-  return lc.starts[col];
-}
-
-}  // namespace
-
-std::int64_t Editor::lineHeight(std::int64_t line, int width) const {
+std::int64_t Editor::lineHeight(std::int64_t line, int width, std::int64_t cap) const {
   if (!opt_.wrap) return 1;
-  LineCells lc = cellsOf(line);
-  bool atEnd = line == cur_.line && inserting_ && cur_.col >= lineLen(line);
-  return wrapRows(lc.cells, width, atEnd).rows;
+  const Line& l = lineAt(line);
+  CellPlace end = layout(true, width).walk(l, [&](std::int64_t, char32_t, CellPlace p) { return p.row < cap; });
+  bool atEnd = line == cur_.line && inserting_ && cur_.col >= static_cast<std::int64_t>(l.size());
+  std::int64_t rows = end.row + 1 + (atEnd && !l.empty() && end.col >= width ? 1 : 0);
+  return std::min(rows, cap);
 }
 
-std::int64_t Editor::cursorRowInLine(int width) const {
-  if (!opt_.wrap) return 0;
-  LineCells lc = cellsOf(cur_.line);
+CellPlace Editor::cursorPlace(bool wrap, int width) const {
   const Line& l = lineAt(cur_.line);
-  bool onTab = cur_.col < static_cast<std::int64_t>(l.size()) && l[static_cast<size_t>(cur_.col)] == U'\t';
-  std::int64_t cc = cursorCellIn(lc, cur_.col, inserting_, opt_.list, onTab);
-  WrapLayout wl = wrapRows(lc.cells, width, cc >= static_cast<std::int64_t>(lc.cells.size()));
-  return wl.row[static_cast<size_t>(cc)];
+  auto len = static_cast<std::int64_t>(l.size());
+  std::int64_t col = std::clamp<std::int64_t>(cur_.col, 0, len);
+  // Outside insert mode the cursor stands on the last cell of a tab.
+  bool lastCell = !inserting_ && !opt_.list && col < len && l[static_cast<size_t>(col)] == U'\t';
+  std::optional<CellPlace> found;
+  CellPlace end = layout(wrap, width).walk(l, [&](std::int64_t i, char32_t, CellPlace p) {
+    if (i < col) return true;
+    if (i > col || (found && !lastCell)) return false;
+    found = p;
+    return true;
+  });
+  if (found) return *found;
+  if (wrap && len > 0 && end.col >= width) return CellPlace{end.cell, end.row + 1, 0};
+  return end;
 }
 
 void Editor::scrollToCursor() {
   TextArea a = textArea();
   std::int64_t n = lineCount();
+  std::int64_t cap = a.height + 1;
   top_ = std::clamp<std::int64_t>(top_, 0, n - 1);
   if (cur_.line < top_) top_ = cur_.line;
   if (top_ != cur_.line) topRow_ = 0;
   // Every line takes a row at least, so the top is never further above.
   if (cur_.line - top_ >= a.height) top_ = cur_.line - a.height + 1;
   std::int64_t rows = 0;
-  for (std::int64_t i = top_; i <= cur_.line; ++i) rows += lineHeight(i, a.width);
+  for (std::int64_t i = top_; i <= cur_.line; ++i) rows += lineHeight(i, a.width, cap);
   while (rows > a.height && top_ < cur_.line) {
-    rows -= lineHeight(top_, a.width);
+    rows -= lineHeight(top_, a.width, cap);
     ++top_;
     topRow_ = 0;
   }
-  if (top_ != cur_.line) return;
+  if (top_ != cur_.line || !opt_.wrap) return;
   // The cursor line alone is taller than the area: scroll within it so the
   // cursor stays on screen.
-  std::int64_t r = cursorRowInLine(a.width);
-  std::int64_t h = lineHeight(cur_.line, a.width);
+  std::int64_t r = cursorPlace(true, a.width).row;
+  std::int64_t h = lineHeight(cur_.line, a.width, topRow_ + a.height + 1);
   topRow_ = std::min(topRow_, std::max<std::int64_t>(0, h - a.height));
   if (r < topRow_) topRow_ = r;
   if (r >= topRow_ + a.height) topRow_ = r - a.height + 1;
@@ -117,23 +112,20 @@ void Editor::scrollToCursor() {
 
 std::pair<std::int64_t, std::int64_t> Editor::visibleLines() {
   scrollToCursor();
-  TextArea a = textArea();
-  std::int64_t rows = lineHeight(top_, a.width) - topRow_;
-  std::int64_t bottom = top_;
-  for (std::int64_t i = top_ + 1; i < lineCount(); ++i) {
-    rows += lineHeight(i, a.width);
-    if (rows > a.height) break;
-    bottom = i;
-  }
-  return {top_, bottom};
+  return visibleFrom(top_, topRow_);
 }
 
 std::pair<std::int64_t, std::int64_t> Editor::visibleLinesFrom(std::int64_t start) {
+  return visibleFrom(start, 0);
+}
+
+std::pair<std::int64_t, std::int64_t> Editor::visibleFrom(std::int64_t start, std::int64_t skip) {
   TextArea a = textArea();
-  std::int64_t rows = lineHeight(start, a.width);
+  std::int64_t cap = a.height + 1;
+  std::int64_t rows = lineHeight(start, a.width, cap + skip) - skip;
   std::int64_t bottom = start;
   for (std::int64_t i = start + 1; i < lineCount(); ++i) {
-    rows += lineHeight(i, a.width);
+    rows += lineHeight(i, a.width, cap);
     if (rows > a.height) break;
     bottom = i;
   }
@@ -155,54 +147,55 @@ void Editor::render() {
   if (w <= 0 || h <= 0) return;
   scrollToCursor();
   TextArea a = textArea();
-  const Line& curLine = lineAt(cur_.line);
-  bool onTab = cur_.col < static_cast<std::int64_t>(curLine.size()) &&
-               curLine[static_cast<size_t>(cur_.col)] == U'\t';
+  CellPlace cursor = cursorPlace(opt_.wrap, a.width);
   if (!opt_.wrap) {
-    std::int64_t cc = cursorCellIn(cellsOf(cur_.line), cur_.col, inserting_, opt_.list, onTab);
-    if (cc < left_) left_ = cc;
-    if (cc >= left_ + a.width) left_ = cc - a.width + 1;
+    if (cursor.cell < left_) left_ = cursor.cell;
+    if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
   int row = 0, curX = 0, curY = 0;
   std::int64_t line = top_;
   for (; line < lineCount() && row < a.height; ++line) {
-    LineCells lc = cellsOf(line);
     bool isCur = line == cur_.line;
-    std::int64_t cc = isCur ? cursorCellIn(lc, cur_.col, inserting_, opt_.list, onTab) : -1;
-    auto ncells = static_cast<std::int64_t>(lc.cells.size());
     std::vector<char32_t> gutter = opt_.number ? numberCells(line + 1, kGutter) : none;
+    const Line& l = lineAt(line);
     if (!opt_.wrap) {
       std::vector<char32_t> shown;
-      for (std::int64_t i = left_; i < ncells && i < left_ + a.width; ++i)
-        shown.push_back(i == left_ && lc.cells[i] == 0 ? U' ' : lc.cells[i]);
+      layout(false, 0).walk(l, [&](std::int64_t, char32_t r, CellPlace p) {
+        if (p.cell >= left_ + a.width) return false;
+        if (p.cell >= left_) shown.push_back(p.cell == left_ && r == 0 ? U' ' : r);
+        return true;
+      });
       drawRow(row, w, shown, a.gutter, gutter);
       if (isCur) {
-        curX = a.gutter + static_cast<int>(cc - left_);
+        curX = a.gutter + static_cast<int>(cursor.cell - left_);
         curY = row;
       }
       ++row;
       continue;
     }
-    WrapLayout wl = wrapRows(lc.cells, a.width, isCur && cc >= ncells);
     std::int64_t skip = line == top_ ? topRow_ : 0;
-    std::int64_t rows = wl.rows - skip;
-    if (row + rows > a.height && line != top_) break;
-    int shownRows = static_cast<int>(std::min<std::int64_t>(rows, a.height - row));
+    std::int64_t avail = a.height - row;
+    std::int64_t rows = lineHeight(line, a.width, skip + avail + 1) - skip;
+    if (rows > avail && line != top_) break;
+    int shownRows = static_cast<int>(std::min(rows, avail));
     std::vector<std::vector<char32_t>> out(static_cast<size_t>(shownRows));
-    for (std::int64_t i = 0; i < ncells; ++i) {
-      std::int64_t r = wl.row[i] - skip;
-      if (r < 0 || r >= shownRows) continue;
-      auto& cells = out[static_cast<size_t>(r)];
-      auto c = static_cast<size_t>(wl.col[i]);
-      if (cells.size() <= c) cells.resize(c + 1, U' ');
-      cells[c] = lc.cells[i];
-    }
+    layout(true, a.width).walk(l, [&](std::int64_t, char32_t r, CellPlace p) {
+      std::int64_t at = p.row - skip;
+      if (at >= shownRows) return false;
+      if (at >= 0) {
+        auto& cells = out[static_cast<size_t>(at)];
+        auto c = static_cast<size_t>(p.col);
+        if (cells.size() <= c) cells.resize(c + 1, U' ');
+        cells[c] = r;
+      }
+      return true;
+    });
     for (int r = 0; r < shownRows; ++r)
       drawRow(row + r, w, out[static_cast<size_t>(r)], a.gutter, r == 0 && skip == 0 ? gutter : none);
     if (isCur) {
-      curX = a.gutter + static_cast<int>(wl.col[cc]);
-      curY = row + static_cast<int>(wl.row[cc] - skip);
+      curX = a.gutter + static_cast<int>(cursor.col);
+      curY = row + static_cast<int>(cursor.row - skip);
     }
     row += shownRows;
   }
@@ -211,13 +204,12 @@ void Editor::render() {
   for (; row < a.height; ++row) drawRow(row, w, {filler}, 0, none);
   int promptX = 0;
   drawStatus(w, h - 1, promptX);
-  bool onPrompt = cmdActive_;
-  if (onPrompt) {
+  if (cmdActive_) {
     curX = promptX;
     curY = h - 1;
   }
   screen_->ShowCursor(std::min(w - 1, curX), curY,
-                      inserting_ || onPrompt ? scr::CursorUnderline : scr::CursorBlock);
+                      inserting_ || cmdActive_ ? scr::CursorUnderline : scr::CursorBlock);
   (void)screen_->Flush();
 }
 
