@@ -148,6 +148,10 @@ class KeyTerminal {
 };
 
 using ScreenFactory = std::function<Result<std::shared_ptr<screen::Terminal>>()>;
+// Opens the terminal that a question asked while commands run goes to (the
+// controlling terminal), as one stream to write the question on and read the
+// answer from; an error when there is none.
+using TerminalOpener = std::function<Result<std::shared_ptr<File>>()>;
 
 struct Host {
   std::shared_ptr<Files> files;
@@ -159,6 +163,7 @@ struct Host {
   std::string dir;
   ScreenFactory screen;
   ScreenFactory editScreen;
+  TerminalOpener questionTerminal;  // may be empty: no terminal
 
   Result<std::shared_ptr<screen::Terminal>> GetScreen() const;
   bool HasScreen() const { return screen || editScreen; }

@@ -5,6 +5,10 @@
 
 namespace harbex {
 
+Result<size_t> Reader::readThrough(char* buf, size_t len, char) {
+  return read(buf, len == 0 ? 0 : 1);
+}
+
 Result<size_t> StringReader::read(char* buf, size_t len) {
   size_t n = std::min(len, text_.size() - pos_);
   std::memcpy(buf, text_.data() + pos_, n);

@@ -16,6 +16,11 @@ class Reader {
  public:
   virtual ~Reader() = default;
   virtual Result<size_t> read(char* buf, size_t len) = 0;
+  // Reads up to len bytes, ending after the first delim: nothing past it is
+  // taken from the stream, so that it stays for whoever reads next (a line
+  // read from an input shared with other commands). This one reads a single
+  // byte; a stream that can give back what it read over-reads instead.
+  virtual Result<size_t> readThrough(char* buf, size_t len, char delim);
   // The operating-system descriptor behind this stream, or -1.
   virtual int osHandle() const { return -1; }
 };

@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -107,7 +110,54 @@ mode_t modeOf(FileMode perm) {
   return m;
 }
 
+// The flag Ctrl+C sets, and a pipe that the handler writes a byte into each
+// time, so that a read waiting in poll wakes up whichever thread the signal
+// went to.
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
+std::atomic<int> noteRead{-1};
+std::atomic<int> noteWrite{-1};
+
+void onInterrupt(int) {
+  int savedErrno = errno;
+  if (std::atomic<bool>* flag = interruptFlag.load()) flag->store(true);
+  int fd = noteWrite.load();
+  if (fd >= 0) {
+    ssize_t n = ::write(fd, "i", 1);
+    (void)n;  // a full pipe already holds a wake-up
+  }
+  errno = savedErrno;
+}
+
+bool interruptPending() {
+  std::atomic<bool>* flag = interruptFlag.load();
+  return flag && flag->load();
+}
+
+void drainNotes(int fd) {
+  char sink[64];
+  while (::read(fd, sink, sizeof sink) > 0) {
+  }
+}
+
 }  // namespace
+
+void catchInterrupts(std::atomic<bool>* flag) {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+  if (noteRead.load() < 0) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC | O_NONBLOCK) == 0) {
+      noteWrite.store(p[1]);
+      noteRead.store(p[0]);
+    }
+  }
+  interruptFlag.store(flag);
+  struct sigaction sa {};
+  sa.sa_handler = onInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &sa, nullptr);
+}
 
 std::string errnoText(int errnum) {
   char buf[256] = "";
@@ -122,6 +172,7 @@ Error osError(int errnum) {
     case EACCES:
     case EPERM: kind = ErrKind::Permission; break;
     case EEXIST: kind = ErrKind::Exist; break;
+    case EPIPE: kind = ErrKind::BrokenPipe; break;
     default: break;
   }
   return makeError(errnoText(errnum), kind);
@@ -153,6 +204,7 @@ OSFile::~OSFile() {
 
 Result<size_t> OSFile::read(char* buf, size_t len) {
   if (fd_ < 0) return makeError("file already closed");
+  if (interruptible_) return readWaiting(buf, len);
   for (;;) {
     ssize_t n = ::read(fd_, buf, len);
     if (n >= 0) return static_cast<size_t>(n);
@@ -163,6 +215,49 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
     }
     return osError(errno);
   }
+}
+
+// Waits for input or for Ctrl+C, whichever comes first. A wake-up whose
+// interrupt has been dealt with already (the flag is clear) is only drained.
+Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
+  const int note = noteRead.load();
+  for (;;) {
+    if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+    pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
+    int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return osError(errno);
+    }
+    if (note >= 0 && (p[1].revents & POLLIN)) drainNotes(note);
+    if (p[0].revents == 0 || interruptPending()) continue;
+    ssize_t n = ::read(fd_, buf, len);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR || errno == EAGAIN) continue;
+    return osError(errno);
+  }
+}
+
+bool OSFile::isRegular() {
+  if (regular_ < 0) {
+    struct stat st {};
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  }
+  return regular_ == 1;
+}
+
+Result<size_t> OSFile::readThrough(char* buf, size_t len, char delim) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (len == 0 || !isRegular()) return read(buf, len == 0 ? 0 : 1);
+  auto n = read(buf, len);
+  if (!n || *n == 0) return n;
+  const void* hit = std::memchr(buf, delim, *n);
+  if (!hit) return n;
+  size_t through = static_cast<size_t>(static_cast<const char*>(hit) - buf) + 1;
+  if (through < *n && ::lseek(fd_, -static_cast<off_t>(*n - through), SEEK_CUR) < 0) {
+    return osError(errno);
+  }
+  return through;
 }
 
 Result<size_t> OSFile::write(std::string_view data) {
@@ -216,9 +311,33 @@ Result<FileInfo> OSFile::stat() {
   return infoOf("", st);
 }
 
+void openClosedStdStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 StdStreams stdStreams() {
-  return {std::make_shared<OSFile>(0, false), std::make_shared<OSFile>(1, false),
+  return {std::make_shared<OSFile>(0, false, true), std::make_shared<OSFile>(1, false),
           std::make_shared<OSFile>(2, false)};
+}
+
+bool isTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
+
+Result<std::shared_ptr<File>> openControllingTerminal() {
+  int fd;
+  do {
+    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return osError(errno);
+  auto tty = std::make_shared<OSFile>(fd, true, true);
+  if (::tcgetpgrp(fd) != ::getpgrp()) return makeError("not in the foreground of the terminal");
+  return std::shared_ptr<File>(tty);
 }
 
 // OSFiles

@@ -2,6 +2,7 @@
 // interface over the POSIX calls.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,18 +15,30 @@ namespace harbex {
 Error osError(int errnum);
 std::string errnoText(int errnum);
 
-// An open descriptor. Reads retry interrupted calls; writes go on until all
-// bytes are written or an error stops them (a closed pipe is an error, as
-// the program ignores SIGPIPE).
+// Ctrl+C (SIGINT) sets *flag instead of ending the program. A read of an
+// interruptible OSFile that waits, or begins, while *flag is set ends with an
+// Interrupted error; whoever deals with the interrupt clears the flag. The
+// flag must outlive the program's threads. Called once at start-up.
+void catchInterrupts(std::atomic<bool>* flag);
+
+// An open descriptor. Reads retry interrupted calls, except that an
+// interruptible one ends with an Interrupted error on Ctrl+C (see
+// catchInterrupts); writes go on until all bytes are written or an error
+// stops them (a closed pipe is a BrokenPipe error, as the program ignores
+// SIGPIPE).
 class OSFile : public File {
  public:
   // owned: the descriptor is closed by close() and by the destructor.
-  explicit OSFile(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+  explicit OSFile(int fd, bool owned = true, bool interruptible = false)
+      : fd_(fd), owned_(owned), interruptible_(interruptible) {}
   ~OSFile() override;
   OSFile(const OSFile&) = delete;
   OSFile& operator=(const OSFile&) = delete;
 
   Result<size_t> read(char* buf, size_t len) override;
+  // A regular file is read in blocks, and the offset is put back to just
+  // after the delimiter; anything else is read a byte at a time.
+  Result<size_t> readThrough(char* buf, size_t len, char delim) override;
   Result<size_t> write(std::string_view data) override;
   Status close() override;
   int osHandle() const override { return fd_; }
@@ -35,16 +48,36 @@ class OSFile : public File {
   Result<FileInfo> stat() override;
 
  private:
+  Result<size_t> readWaiting(char* buf, size_t len);
+  bool isRegular();
+
   int fd_;
   bool owned_;
+  bool interruptible_;
+  int regular_ = -1;  // whether the descriptor is a regular file; -1: not asked yet
 };
 
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null (for
+// reading and for writing), so that the program and the programs it starts
+// find an empty input and a sink instead of a missing descriptor (or one
+// that the next open would take). Called first thing at start-up.
+void openClosedStdStreams();
+
 // The process's standard input, output and error (descriptors 0, 1, 2; not
-// closed by the objects).
+// closed by the objects). Standard input is interruptible.
 struct StdStreams {
   std::shared_ptr<OSFile> in, out, err;
 };
 StdStreams stdStreams();
+
+// Whether the descriptor is a terminal.
+bool isTerminal(int fd);
+
+// The controlling terminal (/dev/tty), interruptible, to ask a question on
+// while other commands own the standard streams. An error when the process
+// has none, or when it is not in the terminal's foreground (a question there
+// would stop it).
+Result<std::shared_ptr<File>> openControllingTerminal();
 
 // The mode word for a stat mode.
 FileMode fileModeOf(unsigned stMode);

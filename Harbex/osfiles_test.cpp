@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "Harbex/osprocs.h"
 
@@ -193,6 +196,62 @@ TEST(OSFile, WriteToClosedPipeIsAnError) {
   auto n = writer.write("into nothing");
   ASSERT_FALSE(n);
   EXPECT_EQ(n.error().message, "Broken pipe");
+  EXPECT_TRUE(n.error().is(ErrKind::BrokenPipe));
+}
+
+// Ctrl+C ends a read that waits for a person, whichever thread it reaches;
+// until the interrupt is dealt with, every such read ends at once.
+TEST(OSFile, CtrlCEndsAnInterruptibleRead) {
+  static std::atomic<bool> interrupted{false};
+  catchInterrupts(&interrupted);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  OSFile in(fds[0], true, true);
+  OSFile out(fds[1]);
+  char c;
+  std::thread user([] { raise(SIGINT); });
+  auto cut = in.read(&c, 1);
+  user.join();
+  ASSERT_FALSE(cut);
+  EXPECT_TRUE(cut.error().is(ErrKind::Interrupted));
+  EXPECT_TRUE(interrupted.load());
+  ASSERT_TRUE(out.write("k"));
+  EXPECT_FALSE(in.read(&c, 1));
+
+  interrupted.store(false);
+  auto got = in.read(&c, 1);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(c, 'k');
+  // A plain descriptor goes on reading whatever comes.
+  OSFile plain(dup(fds[0]));
+  ASSERT_TRUE(out.write("p"));
+  raise(SIGINT);
+  ASSERT_TRUE(plain.read(&c, 1));
+  EXPECT_EQ(c, 'p');
+  interrupted.store(false);
+}
+
+TEST(OSFile, ReadThroughLeavesAFileJustAfterTheDelimiter) {
+  char path[] = "/tmp/osfiles_test.XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  OSFile f(fd);
+  ASSERT_TRUE(f.write("ab\ncd\nrest"));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  char buf[64];
+  auto n = f.readThrough(buf, sizeof buf, '\n');
+  ASSERT_TRUE(n);
+  EXPECT_EQ(std::string(buf, *n), "ab\n");
+  EXPECT_EQ(*readAll(f), "cd\nrest");
+
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  OSFile pr(p[0]), pw(p[1]);
+  ASSERT_TRUE(pw.write("xy\nz"));
+  auto one = pr.readThrough(buf, sizeof buf, '\n');
+  ASSERT_TRUE(one);
+  EXPECT_EQ(*one, 1u);  // a pipe cannot give bytes back: one at a time
 }
 
 TEST(OSFile, StdStreamsAreTheProcessDescriptors) {

@@ -185,6 +185,13 @@ Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
   pid_t pid = 0;
   int rc = spawn(&pid, cmd, p);
   p.closeChildEnds();
+  if (rc == E2BIG) {
+    // The bare system text would not say which command failed, nor that a
+    // large variable is the usual cause.
+    const std::string& name = cmd.Args.empty() ? cmd.Path : cmd.Args[0];
+    return makeError("Cannot start " + name + ": its arguments and variables are too large (" +
+                     errnoText(rc) + ").");
+  }
   if (rc != 0) return osError(rc);
 
   std::vector<std::thread> copiers;

@@ -15,6 +15,8 @@ enum class ErrKind {
   Permission,  // "permission denied"
   Exist,       // "already exists"
   Eof,         // end of input
+  Interrupted, // a read cut short by Ctrl+C
+  BrokenPipe,  // a write into a pipe whose reader is gone
 };
 
 struct Error {

@@ -35,9 +35,12 @@ constexpr std::array<std::array<std::string_view, 3>, 6> kLevels = {{
 // this is reported as a missing operand rather than run off the stack.
 constexpr int kMaxDepth = 512;
 
+// Names run up to a blank, an operator character, a parenthesis, a comma or
+// a double quote, so "a[1]", "arr.len" and "x#2" are names. (Numbers are
+// runs of the same characters that begin with a digit.)
 bool isNameChar(char c) {
-  return isAsciiLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  static constexpr std::string_view kEnds = " \t<>*/%+-&^|=!~(),\"";
+  return kEnds.find(c) == std::string_view::npos;
 }
 
 int64_t negate(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }

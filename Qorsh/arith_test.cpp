@@ -161,6 +161,11 @@ TEST(ArithTest, Assignments) {
       {"v = 2 , w = v + 1", "W", "3"},
       {"v=(w=4)+1", "W", "4"},
       {"$x.y_1=9", "$X.Y_1", "9"},
+      // Anything but blanks, operators, parentheses, commas and quotes: arrays.
+      {"a[1]=5, t=a[1]*2", "T", "10"},
+      {"arr.len=3, n=arr.len+arr.len", "N", "6"},
+      {"k#2:x=4", "K#2:X", "4"},
+      {"p=5, q=p-1", "Q", "4"},
   };
   for (const auto& c : compound) {
     MapVars vars2;

@@ -89,7 +89,7 @@ harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
   auto text = harbex::readAll(**file);
   (void)(*file)->close();
   if (!text) return text.error();
-  auto lines = std::make_shared<const std::vector<std::string>>(splitBatchLines(*text));
+  auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
   return BatchText{lines, indexLabels(*lines)};
 }
 
@@ -229,6 +229,17 @@ bool nestingRefused(Shell& sh) {
   return true;
 }
 
+std::vector<std::string> batchLines(std::string_view text) {
+  // A UTF-8 byte-order mark is no part of the first command.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+  std::vector<std::string> lines = splitBatchLines(text);
+  // "#!/usr/bin/env qorsh" lets a batch file run as a program; the line
+  // stays, empty, so that the others keep their places.
+  if (!lines.empty() && lines[0].starts_with("#!")) lines[0].clear();
+  return lines;
+}
+
 std::vector<std::string> splitBatchLines(std::string_view text) {
   std::vector<std::string> lines;
   if (text.empty()) return lines;
@@ -308,9 +319,10 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
       if (!fetched) sh.parsed.add(text, node);
     }
     batch->jumped = false;
-    if (sh.echo && node) {
-      bool quiet = node->kind == NodeKind::Simple && static_cast<const SimpleNode*>(node.get())->quiet;
-      if (!quiet) sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
+    // "@" in front silences the whole line, whatever follows it
+    // ("@echo off & setlocal" is not shown).
+    if (sh.echo && node && trimLeftBlanks(text).substr(0, 1) != "@") {
+      sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
     }
     run(sh, node.get());
   }

@@ -1,9 +1,13 @@
 // The commands of batch files and a few companions: CALL, GOTO, SHIFT, EXIT,
-// SETLOCAL, ENDLOCAL, ECHO, TYPE, CMD, VER and REM.
+// SETLOCAL, ENDLOCAL, ECHO, TYPE, CMD, VER, REM and PAUSE, and COLOR, BREAK
+// and VERIFY, which are accepted and do nothing.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "Harbex/osfiles.h"
+#include "Harbex/screen/code.h"
+#include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/expand.h"
@@ -43,7 +47,6 @@ bool typeFile(Shell& sh, std::string_view name) {
   if (!file) return false;
   const bool sized = info->isRegular() && info->size > 0;
   uint64_t left = sized ? static_cast<uint64_t>(info->size) : UINT64_MAX;
-  auto out = sh.writer(1);
   std::string buf(64 * 1024, '\0');
   bool ok = true;
   while (left > 0) {
@@ -54,10 +57,39 @@ bool typeFile(Shell& sh, std::string_view name) {
     }
     if (*n == 0) break;
     left -= *n;
-    if (out && !out->write(std::string_view(buf.data(), *n))) break;
+    // A failed write has been reported; the rest would fail the same way.
+    if (!sh.write(1, std::string_view(buf.data(), *n))) break;
   }
   (void)(*file)->close();
   return ok;
+}
+
+// One key from the terminal, in raw mode for the moment: through the
+// prompt's key terminal when there is one, otherwise one opened for it.
+// Ctrl+C counts as a key and as Ctrl+C.
+void waitForTerminalKey(Shell& sh) {
+  harbex::Result<harbex::screen::Code> key = harbex::makeError("no terminal");
+  if (sh.term) {
+    if (sh.term->Resume()) key = sh.term->ReadKey();
+    (void)sh.term->Pause();
+  } else if (auto keys = harbex::term::OpenKeys()) {
+    key = (*keys)->ReadKey();
+    (void)(*keys)->Close();
+  }
+  if (key && *key == harbex::screen::CtrlCode('c')) sh.Interrupt();
+}
+
+// One key when stream 0 is the terminal; otherwise one byte of stream 0 (a
+// file or a pipe shared with the commands after PAUSE), or its end.
+void waitForKey(Shell& sh) {
+  auto in = sh.reader(0);
+  if (!in) return;
+  if (harbex::isTerminal(in->osHandle())) {
+    waitForTerminalKey(sh);
+    return;
+  }
+  char c;
+  (void)in->read(&c, 1);
 }
 
 void callCommand(Shell& sh, std::string_view text) {
@@ -233,6 +265,7 @@ void biCmd(Shell& sh, std::string_view args) {
   if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.RunLine(line);
+  passCancel(sh, sub);
 }
 
 void biVer(Shell& sh, std::string_view) {
@@ -242,18 +275,14 @@ void biVer(Shell& sh, std::string_view) {
 
 void biRem(Shell&, std::string_view) {}
 
-void addBatchBuiltins(BuiltinMap& table) {
-  table["CALL"] = biCall;
-  table["GOTO"] = biGoto;
-  table["SHIFT"] = biShift;
-  table["EXIT"] = biExit;
-  table["SETLOCAL"] = biSetlocal;
-  table["ENDLOCAL"] = biEndlocal;
-  table["ECHO"] = biEcho;
-  table["TYPE"] = biType;
-  table["CMD"] = biCmd;
-  table["VER"] = biVer;
-  table["REM"] = biRem;
+void biPause(Shell& sh, std::string_view) {
+  sh.out("Press any key to continue . . . ");
+  waitForKey(sh);
+  sh.out("\r\n");
 }
+
+// COLOR, BREAK and VERIFY: stored batch files use them; here they have
+// nothing to do.
+void biAccepted(Shell&, std::string_view) {}
 
 }  // namespace qorsh

@@ -57,10 +57,10 @@ TEST_F(BatchTest, LinesRunWithEchoOff) {
 }
 
 TEST_F(BatchTest, EchoedLinesShowPromptAndTree) {
-  runFile("t.bat", "set x=1\n@echo quiet\n@echo a & echo b\n:label\n\n  \n");
+  runFile("t.bat", "set x=1\n@echo quiet\n @echo a & echo b\necho c & echo d\n:label\n\n  \n");
   std::string p = prompt();
-  EXPECT_EQ(out->text(), "\r\n" + p + "set x=1 \r\nquiet\r\n\r\n" + p +
-                             "echo a   & echo b \r\na \r\nb\r\n");
+  EXPECT_EQ(out->text(), "\r\n" + p + "set x=1 \r\nquiet\r\na \r\nb\r\n\r\n" + p +
+                             "echo c   & echo d \r\nc \r\nd\r\n");
 }
 
 TEST_F(BatchTest, Parameters) {
@@ -338,13 +338,15 @@ TEST_F(BatchTest, HugeFileWithManyLabels) {
 TEST_F(BatchTest, InterruptAsksBeforeNextLine) {
   file("i.bat", "@echo off\necho one\necho two\n");
   for (const char* answer : {"n\n", "y\n"}) {
-    reset(answer);
+    reset();
+    auto tty = testkit::answerOn(sh, answer);
     sh.Interrupt();
     sh.RunLine("call i.bat & echo after");
+    EXPECT_EQ(tty->shown, "Terminate batch job (Y/N)? ");
     if (answer[0] == 'n') {
-      EXPECT_EQ(out->text(), "Terminate batch job (Y/N)? one\r\ntwo\r\nafter\r\n");
+      EXPECT_EQ(out->text(), "one\r\ntwo\r\nafter\r\n");
     } else {
-      EXPECT_EQ(out->text(), "Terminate batch job (Y/N)? ");
+      EXPECT_EQ(out->text(), "");
       EXPECT_TRUE(sh.cancelled);
     }
   }

@@ -57,5 +57,8 @@ void endlocal(Shell& sh);
 // Splits file contents into batch lines: CR LF and LF end lines, one final
 // line end is dropped, a lone CR stays in its line.
 std::vector<std::string> splitBatchLines(std::string_view text);
+// The lines of a batch file's contents: split as above, after a leading
+// UTF-8 byte-order mark, with a first line that begins with "#!" emptied.
+std::vector<std::string> batchLines(std::string_view text);
 
 }  // namespace qorsh

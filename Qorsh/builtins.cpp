@@ -1,15 +1,132 @@
 #include "Qorsh/builtins.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace qorsh {
+
+namespace {
+
+constexpr unsigned kInternal = kInternalName;
+
+// One row per name, in name order. A row with a null handler is a name the
+// shell does not carry out (yet): it stays out of the handler map and HELP,
+// but may still be an internal name of the command-word splitter.
+constexpr Command kCommands[] = {
+    {"ASSOC", nullptr, kInternal, "", ""},
+    {"BREAK", biAccepted, kInternal, "BREAK [ON | OFF]", "Accepted for old batch files; does nothing"},
+    {"CALL", biCall, kInternal,
+     "CALL [drive:][path]filename [batch-parameters] | CALL :label [args]",
+     "Runs a batch file, or a label, and comes back"},
+    {"CD", nullptr, kInternal, "CD [/D] [drive:][path] | CD [..]",
+     "Shows or changes the current folder"},
+    {"CHDIR", nullptr, kInternal, "CHDIR [/D] [drive:][path]",
+     "Shows or changes the current folder"},
+    {"CLS", nullptr, kInternal, "CLS", "Clears the screen"},
+    {"CMD", biCmd, 0, "CMD [/C | /K] [/Q] [/V:ON] string", "Starts another Qorsh"},
+    {"COLOR", biAccepted, kInternal, "COLOR [attr]", "Accepted for old batch files; does nothing"},
+    {"COPY", nullptr, kInternal, "COPY [/Y] source [+ source [+ ...]] [destination]",
+     "Copies files"},
+    {"DATE", nullptr, kInternal, "DATE [/T]", "Shows the date"},
+    {"DEL", nullptr, kInternal, "DEL [/Q] names", "Deletes files"},
+    {"DIR", nullptr, kInternal,
+     "DIR [drive:][path][filename] [/A[[:]D|-D]] [/B] [/O[[:]N|S|D|G|-N|-S|-D]] [/S]",
+     "Lists a folder's files and folders"},
+    {"DPATH", nullptr, kInternal, "", ""},
+    {"ECHO", biEcho, kInternal, "ECHO [ON | OFF] | ECHO [message]",
+     "Shows a message, or turns echoing on or off"},
+    {"EDIT", nullptr, 0, "EDIT [/B] [/NOHI] [filename]", "Edits a file in Velmo"},
+    {"ENDLOCAL", biEndlocal, kInternal, "ENDLOCAL", "Ends the environment changes of SETLOCAL"},
+    {"ERASE", nullptr, kInternal, "ERASE [/Q] names", "Deletes files"},
+    {"EXIT", biExit, kInternal, "EXIT [/B] [exitCode]", "Leaves Qorsh or a batch file"},
+    {"FIND", nullptr, 0,
+     "FIND [/V] [/C] [/N] [/I] \"string\" [[drive:][path]filename[ ...]]",
+     "Finds a string in files"},
+    {"FINDSTR", nullptr, 0,
+     "FINDSTR [/B] [/E] [/L] [/R] [/I] [/X] [/V] [/N] [/C:string] strings "
+     "[[drive:][path]filename[ ...]]",
+     "Finds strings or patterns in files"},
+    {"FOR", nullptr, kInternal | kParseForm,
+     "FOR [/D | /R [path] | /L | /F [\"options\"]] %variable IN (set) DO command",
+     "Runs a command for each file, number or line"},
+    {"FTYPE", nullptr, kInternal, "", ""},
+    {"GOTO", biGoto, kInternal, "GOTO label", "Goes to a label in a batch file"},
+    {"HELP", biHelp, 0, "HELP [command]", "Lists the commands, or gives one's usage"},
+    {"IF", nullptr, kInternal | kParseForm,
+     "IF [/I] [NOT] ERRORLEVEL number | string1==string2 | string1 EQU|NEQ|LSS|LEQ|GTR|GEQ "
+     "string2 | EXIST filename | DEFINED variable command [ELSE command]",
+     "Runs a command when a condition is true"},
+    {"KEYS", nullptr, kInternal, "", ""},
+    {"MD", nullptr, kInternal, "MD [drive:]path", "Makes a folder"},
+    {"MKDIR", nullptr, kInternal, "MKDIR [drive:]path", "Makes a folder"},
+    {"MKLINK", nullptr, kInternal, "", ""},
+    {"MORE", nullptr, 0, "MORE [files]", "Shows text a screen at a time"},
+    {"MOVE", nullptr, kInternal, "MOVE [/Y] source destination",
+     "Moves files, or renames folders"},
+    {"PATH", nullptr, kInternal, "PATH [[drive:]path[;...]] | PATH ;",
+     "Shows or sets the search path"},
+    {"PAUSE", biPause, kInternal, "PAUSE", "Waits for a key"},
+    {"POPD", nullptr, kInternal, "POPD", "Goes back to the folder PUSHD left"},
+    {"PROMPT", nullptr, kInternal, "PROMPT [text]", "Changes the prompt"},
+    {"PUSHD", nullptr, kInternal, "PUSHD [path]",
+     "Remembers the current folder and changes to another"},
+    {"RD", nullptr, kInternal, "RD [/S] [/Q] [drive:]path", "Removes a folder"},
+    {"REM", biRem, kInternal, "REM [comment]", "A comment in a batch file"},
+    {"REN", nullptr, kInternal, "REN [drive:][path]filename1 filename2", "Renames files"},
+    {"RENAME", nullptr, kInternal, "RENAME [drive:][path]filename1 filename2", "Renames files"},
+    {"RMDIR", nullptr, kInternal, "RMDIR [/S] [/Q] [drive:]path", "Removes a folder"},
+    {"SET", biSet, kInternal,
+     "SET [variable=[string]] | SET /A expression | SET /P variable=[promptString]",
+     "Shows, sets or removes environment variables"},
+    {"SETLOCAL", biSetlocal, kInternal,
+     "SETLOCAL [ENABLEDELAYEDEXPANSION | DISABLEDELAYEDEXPANSION]",
+     "Starts local environment changes"},
+    {"SHIFT", biShift, kInternal, "SHIFT [/n]", "Shifts a batch file's parameters"},
+    {"SORT", nullptr, 0, "SORT [/R] [[drive:][path]filename]", "Sorts lines"},
+    {"START", nullptr, kInternal, "START [\"title\"] [/B] [/WAIT] command", "Runs a command"},
+    {"TIME", nullptr, kInternal, "TIME [/T]", "Shows the time"},
+    {"TITLE", nullptr, kInternal, "TITLE [string]", "Sets the window's title"},
+    {"TREE", nullptr, 0, "TREE [drive:][path] [/F] [/A]", "Shows a folder's tree"},
+    {"TYPE", biType, kInternal, "TYPE [drive:][path]filename", "Shows a file's text"},
+    {"VER", biVer, kInternal, "VER", "Shows Qorsh's version"},
+    {"VERIFY", biAccepted, kInternal, "VERIFY [ON | OFF]", "Accepted for old batch files; does nothing"},
+    {"VI", nullptr, 0, "VI [-R | /R] [+command | -c command] [filename] | VI -r [filename]",
+     "Edits a file in Brask"},
+    {"VIEW", nullptr, 0, "VIEW [+command | -c command] [filename]",
+     "Reads a file in Brask, without changing it"},
+    {"VOL", nullptr, kInternal, "VOL", "Shows the volume label"},
+    {"WHERE", nullptr, 0, "WHERE pattern...", "Shows where files are"},
+    {"XCOPY", nullptr, 0,
+     "XCOPY source [destination] [/A | /M] [/D[:m-d-y]] [/P] [/S [/E]] [/V] [/W] [/C] [/I] [/Q] "
+     "[/F] [/L] [/G] [/H] [/R] [/T] [/U] [/K] [/N] [/O] [/X] [/Y] [/-Y] [/Z] [/B] [/J] "
+     "[/EXCLUDE:file1[+file2]...]",
+     "Copies files and folders"},
+};
+
+constexpr bool inNameOrder() {
+  for (size_t i = 1; i < std::size(kCommands); ++i) {
+    if (!(kCommands[i - 1].name < kCommands[i].name)) return false;
+  }
+  return true;
+}
+static_assert(inNameOrder(), "command rows must stay in name order, one per name");
+
+}  // namespace
+
+std::span<const Command> commandTable() { return kCommands; }
+
+const Command* findCommand(std::string_view name) {
+  auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), name,
+                             [](const Command& c, std::string_view n) { return c.name < n; });
+  return it != std::end(kCommands) && it->name == name ? &*it : nullptr;
+}
 
 const BuiltinMap& builtinTable() {
   static const BuiltinMap table = [] {
     BuiltinMap t;
-    addBatchBuiltins(t);
-    addSetForBuiltins(t);
+    for (const Command& c : kCommands) {
+      if (c.handler) t.emplace(std::string(c.name), c.handler);
+    }
     return t;
   }();
   return table;
@@ -22,15 +139,8 @@ Builtin findBuiltin(const std::string& upperName) {
 }
 
 bool isInternalName(std::string_view name) {
-  static constexpr std::array<std::string_view, 45> kNames = {
-      "ASSOC", "BREAK",  "CALL",  "CD",     "CHDIR",  "CLS",      "COLOR",    "COPY",
-      "DATE",  "DEL",    "DIR",   "DPATH",  "ECHO",   "ENDLOCAL", "ERASE",    "EXIT",
-      "FOR",   "FTYPE",  "GOTO",  "IF",     "KEYS",   "MD",       "MKDIR",    "MKLINK",
-      "MOVE",  "PATH",   "PAUSE", "POPD",   "PROMPT", "PUSHD",    "REM",      "REN",
-      "RENAME", "RD",    "RMDIR", "SET",    "SETLOCAL", "SHIFT",  "START",    "TIME",
-      "TITLE", "TYPE",   "VER",   "VERIFY", "VOL"};
-  if (name.empty()) return false;
-  return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+  const Command* c = findCommand(name);
+  return c && (c->flags & kInternalName);
 }
 
 }  // namespace qorsh

@@ -1,7 +1,11 @@
-// The built-in command table: upper-case command name to handler. Filled
-// once before any shell runs and only read afterwards.
+// The command table: one row per command name, giving its handler, its HELP
+// usage line and description, and whether the command-word splitter treats
+// the name as an internal command. The handler map, the internal-name test
+// and HELP are all read from these rows, so adding a command is adding (or
+// completing) one row in builtins.cpp.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,22 +17,65 @@ class Shell;
 // A handler gets the shell and everything after the command word, leading
 // blank included.
 using Builtin = void (*)(Shell&, std::string_view args);
+
+enum CommandFlag : unsigned {
+  // After this name a full stop, colon or backslash ends the command word
+  // ("cd..", "echo.", "cd\windows").
+  kInternalName = 1,
+  // The parser turns the command into a node of its own (FOR, IF); it has no
+  // handler but HELP lists it.
+  kParseForm = 2,
+};
+
+struct Command {
+  std::string_view name;  // upper case
+  Builtin handler;        // null: no such command here (yet), or a parse form
+  unsigned flags;
+  std::string_view synopsis;
+  std::string_view summary;  // without its final full stop
+
+  // Whether the command exists: HELP lists it and "name /?" describes it.
+  bool exists() const { return handler != nullptr || (flags & kParseForm) != 0; }
+};
+
+// Every row, in name order.
+std::span<const Command> commandTable();
+// The row of an upper-case name, or null.
+const Command* findCommand(std::string_view upperName);
+
+// Upper-case name to handler, for the rows that have one.
 // Names are always hashed: the standard string hash makes a small table
 // compare the name with every entry instead.
 struct BuiltinNameHash {
   size_t operator()(const std::string& s) const { return std::hash<std::string_view>{}(s); }
 };
 using BuiltinMap = std::unordered_map<std::string, Builtin, BuiltinNameHash>;
-
 const BuiltinMap& builtinTable();
 // Exact lookup of an upper-cased command word; null when not built in.
 Builtin findBuiltin(const std::string& upperName);
-// The names of the internal commands (those that CMD /C and the table know
-// as the shell's own).
+// Whether the command-word splitter ends a word after this name at ".", ":"
+// or "\".
 bool isInternalName(std::string_view upperName);
 
-// Each family of commands adds its rows.
-void addBatchBuiltins(BuiltinMap& table);   // CALL GOTO SHIFT EXIT SETLOCAL ENDLOCAL ECHO TYPE CMD VER REM ...
-void addSetForBuiltins(BuiltinMap& table);  // SET FOR HELP ...
+// The handlers, by the file that holds them.
+// batch_builtins.cpp
+void biCall(Shell& sh, std::string_view args);
+void biGoto(Shell& sh, std::string_view args);
+void biShift(Shell& sh, std::string_view args);
+void biExit(Shell& sh, std::string_view args);
+void biSetlocal(Shell& sh, std::string_view args);
+void biEndlocal(Shell& sh, std::string_view args);
+void biEcho(Shell& sh, std::string_view args);
+void biType(Shell& sh, std::string_view args);
+void biCmd(Shell& sh, std::string_view args);
+void biVer(Shell& sh, std::string_view args);
+void biRem(Shell& sh, std::string_view args);
+void biPause(Shell& sh, std::string_view args);
+// COLOR, BREAK and VERIFY: accepted, and nothing to do.
+void biAccepted(Shell& sh, std::string_view args);
+// set.cpp
+void biSet(Shell& sh, std::string_view args);
+// help.cpp
+void biHelp(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

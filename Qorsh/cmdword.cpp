@@ -20,10 +20,25 @@ bool endsCommandWord(char c) {
 
 }  // namespace
 
+bool isHostPathWord(std::string_view text) {
+  return text.starts_with("/") || text.starts_with("./") || text.starts_with("../");
+}
+
 std::pair<std::string_view, std::string_view> splitCommandWord(std::string_view text) {
   size_t start = text.find_first_not_of(" \t,;=");
   if (start == std::string_view::npos) return {};
   text.remove_prefix(start);
+#ifndef _WIN32
+  if (isHostPathWord(text)) {
+    size_t end = 0;
+    bool quoted = false;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '"') quoted = !quoted;
+      if (!quoted && isBlank(text[end])) break;
+    }
+    return {text.substr(0, end), text.substr(end)};
+  }
+#endif
   if (text[0] == '"') {
     size_t close = text.find('"', 1);
     if (close != std::string_view::npos) return {text.substr(0, close + 1), text.substr(close + 1)};

@@ -246,10 +246,11 @@ std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
     } else if (!batch) {
       out += '%';
       ++i;
-    } else if (!ref.empty() && ref.find(' ') == std::string_view::npos) {
-      i = close + 1;
     } else {
-      ++i;
+      // An undefined reference goes whole, blanks and all, so that the
+      // inline comments "%= note =%" expand to nothing. ("%%" never gets
+      // here, so the reference is not empty.)
+      i = close + 1;
     }
   }
   return out;

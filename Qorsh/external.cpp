@@ -11,6 +11,7 @@
 #include "Harbex/host.h"
 #include "Harbex/strings.h"
 #include "Qorsh/batchrun.h"
+#include "Qorsh/cmdword.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -159,6 +160,11 @@ bool isBatchName(std::string_view hostPath) {
 }
 
 #ifndef _WIN32
+std::string slashed(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
 // Splits at blanks outside double quotes; the quotes stay in their words.
 std::vector<std::string> splitAtBlanks(std::string_view text) {
   return splitQuoted(text, isBlank);
@@ -177,17 +183,46 @@ std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word
   auto dirs = matchFiles(sh, *pattern, true);
   names.insert(names.end(), dirs.begin(), dirs.end());
   if (names.empty()) return {};
-  // The directory part stays as it was typed, except a drive-letter path,
-  // which the program could not read: that one is given in host form.
+  // Names in host form: a drive-letter pattern gives full host paths; any
+  // other keeps its directory part as typed, with slashes for backslashes
+  // (rt\*.txt gives rt/top.txt), as the program reads it from the current
+  // directory.
   if (!hasMappedDrive(sh, word)) {
     size_t sep = word.find_last_of("/\\");
-    std::string prefix = sep == std::string::npos ? "" : word.substr(0, sep + 1);
+    std::string prefix = sep == std::string::npos ? "" : slashed(word.substr(0, sep + 1));
     for (auto& n : names) n = prefix + n.substr(n.rfind('/') + 1);
   }
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A word with backslashes that, with slashes for them, names an existing
+// file or directory as the program will look it up (from the current
+// directory when relative): that form, so that rt\top.txt reaches the
+// program as rt/top.txt. Nothing for any other word.
+std::optional<std::string> existingSlashForm(const Shell& sh, const std::string& word) {
+  if (word.find('\\') == std::string::npos || !sh.host.files) return std::nullopt;
+  std::string form = slashed(word);
+  std::string host = form;
+  if (form[0] != '/') {
+    auto dir = sh.hostPath(sh.cwd);
+    if (!dir) return std::nullopt;
+    host = joinHost(*dir, form);
+  }
+  if (!sh.host.files->Stat(host)) return std::nullopt;
+  return form;
+}
 #endif
+
+// Whether a program's name is a host path already: on POSIX, one that
+// begins with "/" (/usr/bin/make), whatever drive the shell is on.
+bool isHostName(std::string_view name) {
+#ifdef _WIN32
+  return false;
+#else
+  return !name.empty() && name[0] == '/';
+#endif
+}
 
 }  // namespace
 
@@ -230,7 +265,7 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
         if (d.back() == '\\') d.remove_suffix(1);
         cand = std::string(d) + "\\" + cand;
       }
-      auto host = sh.hostPath(cand);
+      auto host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
       if (!host) continue;
       if (marker) {
         auto st = sh.host.files->Stat(*host);
@@ -309,6 +344,8 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
     }
     if (hasMappedDrive(sh, word)) {
       if (auto host = sh.hostPath(word)) word = *host;
+    } else if (!quoted) {
+      if (auto form = existingSlashForm(sh, word)) word = std::move(*form);
     }
     out.push_back(std::move(word));
   }
@@ -332,6 +369,10 @@ std::vector<std::string> childEnviron(const Shell& sh) {
 
 void runExternal(Shell& sh, std::string_view word, std::string_view args) {
   std::string name(trimQuotes(word));
+#ifndef _WIN32
+  // A host path may have quotes anywhere: /opt/"my tools"/run.
+  if (isHostPathWord(word)) std::erase(name, '"');
+#endif
   FoundProgram prog = findProgram(sh, name);
   if (prog.found() && prog.isBatch) {
     // Started without CALL: inside a batch it takes the caller's place.
@@ -366,7 +407,8 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
     sh.errorlevel = 1;
   } else {
     auto code = (*proc)->Wait();
-    sh.errorlevel = code ? *code : 0;
+    // A wait that fails says nothing of how the program did: not success.
+    sh.errorlevel = code ? *code : 1;
   }
   sh.rc = sh.errorlevel;
 }

@@ -41,7 +41,9 @@ bool wildMatch(std::string_view pattern, std::string_view name);
 
 // A child's argument list after its command word: words split at blanks
 // outside double quotes, quotes removed, unquoted wildcards replaced by the
-// names they match, and drive-letter paths given in host form.
+// names they match (in host form), drive-letter paths given in host form,
+// and an unquoted word with backslashes given with slashes when that names
+// an existing file or directory.
 std::vector<std::string> programArgs(const Shell& sh, std::string_view text);
 // A child's environment: the shell's variables, with PATH in host form.
 std::vector<std::string> childEnviron(const Shell& sh);

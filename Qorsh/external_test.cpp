@@ -154,6 +154,11 @@ TEST_F(ExternalTest, ProgramArgs) {
       {"*.none", {"*.none"}},
       {"/?", {"/?"}},
       {"sub/*", {"sub/x.c"}},
+      // Host form for what the program will open: matches and existing names.
+      {"sub\\*.c", {"sub/x.c"}},
+      {"sub\\x.c sub\\", {"sub/x.c", "sub/"}},
+      {"sub\\none.c a\\b", {"sub\\none.c", "a\\b"}},
+      {"\"sub\\x.c\"", {"sub\\x.c"}},
       {cRoot + "\\*.txt", {root + "/a.txt", root + "/b.txt"}},
       {"C:\\tmp\\x.txt", {"/tmp/x.txt"}},
       {"c:/tmp", {"/tmp"}},

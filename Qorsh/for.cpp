@@ -1,6 +1,7 @@
 #include "Qorsh/for.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,8 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     auto out = std::make_shared<harbex::StringWriter>();
     sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
     sub.RunLine(command);
+    passCancel(sh, sub);
+    if (sh.cancelled) return;
     // The captured output is read in place: one copy only.
     runner.lines(out->text());
     return;
@@ -181,14 +184,19 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     if (sh.host.files) {
       if (auto f = sh.host.files->OpenFile(*host, harbex::kOpenRead, 0)) file = *f;
     }
-    if (!file) {
+    // A directory opens but does not read; like a file that does not open,
+    // it ends the loop.
+    std::optional<std::string> text;
+    if (file) {
+      if (auto all = harbex::readAll(*file)) text = std::move(*all);
+      (void)file->close();
+    }
+    if (!text) {
       sh.errorln("The system cannot find the file " + name + ".");
       sh.errorlevel = 1;
       return;
     }
-    auto text = harbex::readAll(*file);
-    (void)file->close();
-    if (text) contents.push_back(std::move(*text));
+    contents.push_back(std::move(*text));
   }
   for (const auto& text : contents)
     if (!runner.lines(text)) return;

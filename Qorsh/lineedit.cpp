@@ -74,8 +74,51 @@ void render(std::string& out, int& col, int32_t c, int W) {
   }
 }
 
-// A popup line as shown: cut to fit in max columns.
-std::string fitted(std::string_view text, int max) {
+// The index of the last code point of the escape sequence that begins at
+// runes[i] (an ESC): a control sequence ESC [ ... final, an operating-system
+// command ESC ] ... BEL or ESC \, or ESC, intermediates and a final
+// character. An unfinished sequence runs to the end.
+size_t escapeEnd(const std::vector<int32_t>& runes, size_t i) {
+  const size_t n = runes.size();
+  if (i + 1 >= n) return i;
+  size_t j = i + 2;
+  if (runes[i + 1] == '[') {
+    while (j < n && runes[j] >= 0x20 && runes[j] <= 0x3f) ++j;
+    return std::min(j, n - 1);
+  }
+  if (runes[i + 1] == ']') {
+    for (; j < n; ++j) {
+      if (runes[j] == 0x07) return j;
+      if (runes[j] == 0x1b && j + 1 < n && runes[j + 1] == '\\') return j + 1;
+    }
+    return n - 1;
+  }
+  j = i + 1;
+  while (j < n && runes[j] >= 0x20 && runes[j] <= 0x2f) ++j;
+  return std::min(j, n - 1);
+}
+
+// The column after the prompt, as the terminal shows it: escape sequences
+// (colours from $E) take no columns, a bell none, a backspace ($H) one back.
+int promptEnd(std::string_view prompt, int W) {
+  std::vector<int32_t> runes = toRunes(prompt);
+  int col = 0;
+  for (size_t i = 0; i < runes.size(); ++i) {
+    int32_t c = runes[i];
+    if (c == 0x1b) {
+      i = escapeEnd(runes, i);
+    } else if (c == '\b') {
+      if (col % W > 0) --col;
+    } else if (c != 0x07) {
+      col = advance(col, c >= 0 && c < 0x20 ? 1 : charWidth(c), W);
+    }
+  }
+  return col;
+}
+
+// A popup line as shown: cut to fit in max columns; cols is set to the
+// columns it takes.
+std::string fitted(std::string_view text, int max, int& cols) {
   std::string out;
   int col = 0;
   for (int32_t c : toRunes(text)) {
@@ -86,6 +129,7 @@ std::string fitted(std::string_view text, int max) {
     out += piece;
     col = next;
   }
+  cols = col;
   return out;
 }
 
@@ -108,6 +152,7 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
   cycle_.clear();
   cycleAt_ = -1;
   cursorRow_ = 0;
+  drawn_ = {};
   popup_.clear();
   auto got = edit();
   if (!insert_) write(kDefaultCursor);
@@ -448,14 +493,23 @@ int LineEditor::width() const {
   return cols < 2 ? 80 : cols;
 }
 
+int LineEditor::rowAtWidth(int W) const {
+  if (drawn_.popup.empty()) return drawn_.cursor / W;
+  int row = drawn_.end / W;
+  for (int w : drawn_.popup) row += 1 + (w > 0 ? (w - 1) / W : 0);
+  return row;
+}
+
 void LineEditor::draw() {
   int W = width();
+  // When the width changed since the last draw, the terminal has wrapped
+  // that draw again at the new width: the cursor is on another row of it.
+  int up = drawn_.width > 0 && drawn_.width != W ? rowAtWidth(W) : cursorRow_;
   std::string out = "\r";
-  if (cursorRow_ > 0) out += csi(cursorRow_, 'A');
+  if (up > 0) out += csi(up, 'A');
   out += "\x1b[J";
   out += prompt_;
-  int col = 0;
-  for (int32_t c : toRunes(prompt_)) col = advance(col, c < 0x20 ? 1 : charWidth(c), W);
+  int col = promptEnd(prompt_, W);
   int P = col;
   for (size_t i = 0; i < line_.size(); ++i) {
     if (i == cursor_) P = col;
@@ -464,8 +518,13 @@ void LineEditor::draw() {
   if (cursor_ >= line_.size()) P = col;
   int E = col;
   if (E > 0 && E % W == 0) out += "\r\n";
+  drawn_ = Layout{W, P, E, {}};
   if (!popup_.empty()) {
-    for (const auto& line : popup_) out += "\r\n" + fitted(line, W - 1);
+    for (const auto& line : popup_) {
+      int cols = 0;
+      out += "\r\n" + fitted(line, W - 1, cols);
+      drawn_.popup.push_back(cols);
+    }
     cursorRow_ = E / W + static_cast<int>(popup_.size());
   } else {
     if (P / W < E / W) out += csi(E / W - P / W, 'A');

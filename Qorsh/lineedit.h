@@ -72,6 +72,9 @@ class LineEditor {
   int listHeight() const;
 
   void draw();
+  // The row, counted from the prompt's first, that the cursor of the last
+  // draw is on once the terminal has wrapped that draw again at width W.
+  int rowAtWidth(int W) const;
   int width() const;
   void write(std::string_view s) { (void)t_->Write(s); }
 
@@ -80,6 +83,16 @@ class LineEditor {
   Completer complete_;
   int cursorRow_ = 0;
   std::vector<std::string> popup_;
+  // The last draw in columns from the prompt's start: the width it was made
+  // for (0: nothing drawn yet), the cursor, the end of the text, and the
+  // columns of each popup line under it.
+  struct Layout {
+    int width = 0;
+    int cursor = 0;
+    int end = 0;
+    std::vector<int> popup;
+  };
+  Layout drawn_;
 
   // The line being read.
   std::string prompt_;

@@ -14,12 +14,17 @@ namespace {
 
 using namespace harbex::screen;
 
-// Keys in, writes out.
+// Keys in, writes out. A negative code in the keys is no key: the terminal
+// takes that many columns (the user made it narrower or wider).
 class FakeKeys : public harbex::KeyTerminal {
  public:
   harbex::Status Pause() override { return {}; }
   harbex::Status Resume() override { return {}; }
   harbex::Result<Code> ReadKey() override {
+    while (!keys.empty() && keys.front() < 0) {
+      cols = -keys.front();
+      keys.pop_front();
+    }
     if (keys.empty()) return harbex::makeError("no more keys", harbex::ErrKind::Eof);
     Code c = keys.front();
     keys.pop_front();
@@ -297,6 +302,27 @@ TEST(LineEditor, Redraw) {
     (void)e.read(c.keys, c.prompt);
     EXPECT_EQ(e.keys->writes.back(), c.lastDraw) << c.keys;
   }
+}
+
+// Colour sequences in the prompt take no columns; after the terminal wrapped
+// the line again at a new width, the redraw climbs to the prompt's row as it
+// is now.
+TEST(LineEditor, PromptSequencesAndWidthChanges) {
+  Editing e;
+  e.keys->cols = 20;
+  (void)e.read("abcdefghijklmnop<Home>", "\x1b[1;32m> \x1b[0m");
+  EXPECT_EQ(e.keys->writes.back(),
+            "\r\x1b[J\x1b[1;32m> \x1b[0mabcdefghijklmnop\r\x1b[2C");
+
+  // The cursor was at the end, column 18 of the first row; at 8 columns the
+  // terminal shows that row as three, with the cursor on the last.
+  Editing n;
+  n.keys->cols = 20;
+  n.keys->keys = script("abcdefghijklmnop");
+  n.keys->keys.push_back(-8);
+  n.keys->keys.push_back(CodeEnd);
+  (void)n.ed.readLine("> ");
+  EXPECT_EQ(n.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijklmnop\r\x1b[2C");
 }
 
 TEST(LineEditor, RedrawAfterQuestionClimbsOverIt) {

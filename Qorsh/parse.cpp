@@ -489,10 +489,32 @@ class Parser {
     skipBlanks();
     if (peek() != '(') return forError(std::move(node));
     ++pos_;
-    size_t start = pos_;
+    node->set = forSet();
+    if (peek() == ')') ++pos_;
+    skipBlanks();
+    if (firstWord() != "DO") return forError(std::move(node));
+    pos_ += 2;
+    node->body = restOfLine(command(depth), depth);
+    return node;
+  }
+
+  // The set of a FOR, up to a ")" outside quoted parts (a double quote, a
+  // single quote or a back quote opens one that only the same character
+  // closes). Outside double quotes a "^" takes the next character as it is
+  // and goes, as everywhere on the line: a FOR /F command such as
+  // 'dir ^| sort' runs a pipe of its own.
+  std::string forSet() {
+    std::string set;
     char quote = 0;
+    bool inDouble = false;
     while (!atEnd()) {
       char c = peek();
+      if (c == '^' && !inDouble) {
+        ++pos_;
+        if (!atEnd()) set += text_[pos_++];
+        continue;
+      }
+      if (c == '"') inDouble = !inDouble;
       if (quote) {
         if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'' || c == '`') {
@@ -500,15 +522,10 @@ class Parser {
       } else if (c == ')') {
         break;
       }
+      set += c;
       ++pos_;
     }
-    node->set = text_.substr(start, pos_ - start);
-    if (peek() == ')') ++pos_;
-    skipBlanks();
-    if (firstWord() != "DO") return forError(std::move(node));
-    pos_ += 2;
-    node->body = restOfLine(command(depth), depth);
-    return node;
+    return set;
   }
 
   NodePtr forError(std::unique_ptr<ForNode> node) {

@@ -179,6 +179,10 @@ TEST(Parse, ForAndRem) {
       {"FOR /F \"tokens=1,2 delims=,\" %%a IN ('type `x)`') DO echo %%a",
        "FOR[/F||tokens=1,2 delims=,|%%|] -", "for"},
       {"for /f \"tokens=1,2\" %a in ('dir') do echo %a", "FOR[/F||tokens=1,2|%a|'dir'] [echo %a]"},
+      // Carets go from the set as from the rest of the line, except in double quotes.
+      {"for /f %a in ('dir ^| find \"^x\" 2^>^&1') do echo %a",
+       "FOR[/F|||%a|'dir | find \"^x\" 2>&1'] [echo %a]"},
+      {"for %i in (a^)b ^\"c) do echo %i", "FOR[|||%i|a)b \"c] [echo %i]"},
       {"for /r c:\\x %f in (*.txt) do echo %f", "FOR[/R|c:\\x||%f|*.txt] [echo %f]"},
       {"for /R %f in (*) do echo", "FOR[/R|||%f|*] [echo]"},
       {"for /l %i in (1,1,3) do echo %i & echo x", "FOR[/L|||%i|1,1,3] ([echo %i ] & [echo x])"},

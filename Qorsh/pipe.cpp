@@ -19,7 +19,9 @@ struct PipeState {
 
 namespace {
 
-harbex::Error brokenPipe() { return harbex::makeError("The pipe is being closed."); }
+harbex::Error brokenPipe() {
+  return harbex::makeError("The pipe is being closed.", harbex::ErrKind::BrokenPipe);
+}
 
 }  // namespace
 

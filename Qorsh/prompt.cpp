@@ -12,9 +12,6 @@ namespace {
 
 bool hasEditor(const Shell& sh) { return sh.term && sh.editor; }
 
-// The host's standard input reports a read cut short by Ctrl+C this way.
-bool isHostInterrupt(const harbex::Error& e) { return e.message == "interrupt"; }
-
 LineRead readStdinLine(Shell& sh) {
   auto r = sh.reader(0);
   if (!r) {
@@ -26,9 +23,11 @@ LineRead readStdinLine(Shell& sh) {
 
 }  // namespace
 
-harbex::Error interruptedError() { return harbex::makeError("interrupted"); }
+harbex::Error interruptedError() {
+  return harbex::makeError("interrupted", harbex::ErrKind::Interrupted);
+}
 
-bool isInterrupted(const harbex::Error& e) { return e.message == "interrupted"; }
+bool isInterrupted(const harbex::Error& e) { return e.is(harbex::ErrKind::Interrupted); }
 
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
   if (!hasEditor(sh)) return harbex::makeError("no line editor");
@@ -72,7 +71,7 @@ harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptTex
   if (hasEditor(sh)) return readEditedLine(sh, promptText, false);
   sh.out(promptText);
   LineRead got = readStdinLine(sh);
-  if (got.error && isHostInterrupt(*got.error)) return interruptedError();
+  if (got.error && isInterrupted(*got.error)) return interruptedError();
   if (got.error && !got.gotBytes) return *got.error;
   if (!sh.quietInput) sh.out(got.line + "\r\n");
   return got.line;
@@ -80,8 +79,15 @@ harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptTex
 
 harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question) {
   if (hasEditor(sh)) return readEditedLine(sh, question, true);
-  sh.out(question);
-  LineRead got = readStdinLine(sh);
+  // The standard streams may be a pipe or a file that other commands read
+  // and write: the question goes to the person at the terminal, or nowhere.
+  if (!sh.host.questionTerminal) return harbex::makeError("no terminal to ask on");
+  auto tty = sh.host.questionTerminal();
+  if (!tty) return tty.error();
+  if (auto asked = (*tty)->write(question); !asked) return asked.error();
+  LineRead got = readLineFrom(**tty);
+  (void)(*tty)->close();
+  if (got.error && isInterrupted(*got.error)) return *got.error;
   if (!got.hasLine()) return *got.error;
   return got.line;
 }
@@ -103,9 +109,13 @@ bool checkInterrupt(Shell& sh) {
   if (!sh.interrupted->load(std::memory_order_relaxed)) return false;
   if (!sh.interrupted->exchange(false)) return false;
   if (sh.batch && !terminateBatch(sh)) return false;
+  cancelLine(sh);
+  return true;
+}
+
+void cancelLine(Shell& sh) {
   for (auto b = sh.batch; b; b = b->parent) b->done = true;
   sh.cancelled = true;
-  return true;
 }
 
 int RunPrompt(Shell& sh, bool skipFirstBlank) {
@@ -122,6 +132,8 @@ int RunPrompt(Shell& sh, bool skipFirstBlank) {
     auto line = readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
     if (!line) {
       if (isInterrupted(line.error())) {
+        // Giving up the line is what this Ctrl+C did.
+        sh.interrupted->store(false);
         skipBlank = true;
         continue;
       }

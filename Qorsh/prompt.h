@@ -24,16 +24,22 @@ std::string prompt(const Shell& sh);
 // One command line: through the line editor when there is one, otherwise
 // the prompt is written to stream 1 and a line read from stream 0.
 harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptText);
-// The answer to a question; never echoed, never kept in the history.
+// The answer to a question, asked on the terminal: through the line editor
+// when there is one, otherwise on the host's question terminal (never on
+// the standard streams, which may be data). Never echoed, never kept in the
+// history. An error when there is no terminal or Ctrl+C cut the answer short.
 harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question);
 
 // Asks "Terminate batch job (Y/N)? " until it gets Y or N; true for yes or
-// when no answer can be read.
+// when no answer can be read (no terminal, Ctrl+C again).
 bool terminateBatch(Shell& sh);
 // Whether the current work must stop because of Ctrl+C. Takes the
 // interrupt; inside a batch asks whether to end it, and on yes ends every
 // running batch file and cancels the command line.
 bool checkInterrupt(Shell& sh);
+// Ends every running batch file and gives up the command line, as a yes to
+// the question does.
+void cancelLine(Shell& sh);
 
 // The error of a line given up by Ctrl+C.
 harbex::Error interruptedError();

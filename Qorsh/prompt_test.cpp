@@ -75,12 +75,19 @@ TEST(TerminateBatch, AsksUntilYesOrNo) {
       {"what\n", true, 2},
   };
   for (const auto& c : cases) {
-    PromptShell p(c.input);
+    // Standard input and output are data: the question goes to the terminal.
+    PromptShell p("n\n");
+    auto tty = testkit::answerOn(p.sh, c.input);
     EXPECT_EQ(terminateBatch(p.sh), c.yes) << c.input;
     std::string want;
     for (int i = 0; i < c.asked; ++i) want += "Terminate batch job (Y/N)? ";
-    EXPECT_EQ(p.out->text(), want) << c.input;
+    EXPECT_EQ(tty->shown, want) << c.input;
+    EXPECT_EQ(p.out->text(), "") << c.input;
   }
+  // Without a terminal nobody can say no.
+  PromptShell none("n\n");
+  EXPECT_TRUE(terminateBatch(none.sh));
+  EXPECT_EQ(none.out->text(), "");
 }
 
 TEST(CheckInterrupt, OutsideBatchCancels) {
@@ -96,7 +103,8 @@ TEST(CheckInterrupt, OutsideBatchCancels) {
 
 TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
   for (bool yes : {true, false}) {
-    PromptShell p(yes ? "y\n" : "n\n");
+    PromptShell p;
+    auto tty = testkit::answerOn(p.sh, yes ? "y\n" : "n\n");
     auto outer = std::make_shared<BatchFile>();
     auto inner = std::make_shared<BatchFile>();
     inner->parent = outer;
@@ -107,7 +115,7 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
     EXPECT_EQ(outer->done, yes);
     EXPECT_EQ(p.sh.cancelled, yes);
     EXPECT_FALSE(p.sh.interrupted->load());
-    EXPECT_EQ(p.out->text(), "Terminate batch job (Y/N)? ");
+    EXPECT_EQ(tty->shown, "Terminate batch job (Y/N)? ");
   }
 }
 

@@ -8,9 +8,9 @@ LineRead readLineFrom(harbex::Reader& r) {
     if (!out.line.empty() && out.line.back() == '\r') out.line.pop_back();
     return std::move(out);
   };
+  char buf[64 * 1024];
   for (;;) {
-    char c;
-    auto n = r.read(&c, 1);
+    auto n = r.readThrough(buf, sizeof buf, '\n');
     if (!n) {
       out.error = n.error();
       return finish();
@@ -20,8 +20,11 @@ LineRead readLineFrom(harbex::Reader& r) {
       return finish();
     }
     out.gotBytes = true;
-    if (c == '\n') return finish();
-    out.line += c;
+    if (buf[*n - 1] == '\n') {
+      out.line.append(buf, *n - 1);
+      return finish();
+    }
+    out.line.append(buf, *n);
   }
 }
 

@@ -19,8 +19,9 @@ struct LineRead {
   bool hasLine() const { return !error || gotBytes; }
 };
 
-// Reads one byte at a time up to a line feed. A read of zero bytes is the
-// end of input and ends the line with an Eof error.
+// Reads up to a line feed, never past it (Reader::readThrough: a byte at a
+// time from a pipe or terminal, in blocks from a file that can seek back). A
+// read of zero bytes is the end of input and ends the line with an Eof error.
 LineRead readLineFrom(harbex::Reader& r);
 
 }  // namespace qorsh

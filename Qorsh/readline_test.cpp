@@ -1,6 +1,10 @@
 #include "Qorsh/readline.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "Harbex/osfiles.h"
 
 #include <string>
 #include <vector>
@@ -58,6 +62,24 @@ TEST(ReadLineFrom, TakesNothingAfterTheLine) {
   harbex::StringReader r("one\ntwo\nthree");
   EXPECT_EQ(readLineFrom(r).line, "one");
   EXPECT_EQ(*harbex::readAll(r), "two\nthree");
+}
+
+// From a file the line is read in blocks, and the file is left just after
+// it for the next reader (a program started next shares the offset).
+TEST(ReadLineFrom, FileIsLeftJustAfterTheLine) {
+  char path[] = "/tmp/readline_test.XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  std::string longLine(200000, 'x');
+  std::string text = "one\r\n" + longLine + "\nthree\nrest";
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  harbex::OSFile f(fd);
+  EXPECT_EQ(readLineFrom(f).line, "one");
+  EXPECT_EQ(readLineFrom(f).line, longLine);
+  EXPECT_EQ(readLineFrom(f).line, "three");
+  EXPECT_EQ(*harbex::readAll(f), "rest");
 }
 
 TEST(ReadLineFrom, ReadErrorReturnsWhatCameBefore) {

@@ -12,6 +12,7 @@
 #include "Qorsh/for.h"
 #include "Qorsh/help.h"
 #include "Qorsh/pipe.h"
+#include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -252,7 +253,11 @@ void RedirectUndo::undo(Shell& sh) {
     }
   }
   saved_.clear();
-  for (auto& f : opened_) (void)f->close();
+  // A file whose last bytes could not be stored may only say so when it is
+  // closed.
+  for (auto& f : opened_) {
+    if (auto closed = f->close(); !closed) sh.writeFailed(-1, closed.error());  // -1: no stream
+  }
   opened_.clear();
 }
 
@@ -346,6 +351,10 @@ Shell subShell(const Shell& sh) {
   return sub;
 }
 
+void passCancel(Shell& sh, const Shell& sub) {
+  if (sub.cancelled) cancelLine(sh);
+}
+
 void runPipe(Shell& sh, const PipeNode& node) {
   const size_t n = node.cmds.size();
   if (n == 0) return;
@@ -396,6 +405,7 @@ void runPipe(Shell& sh, const PipeNode& node) {
   }
   for (auto& t : threads) t.join();
   sh.errorlevel = subs.back()->errorlevel;
+  for (const auto& sub : subs) passCancel(sh, *sub);
 }
 
 }  // namespace qorsh

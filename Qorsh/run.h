@@ -68,5 +68,8 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list);
 // directory, variables, echo switch, ERRORLEVEL and streams; delayed
 // expansion off; interactive; no batch, SETLOCAL or exit state.
 Shell subShell(const Shell& sh);
+// After a sub-shell ran: a command line it gave up on Ctrl+C (a yes to the
+// question asked in it) is given up by the shell that started it too.
+void passCancel(Shell& sh, const Shell& sub);
 
 }  // namespace qorsh

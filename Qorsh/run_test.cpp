@@ -32,6 +32,13 @@ TEST(CommandName, Table) {
       {"echo(x", "echo", "(x"},
       {"set+a", "set", "+a"},
       {"foo.bar:baz", "foo.bar:baz", ""},
+      // Host paths run to the first blank outside quotes.
+      {"/usr/bin/make -j2", "/usr/bin/make", " -j2"},
+      {"./configure --prefix=/x", "./configure", " --prefix=/x"},
+      {"../b,c=d e", "../b,c=d", " e"},
+      {"/opt/\"my tools\"/run x", "/opt/\"my tools\"/run", " x"},
+      {"./", "./", ""},
+      {".", ".", ""},
   };
   for (const auto& c : cases) {
     auto got = commandName(c.text);
@@ -290,6 +297,60 @@ TEST_F(RunTest, BuiltinWriterStopsWhenItsReaderEnds) {
   EXPECT_EQ(line("type big.txt | head -n 1"), "line 0\n");
   EXPECT_EQ(line("type big.txt | true"), "");
   EXPECT_EQ(line("type big.txt | echo done"), "done\r\n");
+}
+
+// A writer that fails the way the system would.
+class FailingWriter : public harbex::Writer {
+ public:
+  explicit FailingWriter(harbex::Error e) : e_(std::move(e)) {}
+  harbex::Result<size_t> write(std::string_view) override { return e_; }
+
+ private:
+  harbex::Error e_;
+};
+
+TEST_F(RunTest, FailedWritesAreReported) {
+  sh.fds[1] = std::make_shared<FDesc>(
+      FDesc{nullptr, std::make_shared<FailingWriter>(harbex::makeError("No space left on device"))});
+  line("echo hi & echo %errorlevel%");
+  EXPECT_EQ(err->text(), "No space left on device\r\nNo space left on device\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+  EXPECT_FALSE(sh.exited);
+}
+
+// Nobody reads stream 1 any more: the batch files and the shell stop, quietly.
+TEST_F(RunTest, BrokenPipeOnOutputEndsTheShell) {
+  file("loop.bat", "@echo off\n:again\necho x\ngoto again\n");
+  sh.fds[1] = std::make_shared<FDesc>(FDesc{
+      nullptr, std::make_shared<FailingWriter>(
+                   harbex::makeError("Broken pipe", harbex::ErrKind::BrokenPipe))});
+  EXPECT_EQ(sh.RunLine("call loop.bat & echo never"), 1);
+  EXPECT_TRUE(sh.exited);
+  EXPECT_EQ(err->text(), "");
+}
+
+// A file that takes its bytes but refuses them when it is closed (a full
+// disk over the network).
+class CloseFails : public harbex::File {
+ public:
+  harbex::Result<size_t> read(char*, size_t) override { return size_t{0}; }
+  harbex::Result<size_t> write(std::string_view data) override { return data.size(); }
+  harbex::Status close() override { return harbex::makeError("Disk quota exceeded"); }
+};
+
+class CloseFailingFiles : public harbex::OSFiles {
+ public:
+  harbex::Result<std::shared_ptr<harbex::File>> OpenFile(const std::string&, int,
+                                                         harbex::FileMode) override {
+    return std::shared_ptr<harbex::File>(std::make_shared<CloseFails>());
+  }
+};
+
+TEST_F(RunTest, FailedCloseOfARedirectionIsReported) {
+  sh.host.files = std::make_shared<CloseFailingFiles>();
+  EXPECT_EQ(line("echo hi > out.txt & echo next"), "next\r\n");
+  EXPECT_EQ(err->text(), "Disk quota exceeded\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
 }
 
 TEST_F(RunTest, PipelineStageChangesStayInTheStage) {

@@ -23,6 +23,14 @@ std::string_view unquoteAssignment(std::string_view text) {
   return text.substr(1, last - 1);
 }
 
+// The text SET /P shows: without the double quotes it is enclosed in
+// (set /p name="Your name: "), blanks after the closing one ignored.
+std::string_view promptText(std::string_view text) {
+  std::string_view t = trimRightBlanks(text);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
+  return text;
+}
+
 void listVars(Shell& sh, std::string_view prefix) {
   std::string key = upper(trimBlanks(prefix));
   std::vector<const std::pair<const std::string, EnvVar>*> found;
@@ -83,11 +91,12 @@ void setPrompt(Shell& sh, std::string_view text) {
     sh.errorlevel = 1;
     return;
   }
-  sh.out(text.substr(eq + 1));
+  sh.out(promptText(text.substr(eq + 1)));
   auto in = sh.reader(0);
   harbex::EmptyReader none;
   LineRead got = readLineFrom(in ? *in : static_cast<harbex::Reader&>(none));
-  if (!got.hasLine()) {
+  bool interrupted = got.error && got.error->is(harbex::ErrKind::Interrupted);
+  if (!got.hasLine() || interrupted) {
     sh.errorlevel = 1;
     return;
   }

@@ -95,6 +95,47 @@ TEST(SetTest, Prompt) {
   EXPECT_EQ(value(e.sh, "v"), "");
 }
 
+TEST(SetTest, PromptTextInQuotesIsShownWithoutThem) {
+  const struct {
+    const char* args;
+    const char* shown;
+  } cases[] = {
+      {" /p name=\"Your name: \"", "Your name: "},
+      {" /p name=\"Your name: \"  ", "Your name: "},
+      {" /p =\"*\"", "*"},
+      {" /p \"name=Your name: \"", "Your name: "},
+      {" /p name=\"a\" b", "\"a\" b"},
+      {" /p name=\"", "\""},
+  };
+  for (const auto& c : cases) {
+    Fixture f("x\n");
+    biSet(f.sh, c.args);
+    EXPECT_EQ(f.out->text(), c.shown) << c.args;
+  }
+}
+
+// A read that Ctrl+C cuts short stores nothing, even a part of a line.
+TEST(SetTest, InterruptedPromptStoresNothing) {
+  class Interrupted : public harbex::Reader {
+   public:
+    harbex::Result<size_t> read(char* buf, size_t len) override {
+      if (given_) return harbex::makeError("interrupt", harbex::ErrKind::Interrupted);
+      given_ = true;
+      buf[0] = 'a';
+      return size_t{1};
+    }
+
+   private:
+    bool given_ = false;
+  };
+  Fixture f;
+  f.sh.setVar("v", "old");
+  f.sh.fds[0] = std::make_shared<FDesc>(FDesc{std::make_shared<Interrupted>(), nullptr});
+  biSet(f.sh, " /p v=");
+  EXPECT_EQ(value(f.sh, "v"), "old");
+  EXPECT_EQ(f.sh.errorlevel, 1);
+}
+
 TEST(SetTest, PromptWithoutNameOnlyShowsText) {
   Fixture f;
   biSet(f.sh, " /p \"=no newline\"");

@@ -139,8 +139,25 @@ std::shared_ptr<harbex::Reader> Shell::reader(int fd) const {
   return it->second->r;
 }
 
-void Shell::write(int fd, std::string_view data) {
-  if (auto w = writer(fd)) (void)w->write(data);
+bool Shell::write(int fd, std::string_view data) {
+  auto w = writer(fd);
+  if (!w) return true;
+  auto written = w->write(data);
+  if (written) return true;
+  writeFailed(fd, written.error());
+  return false;
+}
+
+void Shell::writeFailed(int fd, const harbex::Error& error) {
+  errorlevel = 1;
+  if (fd == 1 && error.is(harbex::ErrKind::BrokenPipe)) {
+    for (auto b = batch; b; b = b->parent) b->done = true;
+    exitCode = 1;
+    exited = true;
+    return;
+  }
+  // A failure of stream 2 itself cannot be told there.
+  if (fd != 2) errorln(error.message);
 }
 
 void Shell::errorln(std::string_view message) {

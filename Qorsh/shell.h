@@ -68,9 +68,15 @@ class Shell {
   std::vector<std::string> environ() const;
 
   // Streams: writing to a number without a writer discards; reading a
-  // number without a reader gives end of input.
-  void write(int fd, std::string_view data);
-  void out(std::string_view data) { write(1, data); }
+  // number without a reader gives end of input. A write that fails is
+  // reported (writeFailed) and gives false.
+  bool write(int fd, std::string_view data);
+  bool out(std::string_view data) { return write(1, data); }
+  // A failed write or close: ERRORLEVEL 1 and the host's error text on
+  // stream 2. A pipe on stream 1 whose reader is gone means that nobody
+  // reads this shell's output any more: every running batch file stops and
+  // the shell exits.
+  void writeFailed(int fd, const harbex::Error& error);
   std::shared_ptr<harbex::Writer> writer(int fd) const;
   std::shared_ptr<harbex::Reader> reader(int fd) const;
   // message + "\r\n" to stream 2 in one write.

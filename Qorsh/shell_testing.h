@@ -54,6 +54,34 @@ class ScratchDir {
   std::string path_;
 };
 
+// The terminal a question is asked on: what the person types, and what the
+// question wrote.
+class TypedTerminal : public harbex::File {
+ public:
+  explicit TypedTerminal(std::string typed) : typed_(std::move(typed)) {}
+  harbex::Result<size_t> read(char* buf, size_t len) override { return typed_.read(buf, len); }
+  harbex::Result<size_t> write(std::string_view data) override {
+    shown.append(data);
+    return data.size();
+  }
+  harbex::Status close() override { return {}; }
+
+  std::string shown;
+
+ private:
+  harbex::StringReader typed_;
+};
+
+// Gives the shell's host a question terminal where the person types typed;
+// returns it, to see what was asked.
+inline std::shared_ptr<TypedTerminal> answerOn(Shell& sh, std::string typed) {
+  auto tty = std::make_shared<TypedTerminal>(std::move(typed));
+  sh.host.questionTerminal = [tty]() -> harbex::Result<std::shared_ptr<harbex::File>> {
+    return std::shared_ptr<harbex::File>(tty);
+  };
+  return tty;
+}
+
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
 // its own, over the real files, with no programs to start. Every member has
 // an initializer, so that designated initializers may name only some.

@@ -65,6 +65,20 @@ bool ignoredSwitch(const std::string& u) {
   return u.rfind("/T:", 0) == 0;
 }
 
+// Whether a word beginning with "/" is a host path to a batch file rather
+// than a switch. Words that are exactly a switch stay switches.
+bool isBatchPath(const std::string& w, const std::string& u, const FileExists& isFile) {
+#ifdef _WIN32
+  (void)w, (void)u, (void)isFile;
+  return false;
+#else
+  if (u == "/?" || u == "/C" || u == "/K" || u == "/Q" || u == "/V:ON" || ignoredSwitch(u)) {
+    return false;
+  }
+  return w.find('/', 1) != std::string::npos || (isFile && isFile(w));
+#endif
+}
+
 std::string commandString(const std::vector<std::string>& words, size_t i,
                           const std::optional<std::string>& raw) {
   if (raw) return *raw;
@@ -81,13 +95,17 @@ std::string commandString(const std::vector<std::string>& words, size_t i,
 }  // namespace
 
 StartupSwitches scanSwitches(const std::vector<std::string>& words,
-                             const std::optional<std::string>& raw) {
+                             const std::optional<std::string>& raw, const FileExists& isFile) {
   StartupSwitches s;
   s.firstWord = words.size();
   using A = StartupSwitches::Action;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     std::string u = upper(w);
+    if (!w.empty() && w[0] == '/' && isBatchPath(w, u, isFile)) {
+      s.firstWord = i;
+      return s;
+    }
     if (w == "--version") {
       s.action = A::Version;
       return s;

@@ -2,6 +2,7 @@
 // the quote rule for the /C and /K string.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +25,18 @@ struct StartupSwitches {
   std::string invalid;   // the word of an invalid switch
 };
 
+// Answers whether a host path names an existing file.
+using FileExists = std::function<bool(const std::string& hostPath)>;
+
 // Scans the words after the program name. raw is the raw text after the
-// first /C or /K of the process's command line, when the host has one.
+// first /C or /K of the process's command line, when the host has one. On
+// POSIX a word that begins with "/" and is not exactly a switch is the batch
+// file when it holds a second "/" or names an existing file (isFile), so
+// that "qorsh /home/ann/build.bat" runs it; only otherwise is it a switch
+// (the /Cdir form included) or an invalid one.
 StartupSwitches scanSwitches(const std::vector<std::string>& words,
-                             const std::optional<std::string>& raw = std::nullopt);
+                             const std::optional<std::string>& raw = std::nullopt,
+                             const FileExists& isFile = {});
 
 std::string joinArgs(const std::vector<std::string>& words);
 std::optional<std::string> afterSwitch(std::string_view rawLine);

@@ -45,6 +45,33 @@ TEST(StartupTest, ScanSwitches) {
             " \"dir & echo x\"");
 }
 
+TEST(StartupTest, HostPathsAreBatchFiles) {
+  auto isFile = [](const std::string& path) { return path == "/build.bat" || path == "/cx"; };
+  struct Case {
+    std::vector<std::string> words;
+    A action;
+    std::optional<std::string> command;
+    size_t firstWord;
+  } cases[] = {
+      {{"/home/ann/build.bat", "a", "b"}, A::Run, std::nullopt, 0},
+      {{"/q", "/build.bat"}, A::Run, std::nullopt, 1},
+      {{"/code/x.bat"}, A::Run, std::nullopt, 0},
+      {{"/cx"}, A::Run, std::nullopt, 0},
+      {{"/c", "/bin/x"}, A::Run, "/bin/x", 2},
+      {{"/cdir"}, A::Run, "dir", 1},
+      {{"/q"}, A::Run, std::nullopt, 1},
+      {{"/nosuch.bat"}, A::Invalid, std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    auto s = scanSwitches(c.words, std::nullopt, isFile);
+    EXPECT_EQ(s.action, c.action) << c.words[0];
+    EXPECT_EQ(s.command, c.command) << c.words[0];
+    if (c.action == A::Run) {
+      EXPECT_EQ(s.firstWord, c.firstWord) << c.words[0];
+    }
+  }
+}
+
 TEST(StartupTest, JoinArgs) {
   EXPECT_EQ(joinArgs({"a", "", "b c", "\"d e\"", "f\tg"}), "a \"b c\" \"d e\" \"f\tg\"");
 }

@@ -113,11 +113,17 @@ TEST(BatchFileE2E, Files) {
       {"recursion", "@echo off\ncall :r\ngoto :eof\n:r\ncall :r\n", false, "",
        "Batch recursion exceeds stack limits.\r\n", -1},
       {"percent in batch", "@echo off\necho 50% and 60%\necho 100%%\n", false,
-       "50 and 60\r\n100%\r\n", "", 0},
+       "50\r\n100%\r\n", "", 0},
+      {"inline comments", "@echo off\necho a%= note =%b %== x ==%c\n", false, "ab c\r\n", "", 0},
       {"cmd expands again", "@echo off\nset x=7\ncmd /c \"echo %%x%%\"\n", false, "7\r\n", "", 0},
       {"delayed", "@echo off\nsetlocal enabledelayedexpansion\nset v=1\n"
                   "(set v=2\necho %v% !v!)\n",
        false, "1 2\r\n", "", 0},
+      // "@" silences its whole line, the usual first line of a batch file.
+      {"first line", "@echo off & setlocal enabledelayedexpansion\nset v=1\necho !v!\n", false,
+       "1\r\n", "", 0},
+      {"accepted and ignored", "@echo off\ncolor 1f\nbreak on\nverify off\necho %errorlevel%\n",
+       false, "0\r\n", "", 0},
   };
   for (const auto& c : cases) check(c);
 }
@@ -130,6 +136,29 @@ TEST(BatchFileE2E, EchoOnShowsPromptAndLine) {
   auto r = runQorsh({"t.bat"}, o);
   std::string p = dir.shellPath() + ">";
   EXPECT_EQ(r.out, "\r\n" + p + "set x=1 \r\n\r\n" + p + "echo hi   1>nul\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(BatchFileE2E, EchoOnSkipsLinesThatBeginWithAt) {
+  TempDir dir;
+  dir.write("t.bat", "@echo a & echo b\n  @if 1==1 (echo c)\necho d\n");
+  e2e::Options o;
+  o.dir = dir.path();
+  auto r = runQorsh({"t.bat"}, o);
+  EXPECT_EQ(r.out, "a \r\nb\r\nc\r\n\r\n" + dir.shellPath() + ">echo d \r\nd\r\n");
+}
+
+// PAUSE takes one byte of a file or pipe (or its end) and leaves the rest.
+TEST(BatchFileE2E, PauseTakesOneByte) {
+  TempDir dir;
+  dir.write("t.bat", "@echo off\npause\nset /p r=\necho [%r%]\npause >nul\npause\n");
+  e2e::Options o;
+  o.dir = dir.path();
+  o.input = "ab\n";
+  auto r = runQorsh({"t.bat"}, o);
+  EXPECT_EQ(r.out,
+            "Press any key to continue . . . \r\n[b]\r\nPress any key to continue . . . \r\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -50,9 +50,14 @@ Outcome runQorsh(const std::vector<std::string>& args, const Options& opts) {
   }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  if (opts.inputFile.empty()) {
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 0, opts.inputFile.c_str(), O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+  for (int fd : opts.closed) posix_spawn_file_actions_addclose(&fa, fd);
   if (!opts.dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, opts.dir.c_str());
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -82,7 +87,11 @@ Outcome runQorsh(const std::vector<std::string>& args, const Options& opts) {
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   int inFd = in[1];
-  if (opts.input.empty()) {
+  int heldFd = -1;
+  if (opts.keepInputOpen) {
+    heldFd = inFd;
+    inFd = -1;
+  } else if (opts.input.empty()) {
     close(inFd);
     inFd = -1;
   } else {
@@ -90,6 +99,7 @@ Outcome runQorsh(const std::vector<std::string>& args, const Options& opts) {
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(opts.timeoutSeconds);
   int outFd = out[0], errFd = err[0];
+  bool interrupted = false;
   while (outFd >= 0 || errFd >= 0) {
     pollfd fds[3];
     int n = 0;
@@ -124,9 +134,15 @@ Outcome runQorsh(const std::vector<std::string>& args, const Options& opts) {
       } else {
         (fd == outFd ? res.out : res.err).append(buf, static_cast<size_t>(r));
       }
+      if (!interrupted && !opts.interruptAfter.empty() &&
+          res.out.find(opts.interruptAfter) != std::string::npos) {
+        kill(pid, SIGINT);
+        interrupted = true;
+      }
     }
   }
   if (inFd >= 0) close(inFd);
+  if (heldFd >= 0) close(heldFd);
   if (outFd >= 0) close(outFd);
   if (errFd >= 0) close(errFd);
   int st = 0;

@@ -15,8 +15,12 @@ struct Outcome {
 
 struct Options {
   std::string input;                     // standard input
+  std::string inputFile;                 // standard input is this file instead
+  std::vector<int> closed;               // standard streams (0, 1, 2) the program starts without
   std::string dir;                       // working directory; empty: inherit
   std::vector<std::string> env;          // extra NAME=value entries
+  std::string interruptAfter;            // once the output holds this, Ctrl+C (SIGINT) once
+  bool keepInputOpen = false;            // standard input stays open (a pipe nobody writes to)
   int timeoutSeconds = 30;
 };
 

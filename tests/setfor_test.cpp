@@ -48,6 +48,13 @@ TEST(SetE2E, SetForms) {
       {"arithmetic", "@echo off\nset /a x=5, y=x*2\nset /a x+=1\nset /a z=2147483647+1\n"
                      "echo %x% %y% %z%\nset /a 1/0\necho %errorlevel%\n",
        "", "6 10 -2147483648\r\n1073750993\r\n", "Divide by zero error.\r\n"},
+      {"prompt in quotes", "@echo off\nset /p name=\"Your name: \"\necho [%name%]\n", "Ann\n",
+       "Your name: [Ann]\r\n", ""},
+      {"printing without a line break", "@echo off\n<nul set /p =\"*\"\n<nul set /p =\"*\"\necho.\n",
+       "", "**\r\n", ""},
+      {"arrays", "@echo off\nset /a \"a[1]=5\", \"t=a[1]*2\"\nset arr.len=3\nset /a n=arr.len+1\n"
+                 "echo %t% %n%\n",
+       "", "10 4\r\n", ""},
   };
   for (const auto& c : cases) check(dir, c);
 }
@@ -74,6 +81,15 @@ TEST(ForE2E, FilesDirectoriesAndLines) {
        "got x\r\n", ""},
       {"missing file", "@echo off\nfor /f %%l in (nosuch.txt) do echo %%l\necho %errorlevel%\n",
        "", "1\r\n", "The system cannot find the file nosuch.txt.\r\n"},
+      {"directory", "@echo off\nfor /f %%l in (a.txt sub) do echo %%l\necho %errorlevel%\n", "",
+       "1\r\n", "The system cannot find the file sub.\r\n"},
+      // The carets go when the FOR line is read: the command has a pipe and
+      // a redirection of its own.
+      {"command with a pipe", "@echo off\nfor /f %%l in ('echo x^| sh -c \"tr x y\"') do echo [%%l]\n",
+       "", "[y]\r\n", ""},
+      {"command with a redirection",
+       "@echo off\nfor /f \"delims=\" %%l in ('type nosuch 2^>^&1') do echo [%%l]\n", "",
+       "[The system cannot find the file specified.]\r\n", ""},
   };
   for (const auto& c : cases) check(dir, c);
 }

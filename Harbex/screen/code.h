@@ -41,6 +41,9 @@ enum Key : int {
   KeyF12 = 27,
   KeyAltTap = 28,
   KeyMouse = 29,
+  // Text pasted into the terminal, delivered whole in Event::text. It has no
+  // key code and no command of its own: an editor inserts it as one piece.
+  KeyPaste = 30,
 };
 
 constexpr int CodeKeyShift = 21;

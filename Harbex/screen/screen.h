@@ -3,8 +3,10 @@
 // screens the editors draw on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,10 @@ struct Event {
   MouseKind mouse = MousePress;  // for KeyMouse
   int x = 0;  // zero-based column of a mouse event
   int y = 0;  // zero-based row of a mouse event
+  // KeyPaste: the pasted text as valid UTF-8 (bytes that were no UTF-8 are
+  // U+FFFD), control characters, tabs and line ends included as the
+  // terminal sent them (most terminals send a line end as "\r").
+  std::string text;
 
   bool operator==(const Event&) const = default;
 };
@@ -117,7 +123,8 @@ inline Event RuneEvent(char32_t r, Mod mod = 0) {
 }
 
 // The key codes of one event, as the line editor sees them: none for mouse,
-// Alt-tap and resize events; an Escape code in front when Alt was held.
+// Alt-tap, paste and resize events; an Escape code in front when Alt was
+// held.
 std::vector<Code> CodesOf(const Event& ev);
 
 // The character a code stands for, if any (Enter is 13, Ctrl+a is 1...).
@@ -138,6 +145,19 @@ class Screen {
   virtual void ShowCursor(int col, int row, Cursor shape) = 0;
   // Columns and rows. After a resize event the drawing buffer is empty.
   virtual std::pair<int, int> Size() = 0;
+
+  // The next Flush repaints the whole screen instead of only what changed
+  // (for a redraw the user asks for, or after something else wrote to the
+  // terminal).
+  virtual void sync() {}
+  // Like PollEvent, but gives up after the time-out and then returns no
+  // event. A screen that cannot wait with a time-out returns its next event
+  // as PollEvent does.
+  virtual Result<std::optional<Event>> pollEventFor(std::chrono::milliseconds timeout) {
+    Result<Event> ev = PollEvent();
+    if (!ev) return ev.error();
+    return std::optional<Event>(std::move(*ev));
+  }
 };
 
 // A screen that owns the terminal until it is closed.

@@ -1,5 +1,8 @@
 #include "Harbex/term/decode.h"
 
+#include "Harbex/strings.h"
+#include "Harbex/term/input.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -112,16 +115,6 @@ std::optional<long long> decimal(std::string_view s) {
   return v;
 }
 
-std::vector<std::string_view> splitFields(std::string_view s) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    size_t semi = s.find(';');
-    fields.push_back(s.substr(0, semi));
-    if (semi == std::string_view::npos) return fields;
-    s.remove_prefix(semi + 1);
-  }
-}
-
 Decoded withAlt(Decoded d) {
   d.event.mod |= ModAlt;
   d.used += 1;
@@ -161,19 +154,10 @@ keyDecoder newKeyDecoder(const Terminfo& ti) {
 }
 
 DecodeResult keyDecoder::decode(std::string_view bytes, bool final) const {
+  InputDecoder input(*this);
   DecodeResult out;
-  while (!bytes.empty()) {
-    Decoded d = one(bytes);
-    if (d.incomplete) {
-      if (!final) {
-        out.rest = std::string(bytes);
-        return out;
-      }
-      d = partial(bytes);
-    }
-    if (d.event.key != KeyNone) out.events.push_back(d.event);
-    bytes.remove_prefix(std::min(std::max<size_t>(d.used, 1), bytes.size()));
-  }
+  out.events = input.feed(bytes, final);
+  out.rest = input.unfinished();
   return out;
 }
 
@@ -245,18 +229,34 @@ Decoded csiKey(std::string_view b) {
     return take(Event{}, 4);
   }
   size_t i = 2;
-  while (i < b.size() && byteAt(b, i) >= 0x30 && byteAt(b, i) <= 0x3f) i++;
-  while (i < b.size() && byteAt(b, i) >= 0x20 && byteAt(b, i) <= 0x2f) i++;
+  while (i < b.size() && i < kMaxSequence && byteAt(b, i) >= 0x30 && byteAt(b, i) <= 0x3f) i++;
+  while (i < b.size() && i < kMaxSequence && byteAt(b, i) >= 0x20 && byteAt(b, i) <= 0x2f) i++;
+  if (i == kMaxSequence) {
+    Decoded d = take(Event{}, i);
+    d.overlong = true;
+    return d;
+  }
   if (i == b.size()) return incomplete();
   unsigned char final = byteAt(b, i);
   if (final < 0x40 || final > 0x7e) return take(RuneEvent('[', ModAlt), 2);
   size_t used = i + 1;
   std::string_view params = b.substr(2, i - 2);
 
+  if (final == 'M' && i == 2) {
+    // An old-style mouse report: button, column and row follow as bytes.
+    if (b.size() < used + 3) return incomplete();
+    return take(Event{}, used + 3);
+  }
+  if (final == '~' && params == "200") {
+    Decoded d = take(Event{}, used);
+    d.pasteStart = true;
+    return d;
+  }
+
   if (params.starts_with('<') && (final == 'M' || final == 'm')) {
     return take(sgrMouse(params.substr(1), static_cast<char>(final)), used);
   }
-  std::vector<std::string_view> fields = splitFields(params);
+  std::vector<std::string_view> fields = splitOn(params, ';');
   Mod mod = modifiers(fields.size() > 1 ? decimal(fields[1]).value_or(0) : 0);
   if (final == 'Z') return take(KeyEvent(KeyTab, mod | ModShift), used);
   if (final != 'M') {
@@ -272,7 +272,7 @@ Decoded csiKey(std::string_view b) {
 
 Event sgrMouse(std::string_view params, char final) {
   constexpr long long kLimit = 0x100000;
-  std::vector<std::string_view> fields = splitFields(params);
+  std::vector<std::string_view> fields = splitOn(params, ';');
   if (fields.size() != 3) return Event{};
   long long v[3];
   for (int i = 0; i < 3; i++) {

@@ -21,7 +21,16 @@ struct Decoded {
   Event event;  // key KeyNone: the bytes meant nothing
   size_t used = 0;
   bool incomplete = false;
+  // The bytes (ESC [200~) begin a bracketed paste; its text follows, up to
+  // ESC [201~.
+  bool pasteStart = false;
+  // A control sequence ran past kMaxSequence bytes: they are dropped, and
+  // so is the rest of the sequence when it comes.
+  bool overlong = false;
 };
+
+// The longest control sequence the decoder waits for.
+constexpr size_t kMaxSequence = 256;
 
 struct DecodeResult {
   std::vector<Event> events;
@@ -34,7 +43,9 @@ struct keyDecoder {
 
   // Decodes as much of the bytes as possible. With final set the bytes will
   // never be continued, so an incomplete sequence is decoded as what it is
-  // so far (a lone Escape, Alt plus a character...) and the rest is empty.
+  // so far (a lone Escape, Alt plus a character...) and the rest is empty,
+  // unless a paste has not ended. A stream read piece by piece goes through
+  // an InputDecoder instead (input.h), which keeps that state between reads.
   DecodeResult decode(std::string_view bytes, bool final) const;
 
   Decoded one(std::string_view bytes) const;
@@ -47,7 +58,8 @@ keyDecoder newKeyDecoder(const Terminfo& ti);
 Decoded partial(std::string_view bytes);
 // The first character of the bytes: a control character, ASCII or UTF-8.
 Decoded single(std::string_view bytes);
-// A CSI sequence; the bytes start with ESC "[".
+// A CSI sequence; the bytes start with ESC "[". An old-style mouse report
+// (ESC [M and three bytes) is swallowed whole.
 Decoded csiKey(std::string_view bytes);
 // An SGR mouse report: the parameters after "<" and the final byte.
 Event sgrMouse(std::string_view params, char final);

@@ -10,6 +10,7 @@ void PrintTo(const Event& ev, std::ostream* os) {
   *os << "{key " << ev.key << " rune " << static_cast<unsigned>(ev.rune) << " mod "
       << int(ev.mod);
   if (ev.key == KeyMouse) *os << " mouse " << int(ev.mouse) << " at " << ev.x << "," << ev.y;
+  if (ev.key == KeyPaste) *os << " text " << testing::PrintToString(ev.text);
   if (ev.resize) *os << " resize";
   *os << "}";
 }
@@ -134,7 +135,7 @@ TEST(DecodeTest, Modifiers) {
 
 TEST(DecodeTest, UnknownSequencesAreSwallowed) {
   expectFinal({
-      {"\x1b[Mab", {R('a'), R('b')}},  // ESC [ M uses three bytes
+      {"\x1b[M !!ab", {R('a'), R('b')}},  // an old-style mouse report and its three bytes
       {"\x1b[99~x", {R('x')}},
       {"\x1b[x~", {R('~')}},  // "x" is the final byte
       {"\x1b[?1u", {}},
@@ -186,6 +187,7 @@ TEST(DecodeTest, IncompleteSequencesWait) {
       {"\x1b[1;5", {}, "\x1b[1;5"},
       {"\x1b[[", {}, "\x1b[["},
       {"\x1b[<0;10;5", {}, "\x1b[<0;10;5"},
+      {"\x1b[M !", {}, "\x1b[M !"},
       {"x\xe2\x82", {R('x')}, "\xe2\x82"},
       {"\x1b\xe2", {}, "\x1b\xe2"},
   };

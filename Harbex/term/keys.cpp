@@ -43,13 +43,9 @@ Status Keys::fill() {
     for (const screen::Event& ev : *evs) enqueue(ev);
     return {};
   }
-  Result<size_t> n = t_->ReadTimeout(buf_.data(), buf_.size(), pending_.empty() ? kIdleWait : kSequenceWait);
+  Result<size_t> n = t_->ReadTimeout(buf_.data(), buf_.size(), input_.waiting() ? kSequenceWait : kIdleWait);
   if (!n) return n.error();
-  pending_.append(buf_.data(), *n);
-  if (pending_.empty()) return {};
-  DecodeResult r = dec_.decode(pending_, *n == 0);
-  pending_ = std::move(r.rest);
-  for (const screen::Event& ev : r.events) enqueue(ev);
+  for (const screen::Event& ev : input_.feed(std::string_view(buf_.data(), *n), *n == 0)) enqueue(ev);
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "Harbex/host.h"
 #include "Harbex/term/decode.h"
+#include "Harbex/term/input.h"
 #include "Harbex/term/tty.h"
 
 namespace harbex::term {
@@ -42,8 +43,8 @@ class Keys : public KeyTerminal {
   keyTTY* events_ = nullptr;  // t_ as an event device, if it is one
   pauser* pauser_ = nullptr;  // t_ as a pauser, if it is one
   keyDecoder dec_;
+  InputDecoder input_{dec_};
   std::deque<screen::Code> queue_;
-  std::string pending_;
   std::array<char, 256> buf_{};
   bool closed_ = false;
 };

@@ -46,6 +46,16 @@ class tty {
   // Columns and rows.
   virtual Result<std::pair<int, int>> Size() = 0;
   virtual Result<size_t> Write(std::string_view data) = 0;
+
+  // Full-screen use. The bytes that put the terminal's output modes back
+  // (style, cursor, keypad, mouse, paste, alternate screen): a device that
+  // can writes them before it restores its input mode when a fatal signal
+  // ends the program. Empty: none.
+  virtual void setUndoBytes(std::string_view bytes) {}
+  // Receives a token when the program goes on after it was stopped; the
+  // device has put its raw mode back by then. Null where programs do not
+  // stop.
+  virtual SignalQueue* continued() { return nullptr; }
 };
 
 // A device that delivers decoded events; it is never asked for bytes.
@@ -65,8 +75,10 @@ class pauser {
 };
 
 // Opens this system's terminal device in raw mode. screenMode asks for what
-// the full-screen terminal needs (mouse input where the device has a mode
-// for it) rather than the prompt's line mode.
+// the full-screen terminal needs rather than the prompt's line mode: mouse
+// input where the device has a mode for it, and on POSIX systems SIGHUP and
+// SIGTERM end the input (as end of file) instead of the program, which
+// ends when the device is restored.
 Result<std::shared_ptr<tty>> openTTY(bool screenMode);
 
 struct keysDevice {

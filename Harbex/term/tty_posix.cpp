@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -22,30 +23,44 @@ Error errnoError(const std::string& what, int err = errno) {
 }
 
 // The terminals currently open, as the signal handlers see them: a fatal
-// signal puts every terminal that is in raw mode back into the mode it was
-// found in, and SIGWINCH wakes each terminal's reader through its pipe.
-// Signal handlers can reach nothing but globals, hence this table.
+// signal writes every terminal's undo bytes and puts every terminal that is
+// in raw mode back into the mode it was found in; SIGWINCH, SIGCONT and the
+// signals that end a full screen's input wake each terminal's reader
+// through its pipe. Signal handlers can reach nothing but globals, hence
+// this table.
 constexpr int kSlots = 8;
 
 struct ttySlot {
   std::atomic<int> fd{-1};  // -1: free
   std::atomic<int> wake{-1};
   std::atomic<bool> raw{false};
+  std::atomic<bool> screen{false};  // SIGHUP and SIGTERM end its input
   termios saved{};
+  char undo[kMaxUndoBytes] = {};
+  std::atomic<size_t> undoLength{0};
 };
 
 ttySlot slots[kSlots];
 std::mutex slotsMu;
 struct sigaction previousAction[NSIG];
+// SIGHUP or SIGTERM, held back while a full screen is open.
+std::atomic<int> heldSignal{0};
+
+// What the reader finds in its wake-up pipe.
+constexpr char kWakeResize = 'w';
+constexpr char kWakeContinue = 'c';
+constexpr char kWakeEnd = 'e';
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-int takeSlot(int fd, int wake, const termios& saved) {
+int takeSlot(int fd, int wake, const termios& saved, bool screen) {
   std::lock_guard lock(slotsMu);
   for (int i = 0; i < kSlots; i++) {
     if (slots[i].fd.load() >= 0) continue;
     slots[i].saved = saved;
     slots[i].raw.store(false);
+    slots[i].screen.store(screen);
+    slots[i].undoLength.store(0);
     slots[i].wake.store(wake);
     slots[i].fd.store(fd);
     return i;
@@ -56,26 +71,61 @@ int takeSlot(int fd, int wake, const termios& saved) {
 void freeSlot(int i) {
   std::lock_guard lock(slotsMu);
   slots[i].raw.store(false);
+  slots[i].screen.store(false);
+  slots[i].undoLength.store(0);
   slots[i].wake.store(-1);
   slots[i].fd.store(-1);
 }
 
+bool anyScreenOpen() {
+  for (const ttySlot& slot : slots) {
+    if (slot.fd.load() >= 0 && slot.screen.load()) return true;
+  }
+  return false;
+}
+
+void wakeAll(char why, bool screensOnly) {
+  for (ttySlot& slot : slots) {
+    int wake = slot.wake.load();
+    if (wake >= 0 && (!screensOnly || slot.screen.load())) {
+      ssize_t n = write(wake, &why, 1);
+      (void)n;  // a full pipe already holds a wake-up
+    }
+  }
+}
+
 // Later terminals first, so that the first one's saved mode, the one the
-// user had, is what stays.
+// user had, is what stays. Undo bytes go out before the mode changes.
 void restoreAllForSignal() {
   for (int i = kSlots - 1; i >= 0; i--) {
     int fd = slots[i].fd.load();
-    if (fd >= 0 && slots[i].raw.load()) tcsetattr(fd, TCSANOW, &slots[i].saved);
+    if (fd < 0) continue;
+    size_t undo = slots[i].undoLength.load();
+    if (undo > 0) {
+      ssize_t n = write(fd, slots[i].undo, undo);
+      (void)n;  // nothing more can be done about a terminal that is gone
+    }
+    if (slots[i].raw.load()) tcsetattr(fd, TCSANOW, &slots[i].saved);
   }
+}
+
+// Puts every terminal back and hands the signal to whatever was there
+// before us (normally the default action, which ends the process).
+void dieOf(int sig) {
+  restoreAllForSignal();
+  sigaction(sig, &previousAction[sig], nullptr);
+  raise(sig);
 }
 
 void onFatalSignal(int sig) {
   int savedErrno = errno;
-  restoreAllForSignal();
-  // Whatever was there before us (normally the default action) handles the
-  // signal once this handler returns.
-  sigaction(sig, &previousAction[sig], nullptr);
-  raise(sig);
+  if ((sig == SIGHUP || sig == SIGTERM) && anyScreenOpen()) {
+    int none = 0;
+    heldSignal.compare_exchange_strong(none, sig);
+    wakeAll(kWakeEnd, true);
+  } else {
+    dieOf(sig);
+  }
   errno = savedErrno;
 }
 
@@ -84,21 +134,37 @@ bool isFunction(const struct sigaction& act) {
   return act.sa_handler != SIG_DFL && act.sa_handler != SIG_IGN;
 }
 
-void onResize(int sig, siginfo_t* info, void* context) {
-  int savedErrno = errno;
-  for (ttySlot& slot : slots) {
-    int wake = slot.wake.load();
-    if (wake >= 0) {
-      ssize_t n = write(wake, "w", 1);
-      (void)n;  // a full pipe already holds a wake-up
-    }
-  }
+void chain(int sig, siginfo_t* info, void* context) {
   const struct sigaction& prev = previousAction[sig];
   if (isFunction(prev)) {
     if (prev.sa_flags & SA_SIGINFO) prev.sa_sigaction(sig, info, context);
     else prev.sa_handler(sig);
   }
+}
+
+void onResize(int sig, siginfo_t* info, void* context) {
+  int savedErrno = errno;
+  wakeAll(kWakeResize, false);
+  chain(sig, info, context);
   errno = savedErrno;
+}
+
+void onContinue(int sig, siginfo_t* info, void* context) {
+  int savedErrno = errno;
+  wakeAll(kWakeContinue, false);
+  chain(sig, info, context);
+  errno = savedErrno;
+}
+
+void installChained(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction prev {};
+  if (sigaction(sig, nullptr, &prev) != 0) return;
+  previousAction[sig] = prev;
+  struct sigaction act {};
+  act.sa_sigaction = handler;
+  act.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  sigaction(sig, &act, nullptr);
 }
 
 void installSignalHandlers() {
@@ -115,15 +181,8 @@ void installSignalHandlers() {
       sigemptyset(&act.sa_mask);
       sigaction(sig, &act, nullptr);
     }
-    struct sigaction prev {};
-    if (sigaction(SIGWINCH, nullptr, &prev) == 0) {
-      previousAction[SIGWINCH] = prev;
-      struct sigaction act {};
-      act.sa_sigaction = onResize;
-      act.sa_flags = SA_SIGINFO | SA_RESTART;
-      sigemptyset(&act.sa_mask);
-      sigaction(SIGWINCH, &act, nullptr);
-    }
+    installChained(SIGWINCH, onResize);
+    installChained(SIGCONT, onContinue);
   });
 }
 
@@ -158,8 +217,9 @@ bool makePipe(int& readEnd, int& writeEnd) {
 
 }  // namespace
 
-Result<std::shared_ptr<posixTTY>> posixTTY::open(const std::string& path) {
+Result<std::shared_ptr<posixTTY>> posixTTY::open(const std::string& path, bool screenMode) {
   std::shared_ptr<posixTTY> t(new posixTTY());
+  t->screenMode_ = screenMode;
   t->fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (t->fd_ < 0) return errnoError("cannot open the terminal " + path);
   if (!isatty(t->fd_)) return makeError(path + " is not a terminal");
@@ -167,7 +227,7 @@ Result<std::shared_ptr<posixTTY>> posixTTY::open(const std::string& path) {
   if (!makePipe(t->wakeRead_, t->wakeWrite_)) return errnoError("cannot create a pipe");
 
   installSignalHandlers();
-  t->slot_ = takeSlot(t->fd_, t->wakeWrite_, t->saved_);
+  t->slot_ = takeSlot(t->fd_, t->wakeWrite_, t->saved_, screenMode);
   if (t->slot_ < 0) return makeError("too many terminals are open");
   t->raw_ = rawMode(t->saved_);
   if (Status s = t->resume(); !s) return s.error();
@@ -182,16 +242,37 @@ posixTTY::~posixTTY() {
   }
 }
 
+// Takes what the signal handlers left in the pipe: a size change, or a
+// continue after a stop (raw input again; the size may have changed too).
 void posixTTY::drainWakeups() {
-  char sink[64];
-  while (read(wakeRead_, sink, sizeof sink) > 0) {
+  char why[64];
+  bool resized = false, continued = false;
+  ssize_t n;
+  while ((n = read(wakeRead_, why, sizeof why)) > 0) {
+    for (ssize_t i = 0; i < n; i++) {
+      resized = resized || why[i] == kWakeResize;
+      continued = continued || why[i] == kWakeContinue;
+    }
   }
+  if (continued && slot_ >= 0 && slots[slot_].raw.load()) (void)setMode(fd_, raw_);
+  if (continued) continued_.post();
+  if (resized || continued) resized_.post();
+}
+
+std::optional<Error> posixTTY::endedBySignal() const {
+  if (!screenMode_) return std::nullopt;
+  switch (heldSignal.load()) {
+    case SIGHUP: return makeError("the terminal was hung up", ErrKind::Eof);
+    case SIGTERM: return makeError("the program was asked to end", ErrKind::Eof);
+  }
+  return std::nullopt;
 }
 
 Result<size_t> posixTTY::ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) {
   using clock = std::chrono::steady_clock;
   const clock::time_point deadline = clock::now() + timeout;
   while (true) {
+    if (std::optional<Error> ended = endedBySignal()) return *ended;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
     int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -202,7 +283,7 @@ Result<size_t> posixTTY::ReadTimeout(char* buf, size_t len, std::chrono::millise
     }
     if (fds[1].revents & POLLIN) {
       drainWakeups();
-      resized_.post();
+      continue;
     }
     if (fds[0].revents & POLLNVAL) return makeError("the terminal is closed");
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -255,17 +336,29 @@ Status posixTTY::resume() {
   return setMode(fd_, raw_);
 }
 
+void posixTTY::setUndoBytes(std::string_view bytes) {
+  if (slot_ < 0) return;
+  ttySlot& slot = slots[slot_];
+  size_t n = std::min(bytes.size(), kMaxUndoBytes);
+  slot.undoLength.store(0);
+  std::memcpy(slot.undo, bytes.data(), n);
+  slot.undoLength.store(n);
+}
+
 Status posixTTY::Restore() {
   if (restored_) return *restored_;
   restored_ = setMode(fd_, saved_);
   freeSlot(slot_);
   slot_ = -1;
+  // A signal held back while the screen was open takes effect now that the
+  // terminal is given back.
+  if (screenMode_ && heldSignal.load() != 0 && !anyScreenOpen()) dieOf(heldSignal.exchange(0));
   return *restored_;
 }
 
 Result<std::shared_ptr<tty>> openTTY(bool screenMode) {
-  (void)screenMode;  // a terminal's mouse reports are switched on by escape sequences
-  Result<std::shared_ptr<posixTTY>> t = posixTTY::open("/dev/tty");
+  // A terminal's mouse reports are switched on by escape sequences.
+  Result<std::shared_ptr<posixTTY>> t = posixTTY::open("/dev/tty", screenMode);
   if (!t) return t.error();
   return std::shared_ptr<tty>(*t);
 }

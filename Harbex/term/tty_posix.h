@@ -14,14 +14,21 @@
 
 namespace harbex::term {
 
+constexpr size_t kMaxUndoBytes = 256;
+
 // Raw input: no echo, no line editing, no signal keys (Ctrl+C arrives as a
 // key), no flow control; output processing stays as it was, so "\r\n" and
-// "\n" keep working. Fatal signals put the terminal back before the process
-// dies, and size changes (SIGWINCH) reach Resized.
+// "\n" keep working. Fatal signals write the undo bytes and put the
+// terminal back before the process dies; size changes (SIGWINCH) reach
+// Resized; after SIGCONT raw input is set again and continued() gets a token.
 class posixTTY : public tty, public pauser {
  public:
-  // Opens the terminal device at path and switches it to raw input.
-  static Result<std::shared_ptr<posixTTY>> open(const std::string& path);
+  // Opens the terminal device at path and switches it to raw input. With
+  // screenMode, SIGHUP and SIGTERM make reads fail with an end-of-input
+  // error instead of ending the program; the signal takes effect when the
+  // last such device is restored, so a full-screen program can save its
+  // work and give the terminal back first.
+  static Result<std::shared_ptr<posixTTY>> open(const std::string& path, bool screenMode = false);
   ~posixTTY() override;
 
   posixTTY(const posixTTY&) = delete;
@@ -35,6 +42,9 @@ class posixTTY : public tty, public pauser {
   Result<std::pair<int, int>> Size() override;
   // Writes everything, across short writes and interruptions.
   Result<size_t> Write(std::string_view data) override;
+  // At most kMaxUndoBytes are kept.
+  void setUndoBytes(std::string_view bytes) override;
+  SignalQueue* continued() override { return &continued_; }
 
   // The mode found at opening, while other programs use the terminal.
   Status pause() override;
@@ -44,6 +54,7 @@ class posixTTY : public tty, public pauser {
  private:
   posixTTY() = default;
   void drainWakeups();
+  std::optional<Error> endedBySignal() const;
 
   int fd_ = -1;
   int wakeRead_ = -1;  // readable after SIGWINCH
@@ -52,6 +63,8 @@ class posixTTY : public tty, public pauser {
   termios saved_{};
   termios raw_{};
   SignalQueue resized_;
+  SignalQueue continued_;
+  bool screenMode_ = false;
   std::optional<Status> restored_;
 };
 

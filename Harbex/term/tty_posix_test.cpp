@@ -1,5 +1,6 @@
 #include "Harbex/term/tty_posix.h"
 
+#include "Harbex/term/fullscreen.h"
 #include "Harbex/term/keys.h"
 
 #include <fcntl.h>
@@ -7,10 +8,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace harbex::term {
@@ -196,17 +199,17 @@ TEST_F(ptyTest, OpeningSomethingElseFails) {
   EXPECT_FALSE(posixTTY::open("/nonexistent/tty"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QORSH_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QORSH_SANITIZER_TAKES_SEGV 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QORSH_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QORSH_SANITIZER_TAKES_SEGV 1
 #endif
 #endif
 
 TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
-#ifdef QORSH_ASAN
-  // The address sanitizer takes SIGSEGV for itself.
+#ifdef QORSH_SANITIZER_TAKES_SEGV
+  // The address and thread sanitizers take SIGSEGV for themselves.
   const int signals[] = {SIGTERM, SIGHUP};
 #else
   const int signals[] = {SIGTERM, SIGHUP, SIGSEGV};
@@ -223,6 +226,90 @@ TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
         << sig;
     EXPECT_TRUE(isCooked()) << sig;
   }
+}
+
+// A screen over the terminal device, as the editors use it.
+class ptyScreenTest : public ptyTest {
+ protected:
+  std::shared_ptr<Screen> openScreenHere() {
+    Result<std::shared_ptr<posixTTY>> t = posixTTY::open(path_, true);
+    if (!t) return nullptr;
+    ScreenSettings s = *screenSettingsFor("xterm", false);
+    Result<std::shared_ptr<Screen>> screen = Screen::create(*t, ANSI(), s);
+    return screen ? *screen : nullptr;
+  }
+
+  // Waits until the condition holds; false after five seconds.
+  static bool eventually(const std::function<bool()>& cond) {
+    for (int i = 0; i < 500; i++) {
+      if (cond()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return cond();
+  }
+
+  const std::string undoneModes = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
+};
+
+TEST_F(ptyScreenTest, ContinuingSetsRawInputAgainAndRedraws) {
+  auto s = openScreenHere();
+  ASSERT_TRUE(s);
+  s->SetCell(2, 1, screen::Cell{U'a'});
+  ASSERT_TRUE(s->Flush());
+  shown();
+  // What a shell does to the terminal while the program is stopped.
+  ASSERT_EQ(tcsetattr(observer_, TCSANOW, &cooked_), 0);
+  raise(SIGCONT);
+  EXPECT_TRUE(eventually([&] { return isRaw(); }));
+  std::string redraw;
+  EXPECT_TRUE(eventually([&] {
+    redraw += shown();
+    return redraw.find("\x1b[2;3Ha") != std::string::npos;
+  })) << testing::PrintToString(redraw);
+  EXPECT_NE(redraw.find("\x1b[?1049h"), std::string::npos);
+  ASSERT_TRUE(s->Close());
+  EXPECT_TRUE(isCooked());
+}
+
+TEST_F(ptyScreenTest, HangUpAndTerminateEndTheInputFirst) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    EXPECT_EXIT(
+        {
+          auto s = openScreenHere();
+          if (!s) exit(1);
+          raise(sig);
+          Result<screen::Event> ev = s->PollEvent();
+          if (ev || !ev.error().is(ErrKind::Eof)) exit(2);
+          std::string want = sig == SIGHUP ? "the terminal was hung up" : "the program was asked to end";
+          if (ev.error().message != want) exit(3);
+          (void)s->Close();  // the signal takes effect here
+          exit(4);
+        },
+        testing::KilledBySignal(sig), "")
+        << sig;
+    EXPECT_TRUE(isCooked()) << sig;
+    std::string out = shown();
+    EXPECT_NE(out.rfind(undoneModes), std::string::npos) << sig << testing::PrintToString(out);
+  }
+}
+
+TEST_F(ptyScreenTest, FatalSignalWritesTheUndoBytes) {
+  EXPECT_EXIT(
+      {
+        rlimit noCore{};
+        setrlimit(RLIMIT_CORE, &noCore);
+        auto s = openScreenHere();
+        if (!s) exit(1);
+        s->ShowCursor(0, 0, screen::CursorBlock);
+        (void)s->Flush();
+        raise(SIGQUIT);
+        exit(2);
+      },
+      testing::KilledBySignal(SIGQUIT), "");
+  EXPECT_TRUE(isCooked());
+  std::string out = shown();
+  EXPECT_NE(out.find("\x1b[m\x1b[0 q\x1b[?25h\x1b[?1l\x1b>" + undoneModes), std::string::npos)
+      << testing::PrintToString(out);
 }
 
 }  // namespace

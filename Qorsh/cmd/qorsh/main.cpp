@@ -1,9 +1,7 @@
 // The program entry: wires the operating-system host to one shell and runs
 // it in one of four ways (/C, a batch file, /K, or the prompt).
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "Harbex/buildinfo/buildinfo.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Harbex/term/fullscreen.h"
 #include "Harbex/term/keys.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
@@ -30,23 +29,9 @@ namespace {
 const char* const buildVersion = "0.1.0.1818";
 const char* const productName = "qorsh";
 
-// The flag the Ctrl+C handler sets; the shell's own interrupted flag.
-std::atomic<bool>* interruptFlag = nullptr;
-
-void onInterrupt(int) {
-  if (interruptFlag) interruptFlag->store(true);
-}
-
-// Ctrl+C sets the shell's interrupted flag and nothing else.
-void interrupts(Shell& sh) {
-  static_assert(std::atomic<bool>::is_always_lock_free);
-  interruptFlag = sh.interrupted.get();
-  struct sigaction sa {};
-  sa.sa_handler = onInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-}
+// Ctrl+C sets the shell's interrupted flag (shared with its sub-shells), and
+// ends a read of the terminal or of standard input that waits for a person.
+void interrupts(Shell& sh) { harbex::catchInterrupts(sh.interrupted.get()); }
 
 void writeAll(int fd, const std::string& text) {
   harbex::OSFile f(fd, false);
@@ -94,16 +79,21 @@ int run(const std::vector<std::string>& words) {
   harbex::Host host;
   host.files = std::make_shared<harbex::OSFiles>();
   host.processes = std::make_shared<harbex::OSProcesses>();
+  host.screen = harbex::term::openScreen;
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
   host.env = startEnv(drives);
+  host.questionTerminal = harbex::openControllingTerminal;
 
   std::string version = buildVersion;
   if (!version.empty() && version[0] == 'v') version.erase(0, 1);
   Version = version;
 
-  StartupSwitches sw = scanSwitches(words);
+  StartupSwitches sw = scanSwitches(words, std::nullopt, [&host](const std::string& path) {
+    auto info = host.files->Stat(path);
+    return info && !info->isDir;
+  });
   using A = StartupSwitches::Action;
   switch (sw.action) {
     case A::Version:
@@ -132,6 +122,11 @@ int run(const std::vector<std::string>& words) {
   }
   if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
+    // A name that begins with "/" is a host path (what the system passes
+    // for a "#!" batch file found on PATH): in shell form it names the same
+    // file whatever drive the shell is on.
+    std::string name = words[sw.firstWord];
+    if (name[0] == '/') name = drives.WindowsPath(name);
     // The words arrive without the quotes they were typed with; a word with
     // blanks gets them back, so that it stays one batch parameter.
     std::vector<std::string> args;
@@ -141,10 +136,10 @@ int run(const std::vector<std::string>& words) {
     }
     // A file that cannot be read is reported by callBatch; the program then
     // ends with 1, not with the untouched last-command result 0.
-    auto hp = sh.hostPath(words[sw.firstWord]);
+    auto hp = sh.hostPath(name);
     auto fi = hp ? host.files->Stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
     bool readable = fi && !fi->isDir;
-    callBatch(sh, words[sw.firstWord], args);
+    callBatch(sh, name, args);
     if (!readable) return 1;
     if (sh.exited) return exitStatus(sh.exitCode);
     if (sh.exitB) return exitStatus(sh.errorlevel);
@@ -175,6 +170,7 @@ int run(const std::vector<std::string>& words) {
 }  // namespace qorsh
 
 int main(int argc, char** argv) {
+  harbex::openClosedStdStreams();
   harbex::ignoreSigpipe();
   std::vector<std::string> words(argv + 1, argv + argc);
   return qorsh::run(words);

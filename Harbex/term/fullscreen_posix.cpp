@@ -1,0 +1,21 @@
+#ifndef _WIN32
+
+#include <cstdlib>
+
+#include "Harbex/term/fullscreen.h"
+
+namespace harbex::term {
+
+Result<std::shared_ptr<screen::Terminal>> openScreen() {
+  Result<ScreenSettings> settings = screenSettingsFor(std::getenv("TERM"), std::getenv("NO_COLOR") != nullptr);
+  if (!settings) return settings.error();
+  Result<std::shared_ptr<tty>> device = openTTY(true);
+  if (!device) return device.error();
+  Result<std::shared_ptr<Screen>> s = Screen::create(*device, ANSI(), *settings);
+  if (!s) return s.error();
+  return std::shared_ptr<screen::Terminal>(*s);
+}
+
+}  // namespace harbex::term
+
+#endif  // _WIN32

@@ -1,0 +1,25 @@
+#include "Harbex/term/width.h"
+
+#include <utf8proc.h>
+
+namespace harbex::term {
+
+int terminalWidth(char32_t r) {
+  if (r >= 0x20 && r < 0x7f) return 1;
+  if (r > 0x10ffff) return 1;
+  // Hangul vowels and final consonants join the syllable before them.
+  if ((r >= 0x1160 && r <= 0x11ff) || (r >= 0xd7b0 && r <= 0xd7ff)) return 0;
+  int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(r));
+  return w < 0 ? 0 : (w > 2 ? 2 : w);
+}
+
+bool drawable(char32_t r) {
+  if (r >= 0x20 && r < 0x7f) return true;
+  if (r < 0xa0 || r > 0x10ffff || (r >= 0xd800 && r <= 0xdfff)) return false;
+  if (utf8proc_category(static_cast<utf8proc_int32_t>(r)) == UTF8PROC_CATEGORY_CN) return false;
+  return terminalWidth(r) > 0;
+}
+
+int cellWidth(char32_t r) { return drawable(r) && terminalWidth(r) == 2 ? 2 : 1; }
+
+}  // namespace harbex::term

@@ -1,0 +1,23 @@
+// How wide characters are on a terminal, and which ones the full-screen
+// terminal draws as they are. Editors lay their text out with cellWidth, so
+// that what they put in the cells and what the terminal shows agree.
+#pragma once
+
+namespace harbex::term {
+
+// The columns a terminal gives a character: 2 for wide ones (East Asian
+// wide and full-width forms, most emoji), 0 for combining marks and other
+// zero-width characters, 1 for the rest.
+int terminalWidth(char32_t r);
+
+// Whether the screen writes the character itself. Controls (C0, DEL, C1),
+// surrogates, unassigned code points, values past U+10FFFF and zero-width
+// characters cannot stand in a cell of their own; the screen draws "?"
+// instead.
+bool drawable(char32_t r);
+
+// The cells a character takes on the screen: 2 for a drawable wide
+// character (its right cell holds rune 0), 1 for everything else.
+int cellWidth(char32_t r);
+
+}  // namespace harbex::term

@@ -1,0 +1,114 @@
+// Micro-benchmarks of the full-screen terminal on a 200 by 60 screen: the
+// bytes a frame writes when one cell changes, and the bytes and time of a
+// full repaint (every cell with its own character and colours).
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "Harbex/term/fullscreen.h"
+
+namespace harbex::term {
+namespace {
+
+using namespace screen;
+
+constexpr int kCols = 200, kRows = 60;
+
+// A terminal that takes everything written and never has input.
+class sinkTTY : public tty {
+ public:
+  Result<size_t> ReadTimeout(char*, size_t, std::chrono::milliseconds timeout) override {
+    std::this_thread::sleep_for(timeout);
+    return size_t{0};
+  }
+  SignalQueue& Resized() override { return resized_; }
+  Status Restore() override { return {}; }
+  Result<std::pair<int, int>> Size() override { return std::pair{kCols, kRows}; }
+  Result<size_t> Write(std::string_view data) override {
+    bytes += data.size();
+    frames++;
+    return data.size();
+  }
+
+  size_t bytes = 0;
+  size_t frames = 0;
+
+ private:
+  SignalQueue resized_;
+};
+
+std::pair<std::shared_ptr<sinkTTY>, std::shared_ptr<Screen>> openSink() {
+  auto dev = std::make_shared<sinkTTY>();
+  ScreenSettings settings;
+  settings.mouse = settings.paste = true;
+  return {dev, *Screen::create(dev, ANSI(), settings)};
+}
+
+// Text in changing colours in every cell, and a cursor at the bottom.
+void drawPage(Screen& s, int shift) {
+  for (int r = 0; r < kRows; r++) {
+    for (int c = 0; c < kCols; c++) {
+      int k = r * kCols + c + shift;
+      Cell cell{static_cast<char32_t>('!' + k % 94), static_cast<Color>(k / 7 % 16),
+                static_cast<Color>(k / 13 % 8), static_cast<Attr>(k / 31 % 2 ? AttrBold : 0)};
+      s.SetCell(c, r, cell);
+    }
+  }
+  s.ShowCursor(10, kRows - 1, CursorUnderline);
+}
+
+void reportBytes(benchmark::State& state, sinkTTY& dev, size_t bytesBefore, size_t framesBefore) {
+  size_t frames = dev.frames - framesBefore;
+  state.counters["bytes/frame"] = frames ? static_cast<double>(dev.bytes - bytesBefore) / frames : 0;
+}
+
+void BM_OneCellChange(benchmark::State& state) {
+  auto [dev, s] = openSink();
+  drawPage(*s, 0);
+  (void)s->Flush();
+  size_t bytes = dev->bytes, frames = dev->frames;
+  bool x = false;
+  for (auto _ : state) {
+    s->SetCell(kCols / 2, kRows / 2, Cell{x ? U'x' : U'y'});
+    x = !x;
+    benchmark::DoNotOptimize(s->Flush());
+  }
+  reportBytes(state, *dev, bytes, frames);
+  (void)s->Close();
+}
+BENCHMARK(BM_OneCellChange);
+
+void BM_FullRepaint(benchmark::State& state) {
+  auto [dev, s] = openSink();
+  drawPage(*s, 0);
+  (void)s->Flush();
+  size_t bytes = dev->bytes, frames = dev->frames;
+  for (auto _ : state) {
+    s->sync();
+    benchmark::DoNotOptimize(s->Flush());
+  }
+  reportBytes(state, *dev, bytes, frames);
+  (void)s->Close();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+
+// Every cell changes (a page scrolled by one), without clearing first.
+void BM_EveryCellChanges(benchmark::State& state) {
+  auto [dev, s] = openSink();
+  drawPage(*s, 0);
+  (void)s->Flush();
+  size_t bytes = dev->bytes, frames = dev->frames;
+  int shift = 0;
+  for (auto _ : state) {
+    drawPage(*s, shift += kCols);
+    benchmark::DoNotOptimize(s->Flush());
+  }
+  reportBytes(state, *dev, bytes, frames);
+  (void)s->Close();
+}
+BENCHMARK(BM_EveryCellChanges)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace harbex::term
+
+BENCHMARK_MAIN();
