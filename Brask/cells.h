@@ -54,6 +54,8 @@ std::vector<char32_t> textCells(std::u32string_view text);
 
 }  // namespace brask
 
+#include <algorithm>
+
 #include "Brask/line.h"
 
 namespace brask {
@@ -66,22 +68,40 @@ struct CellPlace {
   std::int64_t col = 0;
 };
 
+// A point a walk over a line's layout can start from: a character index and
+// the place its first cell would take. Everything after it depends only on
+// the characters before it, so a mark stays true for a line that differs
+// only after it.
+struct LayoutMark {
+  std::int64_t index = 0;
+  CellPlace place;
+};
+
 // Lays out the cells of a line one by one, without building them all: a
 // tab becomes spaces to the next tab stop (or ^I in list form, which also
 // ends the line with a "$"), other characters their screen form; with wrap,
 // cells go onto rows of `width`, and a wide character is never split.
 class LineLayout {
  public:
+  // Walks remember a mark every this many characters (see LayoutMarks).
+  static constexpr std::int64_t kMarkEvery = 1024;
+
   LineLayout(std::int64_t tabStop, bool list, bool wrap, int width)
-      : tabStop_(tabStop), list_(list), wrap_(wrap), width_(width) {}
+      : tabStop_(tabStop), list_(list), wrap_(wrap), width_(wrap ? width : 0) {}
+  bool operator==(const LineLayout&) const = default;
 
   // Calls fn(char index, cell rune, place) for every cell in order (the "$"
   // of list form has the index of the end position); fn returns false to
   // stop. Returns the place after the last cell laid out, which is the end
   // position when the walk was not stopped.
+  //
+  // The walk begins at `from`. When `marks` is given (holding the marks at
+  // 0, kMarkEvery, 2 * kMarkEvery... as far as known), every mark the walk
+  // passes beyond them is added.
   template <class F>
-  CellPlace walk(const Line& line, F&& fn) const {
-    CellPlace p;
+  CellPlace walk(const Line& line, F&& fn, LayoutMark from = {},
+                 std::vector<LayoutMark>* marks = nullptr) const {
+    CellPlace p = from.place;
     std::vector<char32_t> form;
     auto put = [&](std::int64_t index, size_t from) {
       for (size_t j = from; j < form.size(); ++j) {
@@ -101,24 +121,29 @@ class LineLayout {
       return true;
     };
     auto n = static_cast<std::int64_t>(line.size());
-    for (std::int64_t i = 0; i < n; ++i) {
-      char32_t c = line[static_cast<size_t>(i)];
-      if (c >= 0x20 && c < 0x7f) {  // the common case: one cell, itself
-        if (wrap_ && p.col >= width_ && p.col > 0) {
-          ++p.row;
-          p.col = 0;
+    for (std::int64_t i = from.index; i < n;) {
+      if (marks && i % kMarkEvery == 0 && static_cast<std::int64_t>(marks->size()) == i / kMarkEvery)
+        marks->push_back(LayoutMark{i, p});
+      std::int64_t stop = std::min(n, (i / kMarkEvery + 1) * kMarkEvery);
+      for (; i < stop; ++i) {
+        char32_t c = line[static_cast<size_t>(i)];
+        if (c >= 0x20 && c < 0x7f) {  // the common case: one cell, itself
+          if (wrap_ && p.col >= width_ && p.col > 0) {
+            ++p.row;
+            p.col = 0;
+          }
+          if (!fn(i, c, p)) return p;
+          ++p.cell;
+          ++p.col;
+          continue;
         }
-        if (!fn(i, c, p)) return p;
-        ++p.cell;
-        ++p.col;
-        continue;
+        form.clear();
+        if (c == U'\t' && !list_)
+          form.assign(static_cast<size_t>(tabStop_ - p.cell % tabStop_), U' ');
+        else
+          appendRuneCells(form, c);
+        if (!put(i, 0)) return p;
       }
-      form.clear();
-      if (c == U'\t' && !list_)
-        form.assign(static_cast<size_t>(tabStop_ - p.cell % tabStop_), U' ');
-      else
-        appendRuneCells(form, c);
-      if (!put(i, 0)) return p;
     }
     if (list_) {
       form.assign(1, U'$');

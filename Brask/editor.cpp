@@ -62,6 +62,13 @@ void Editor::setLine(std::int64_t i, Line line) {
   text_ = text_.replaced(at, at + 1, std::span<const Line>(&line, 1), std::span<const LineId>(&id, 1));
 }
 
+void Editor::spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view text) {
+  Line before = lineAt(i);
+  Line after = Line::spliced(before, a, b, text);
+  layoutMarks_.derived(before, after, std::min(a, before.size()));
+  setLine(i, std::move(after));
+}
+
 void Editor::replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> lines) {
   snapshot();
   auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);

@@ -22,6 +22,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/files.h"
+#include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
 #include "Brask/options.h"
 #include "Brask/recovery.h"
@@ -113,6 +114,8 @@ class Editor {
   void snapshot();
   void newGeneration() { gen_ = ++nextGen_; }
   void setLine(std::int64_t i, Line line);
+  // Replaces the characters [a, b) of line i by text.
+  void spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view text);
   void replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> lines);
   void undoChange(std::int64_t count);
   void redoChange(std::int64_t count);
@@ -177,6 +180,13 @@ class Editor {
 
   // render.cpp
   LineLayout layout(bool wrap, int width) const;
+  // Walks the layout of a line from the last remembered mark before the
+  // target, so a long line costs what is looked at, not its length.
+  template <class F>
+  CellPlace walkFrom(const Line& l, bool wrap, int width, LayoutMarks::Target target, std::int64_t at,
+                     F&& fn) const {
+    return walkLine(layoutMarks_, l, layout(wrap, width), target, at, std::forward<F>(fn));
+  }
   std::int64_t colAtScreen(std::int64_t line, std::int64_t cell) const;
   TextArea textArea() const;
   // Rows of a line; `cap` bounds the walk (a line that tall does not fit).
@@ -294,6 +304,7 @@ class Editor {
   std::int64_t recoveredGen_ = 0;  // the generation the recovered text had
   bool abandonAsked_ = false;   // ":q!" of recovered text was asked once
   std::unique_ptr<RecoveryKeeper> keeper_;
+  mutable LayoutMarks layoutMarks_;
 };
 
 }  // namespace brask

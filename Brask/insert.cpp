@@ -93,9 +93,8 @@ void Editor::openLine(bool above) {
 }
 
 void Editor::insertRune(char32_t c) {
-  const Line& l = lineAt(cur_.line);
   auto col = static_cast<size_t>(cur_.col);
-  setLine(cur_.line, Line::spliced(l, col, col, std::u32string_view(&c, 1)));
+  spliceLine(cur_.line, col, col, std::u32string_view(&c, 1));
   ++cur_.col;
 }
 
@@ -122,7 +121,7 @@ void Editor::insertKey(Code k) {
       if (opt_.expandTab) {
         std::int64_t ts = opt_.tabStop;
         std::int64_t spaces = ts - screenCol(cur_.line, cur_.col) % ts;
-        setLine(cur_.line, Line::spliced(l, col, col, std::u32string(static_cast<size_t>(spaces), U' ')));
+        spliceLine(cur_.line, col, col, std::u32string(static_cast<size_t>(spaces), U' '));
         cur_.col += spaces;
       } else {
         insertRune(U'\t');
@@ -137,12 +136,12 @@ void Editor::insertKey(Code k) {
         replaceLines(cur_.line - 1, cur_.line + 1, {Line::joined(prev, l)});
         cur_ = Pos{cur_.line - 1, at};
       } else {
-        setLine(cur_.line, Line::spliced(l, col - 1, col, U""));
+        spliceLine(cur_.line, col - 1, col, U"");
         --cur_.col;
       }
       return;
     case scr::CodeDelete:
-      if (cur_.col < len) setLine(cur_.line, Line::spliced(l, col, col + 1, U""));
+      if (cur_.col < len) spliceLine(cur_.line, col, col + 1, U"");
       return;
     case CtrlCode('w'): {
       size_t from = col;
@@ -154,13 +153,13 @@ void Editor::insertKey(Code k) {
           --from;
       }
       if (from < col) {
-        setLine(cur_.line, Line::spliced(l, from, col, U""));
+        spliceLine(cur_.line, from, col, U"");
         cur_.col = static_cast<std::int64_t>(from);
       }
       return;
     }
     case CtrlCode('u'):
-      if (col > 0) setLine(cur_.line, Line::spliced(l, 0, col, U""));
+      if (col > 0) spliceLine(cur_.line, 0, col, U"");
       cur_.col = 0;
       return;
     case scr::CodeLeft:

@@ -213,6 +213,23 @@ Line Line::joined(const Line& a, const Line& b) {
   return spliced(a, a.size(), a.size(), b.text());
 }
 
+size_t Line::commonPrefix(const Line& a, const Line& b, size_t limit) {
+  size_t n = std::min({a.size(), b.size(), limit});
+  if (a.rep_ == b.rep_) return n;
+  size_t i = 0;
+  if (n > 0 && widthCode(a.rep_) == widthCode(b.rep_)) {
+    // Whole pieces compare at the speed of memory; the first differing
+    // piece is then searched character by character.
+    int code = widthCode(a.rep_);
+    const char* da = dataOf(a.rep_);
+    const char* db = dataOf(b.rep_);
+    constexpr size_t kPiece = 4096;
+    while (i + kPiece <= n && std::memcmp(da + (i << code), db + (i << code), kPiece << code) == 0) i += kPiece;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 size_t Line::size() const { return rep_ ? lengthOf(rep_) : 0; }
 
 char32_t Line::operator[](size_t i) const { return charAt(dataOf(rep_), widthCode(rep_), i); }

@@ -29,6 +29,9 @@ class Line {
   static Line spliced(const Line& l, size_t a, size_t b, std::u32string_view text);
   // The characters of a followed by those of b.
   static Line joined(const Line& a, const Line& b);
+  // How many characters a and b have in common at their start, counting
+  // no further than limit.
+  static size_t commonPrefix(const Line& a, const Line& b, size_t limit);
 
   size_t size() const;
   bool empty() const { return size() == 0; }

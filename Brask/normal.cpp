@@ -382,15 +382,16 @@ void Editor::deleteText(Pos start, Pos end, bool linewise) {
     replaceLines(start.line, end.line + 1, {});
     return;
   }
+  if (start.line == end.line) {
+    spliceLine(start.line, static_cast<size_t>(start.col), static_cast<size_t>(end.col), U"");
+    return;
+  }
   const Line& first = lineAt(start.line);
   const Line& last = lineAt(end.line);
   size_t from = std::min(static_cast<size_t>(end.col), last.size());
   std::u32string rest = last.text(from);
   Line joined = Line::spliced(first, static_cast<size_t>(start.col), first.size(), rest);
-  if (start.line == end.line)
-    setLine(start.line, std::move(joined));
-  else
-    replaceLines(start.line, end.line + 1, {std::move(joined)});
+  replaceLines(start.line, end.line + 1, {std::move(joined)});
 }
 
 Pos Editor::insertText(Pos at, std::string_view text) {
@@ -404,7 +405,7 @@ Pos Editor::insertText(Pos at, std::string_view text) {
   const Line& l = lineAt(at.line);
   size_t col = std::min(static_cast<size_t>(at.col), l.size());
   if (pieces.size() == 1) {
-    setLine(at.line, Line::spliced(l, col, col, pieces[0]));
+    spliceLine(at.line, col, col, pieces[0]);
     return Pos{at.line, at.col + static_cast<std::int64_t>(pieces[0].size())};
   }
   std::vector<Line> lines;
@@ -483,7 +484,7 @@ bool Editor::replaceChars(std::int64_t count) {
     return true;
   }
   if (!c) return false;
-  setLine(cur_.line, Line::spliced(l, a, b, std::u32string(static_cast<size_t>(count), *c)));
+  spliceLine(cur_.line, a, b, std::u32string(static_cast<size_t>(count), *c));
   cur_.col += count - 1;
   return true;
 }

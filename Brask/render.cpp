@@ -14,6 +14,7 @@ namespace {
 namespace scr = harbex::screen;
 
 constexpr int kGutter = 8;
+using Target = LayoutMarks::Target;
 
 scr::Cell textCell(char32_t r, scr::Attr attr = 0) {
   return scr::Cell{r, scr::ColorDefault, scr::ColorDefault, attr};
@@ -27,7 +28,7 @@ LineLayout Editor::layout(bool wrap, int width) const {
 
 std::int64_t Editor::screenCol(std::int64_t line, std::int64_t col) const {
   std::int64_t found = -1;
-  CellPlace end = layout(false, 0).walk(lineAt(line), [&](std::int64_t i, char32_t, CellPlace p) {
+  CellPlace end = walkFrom(lineAt(line), false, 0, Target::Index, col, [&](std::int64_t i, char32_t, CellPlace p) {
     if (i < col) return true;
     found = p.cell;
     return false;
@@ -39,7 +40,7 @@ std::int64_t Editor::colAtScreen(std::int64_t line, std::int64_t cell) const {
   std::int64_t found = -1;
   std::int64_t len = lineLen(line);
   // Cells come in order, so the character that lays out the cell covers it.
-  layout(false, 0).walk(lineAt(line), [&](std::int64_t i, char32_t, CellPlace p) {
+  walkFrom(lineAt(line), false, 0, Target::Cell, cell, [&](std::int64_t i, char32_t, CellPlace p) {
     if (i >= len) return false;
     if (p.cell < cell) return true;
     found = i;
@@ -60,7 +61,8 @@ TextArea Editor::textArea() const {
 std::int64_t Editor::lineHeight(std::int64_t line, int width, std::int64_t cap) const {
   if (!opt_.wrap) return 1;
   const Line& l = lineAt(line);
-  CellPlace end = layout(true, width).walk(l, [&](std::int64_t, char32_t, CellPlace p) { return p.row < cap; });
+  CellPlace end =
+      walkFrom(l, true, width, Target::Row, cap, [&](std::int64_t, char32_t, CellPlace p) { return p.row < cap; });
   bool atEnd = line == cur_.line && inserting_ && cur_.col >= static_cast<std::int64_t>(l.size());
   std::int64_t rows = end.row + 1 + (atEnd && !l.empty() && end.col >= width ? 1 : 0);
   return std::min(rows, cap);
@@ -73,7 +75,7 @@ CellPlace Editor::cursorPlace(bool wrap, int width) const {
   // Outside insert mode the cursor stands on the last cell of a tab.
   bool lastCell = !inserting_ && !opt_.list && col < len && l[static_cast<size_t>(col)] == U'\t';
   std::optional<CellPlace> found;
-  CellPlace end = layout(wrap, width).walk(l, [&](std::int64_t i, char32_t, CellPlace p) {
+  CellPlace end = walkFrom(l, wrap, width, Target::Index, col, [&](std::int64_t i, char32_t, CellPlace p) {
     if (i < col) return true;
     if (i > col || (found && !lastCell)) return false;
     found = p;
@@ -161,7 +163,7 @@ void Editor::render() {
     const Line& l = lineAt(line);
     if (!opt_.wrap) {
       std::vector<char32_t> shown;
-      layout(false, 0).walk(l, [&](std::int64_t, char32_t r, CellPlace p) {
+      walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t, char32_t r, CellPlace p) {
         if (p.cell >= left_ + a.width) return false;
         if (p.cell >= left_) shown.push_back(p.cell == left_ && r == 0 ? U' ' : r);
         return true;
@@ -180,7 +182,7 @@ void Editor::render() {
     if (rows > avail && line != top_) break;
     int shownRows = static_cast<int>(std::min(rows, avail));
     std::vector<std::vector<char32_t>> out(static_cast<size_t>(shownRows));
-    layout(true, a.width).walk(l, [&](std::int64_t, char32_t r, CellPlace p) {
+    walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t, char32_t r, CellPlace p) {
       std::int64_t at = p.row - skip;
       if (at >= shownRows) return false;
       if (at >= 0) {
