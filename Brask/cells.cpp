@@ -1,10 +1,9 @@
 #include "Brask/cells.h"
 
-#include <utf8proc.h>
-
 #include <string>
 
 #include "Brask/utf8.h"
+#include "Harbex/term/width.h"
 
 namespace brask {
 
@@ -20,10 +19,6 @@ Cell cellOf(char32_t r, Attr attr) { return Cell{r, ColorDefault, ColorDefault, 
 
 }  // namespace
 
-int cellWidth(char32_t c) {
-  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)) == 2 ? 2 : 1;
-}
-
 void appendRuneCells(std::vector<char32_t>& out, char32_t c) {
   if (c < 32) {
     out.push_back(U'^');
@@ -37,7 +32,7 @@ void appendRuneCells(std::vector<char32_t>& out, char32_t c) {
     out.push_back(hexDigit(b >> 4));
     out.push_back(hexDigit(b & 15));
     out.push_back(U'>');
-  } else if (c >= 0x1100 && cellWidth(c) == 2) {
+  } else if (c >= 0x1100 && harbex::term::cellWidth(c) == 2) {
     out.push_back(c);
     out.push_back(0);
   } else {
@@ -49,7 +44,7 @@ int runeWidth(char32_t c) {
   if (c < 32 || c == 127) return 2;
   if ((c >= 0x80 && c <= 0x9f) || isRawByte(c)) return 4;
   if (c < 0x1100) return 1;
-  return cellWidth(c);
+  return harbex::term::cellWidth(c);
 }
 
 WrapLayout wrapRows(const std::vector<char32_t>& cells, int width, bool cursorAtEnd) {

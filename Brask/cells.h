@@ -12,13 +12,10 @@
 
 namespace brask {
 
-// The cells a terminal gives a character: 2 for wide characters, else 1.
-// Combining and zero-width characters get a cell of their own, which the
-// terminal layer draws without shifting the rest of the row.
-int cellWidth(char32_t c);
-
 // The screen form of one character: one to four cells; the right half of a
-// wide character is a 0 cell.
+// wide character is a 0 cell. Widths are the terminal layer's, so what is
+// drawn and what the terminal shows agree: a combining or zero-width
+// character takes a cell of its own, where the terminal shows "?".
 void appendRuneCells(std::vector<char32_t>& out, char32_t c);
 int runeWidth(char32_t c);
 

@@ -60,11 +60,16 @@ struct Motion {
   bool wantEnd = false;   // later vertical moves stick to line ends
 };
 
-// One unit of input: a key, a resize, or a mouse event.
+// The code key() gives for a paste; the text is in pasted_.
+constexpr Code kPasteCode = harbex::screen::KeyCode(harbex::screen::KeyPaste);
+
+// One unit of input: a key (or a paste, with its text), a resize, or a
+// mouse event.
 struct ScreenEvent {
   Code key = 0;
   bool resize = false;
   std::optional<harbex::screen::Event> mouse;
+  std::string pasted;
 };
 
 class Editor {
@@ -176,6 +181,7 @@ class Editor {
   void insertKey(Code key);
   void insertRune(char32_t c);
   void insertBreak(bool indent);
+  void insertPaste();
   std::optional<std::u32string> typedText(const std::vector<Code>& keys) const;
 
   // render.cpp
@@ -295,6 +301,7 @@ class Editor {
   bool quit_ = false;
   bool mouseOK_ = false;
   std::deque<ScreenEvent> evbuf_;
+  std::string pasted_;  // the text of the last paste key() gave
   std::optional<harbex::Error> inputError_;  // sticky: every later key is Esc
 
   std::optional<FileStamp> diskInfo_;

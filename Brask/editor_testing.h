@@ -65,6 +65,11 @@ class FakeScreen : public scr::Screen {
     for (auto& e : eventsOf(keys)) events_.push_back(e);
   }
   void push(scr::Event e) { events_.push_back(e); }
+  void paste(std::string_view text) {
+    scr::Event e = scr::KeyEvent(scr::KeyPaste);
+    e.text = std::string(text);
+    events_.push_back(e);
+  }
   void resize(int w, int h) {
     w_ = w;
     h_ = h;
@@ -94,6 +99,7 @@ class FakeScreen : public scr::Screen {
     cursorShape = shape;
   }
   std::pair<int, int> Size() override { return {w_, h_}; }
+  void sync() override { ++syncs; }
 
   const scr::Cell& cell(int col, int row) const { return cells_[static_cast<size_t>(row * w_ + col)]; }
   // The row as text, trailing blanks removed; right halves of wide
@@ -114,6 +120,7 @@ class FakeScreen : public scr::Screen {
   int cursorX = 0, cursorY = 0;
   scr::Cursor cursorShape = scr::CursorHidden;
   int flushes = 0;
+  int syncs = 0;
 
  private:
   int w_, h_;

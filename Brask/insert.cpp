@@ -37,6 +37,10 @@ void Editor::insert(std::int64_t count, char32_t kind) {
   for (;;) {
     Code k = keyMouse();
     if (k == scr::CodeEscape) break;
+    if (k == kPasteCode) {
+      insertPaste();
+      continue;
+    }
     insertRec_.push_back(k);
     if (k == CtrlCode('v')) {
       Code next = key();
@@ -90,6 +94,31 @@ void Editor::openLine(bool above) {
   std::int64_t at = above ? cur_.line : cur_.line + 1;
   replaceLines(at, at, {std::move(indent)});
   cur_ = Pos{at, col};
+}
+
+// Pasted text goes in as it is, without autoindent or expandtab, in one
+// piece; a line end ("\r", "\n" or "\r\n") breaks the line. It is recorded
+// as Ctrl-V and each character, so a count and "." insert it the same way.
+void Editor::insertPaste() {
+  if (!rec_.empty() && rec_.back() == kPasteCode) rec_.pop_back();
+  std::string text;
+  text.reserve(pasted_.size());
+  for (size_t i = 0; i < pasted_.size(); ++i) {
+    if (pasted_[i] != '\r') {
+      text += pasted_[i];
+    } else {
+      text += '\n';
+      if (i + 1 < pasted_.size() && pasted_[i + 1] == '\n') ++i;
+    }
+  }
+  pasted_.clear();
+  for (char32_t c : fromUtf8(text)) {
+    for (Code k : {CtrlCode('v'), static_cast<Code>(c)}) {
+      insertRec_.push_back(k);
+      rec_.push_back(k);
+    }
+  }
+  cur_ = insertText(cur_, text);
 }
 
 void Editor::insertRune(char32_t c) {

@@ -68,11 +68,13 @@ harbex::Result<ScreenEvent> Editor::pollEvent() {
     auto ev = screen_->PollEvent();
     if (!ev) return ev.error();
     if (ev->resize) {
-      evbuf_.push_back(ScreenEvent{0, true, std::nullopt});
+      evbuf_.push_back(ScreenEvent{0, true, std::nullopt, {}});
     } else if (ev->key == scr::KeyMouse) {
-      evbuf_.push_back(ScreenEvent{0, false, *ev});
+      evbuf_.push_back(ScreenEvent{0, false, *ev, {}});
+    } else if (ev->key == scr::KeyPaste) {
+      evbuf_.push_back(ScreenEvent{kPasteCode, false, std::nullopt, std::move(ev->text)});
     } else {
-      for (Code c : scr::CodesOf(*ev)) evbuf_.push_back(ScreenEvent{c, false, std::nullopt});
+      for (Code c : scr::CodesOf(*ev)) evbuf_.push_back(ScreenEvent{c, false, std::nullopt, {}});
     }
   }
   ScreenEvent e = std::move(evbuf_.front());
@@ -106,6 +108,9 @@ Code Editor::key() {
           redraw = true;
         }
       } else {
+        // A paste is one code; only insert mode and the prompt take its
+        // text (typed as commands it could do anything).
+        if (ev->key == kPasteCode) pasted_ = std::move(ev->pasted);
         rec_.push_back(ev->key);
         return ev->key;
       }
@@ -249,6 +254,9 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
     case CtrlCode('e'): scrollLines(n); return false;
     case CtrlCode('y'): scrollLines(-n); return false;
     case CtrlCode('g'): fileInfo(); return false;
+    case CtrlCode('l'):
+      if (screen_) screen_->sync();
+      return false;
     case CtrlCode('r'): redoChange(n); return false;
     default: break;
   }

@@ -161,6 +161,45 @@ TEST(Insert, AutoindentAndExpandtab) {
   EXPECT_EQ(f.text(), "  a\n  b");
 }
 
+TEST(Insert, APasteGoesInAsItIsInOneUndoStep) {
+  EditorFixture f;
+  f.load("  ab");
+  f.type(":set ai et<CR>");
+  f.ed.setCursor({0, 3});
+  // Line ends as terminals send them; no indentation is added and the tab
+  // stays a tab.
+  f.screen.type("i");
+  f.screen.paste("1\t2\r3\r\n4");
+  f.type("<Esc>");
+  EXPECT_EQ(f.text(), "  a1\t2\n3\n4b");
+  EXPECT_EQ(f.cursor(), (Pos{2, 0}));
+  f.type("u");
+  EXPECT_EQ(f.text(), "  ab");
+  f.type(".");  // "." and counts insert the same text again
+  EXPECT_EQ(f.text(), "  a1\t2\n3\n4b");
+  f.load("x");
+  f.screen.type("3a");
+  f.screen.paste("yz");
+  f.type("<Esc>");
+  EXPECT_EQ(f.text(), "xyzyzyz");
+}
+
+TEST(Insert, APasteOutsideInsertMode) {
+  EditorFixture f;
+  f.load("abc");
+  // In normal mode a paste is not taken as commands; nothing happens.
+  f.screen.paste("dd");
+  f.type("");
+  EXPECT_EQ(f.text(), "abc");
+  EXPECT_FALSE(f.ed.modified());
+  // On the prompt it gives its first line, without control characters.
+  f.screen.type(":");
+  f.screen.paste("set\x01 nu\rdd");
+  f.type("<CR>");
+  EXPECT_TRUE(f.ed.options().number);
+  EXPECT_EQ(f.text(), "abc");
+}
+
 TEST(Insert, TooMuchRepeatedText) {
   EditorFixture f;
   f.load("");
@@ -242,6 +281,13 @@ TEST(Normal, CountOpensTheRangeOnThePrompt) {
   f.load("a");
   f.type("3:");
   EXPECT_EQ(f.screen.row(9), ":.,.+2");
+}
+
+TEST(Normal, CtrlLRepaintsTheWholeScreen) {
+  EditorFixture f;
+  f.load("abc");
+  f.type("<C-l>");
+  EXPECT_EQ(f.screen.syncs, 1);
 }
 
 TEST(Normal, FileInformation) {

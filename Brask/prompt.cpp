@@ -44,6 +44,13 @@ std::optional<std::string> Editor::readLineWith(std::string_view prompt, std::st
         while (!text.empty() && text.back() == ' ') text.pop_back();
         while (!text.empty() && text.back() != ' ') text.pop_back();
         break;
+      case kPasteCode:
+        // The prompt holds one line: the paste up to its first line end,
+        // without control characters.
+        for (char c : pasted_.substr(0, pasted_.find_first_of("\r\n")))
+          if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) text += c;
+        pasted_.clear();
+        break;
       default:
         if (k >= 0 && k <= 0x10FFFF) appendUtf8(text, static_cast<char32_t>(k));
     }

@@ -23,6 +23,11 @@ TEST(Cells, ScreenFormOfCharacters) {
            {0x10FFE9, U"<e9>"},
            {U'\u00e9', U"\u00e9"},
            {U'\u4e2d', std::u32string(U"\u4e2d\0", 2)},
+           {U'\U0001F600', std::u32string(U"\U0001F600\0", 2)},
+           // A combining mark and a zero-width space take a cell of their
+           // own, as the terminal draws them.
+           {U'\u0301', U"\u0301"},
+           {U'\u200b', U"\u200b"},
        }) {
     std::vector<char32_t> out;
     appendRuneCells(out, c.c);
