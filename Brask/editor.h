@@ -97,6 +97,8 @@ class Editor {
   // with. Unlike ":set fileformat", not a change: the buffer stays
   // unmodified.
   void setNewFileFormat(std::string_view format) { opt_.fileFormat = std::string(format); }
+  // Shows a message (not an error) on the status line.
+  void showMessage(std::string text) { setMessage(std::move(text)); }
   // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
   void loadText(std::string_view bytes);
 

@@ -77,5 +77,8 @@ void biAccepted(Shell& sh, std::string_view args);
 void biSet(Shell& sh, std::string_view args);
 // help.cpp
 void biHelp(Shell& sh, std::string_view args);
+// vi.cpp
+void biVi(Shell& sh, std::string_view args);
+void biView(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

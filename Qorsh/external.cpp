@@ -165,11 +165,6 @@ std::string slashed(std::string text) {
   return text;
 }
 
-// Splits at blanks outside double quotes; the quotes stay in their words.
-std::vector<std::string> splitAtBlanks(std::string_view text) {
-  return splitQuoted(text, isBlank);
-}
-
 bool hasMappedDrive(const Shell& sh, std::string_view w) {
   return w.size() >= 3 && isAsciiLetter(w[0]) && w[1] == ':' && (w[2] == '\\' || w[2] == '/') &&
          sh.drives.find(asciiUpper(w[0])) != nullptr;
@@ -286,6 +281,8 @@ std::vector<std::string> splitArgs(std::string_view text) {
   return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
 }
 
+std::vector<std::string> splitArgsBlank(std::string_view text) { return splitQuoted(text, isBlank); }
+
 std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
   for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
   return words;
@@ -332,7 +329,7 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
   return unquoteArgs(splitArgs(text));
 #else
   std::vector<std::string> out;
-  for (auto& word : splitAtBlanks(text)) {
+  for (auto& word : splitArgsBlank(text)) {
     bool quoted = word.find('"') != std::string::npos;
     if (quoted) word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
     if (!quoted && word[0] != '/' && word.find_first_of("*?") != std::string::npos) {
