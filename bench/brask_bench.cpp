@@ -1,6 +1,7 @@
-// Micro-benchmarks of Brask's keys on an 80 by 24 screen in memory: x on a
-// buffer of a million lines (one undo step per key, with the memory each
-// step keeps), and keys at the end of one line of 50 MB.
+// Micro-benchmarks of Brask's keys on an 80 by 24 screen in memory: x on
+// buffers of a hundred thousand and a million lines (one undo step per key,
+// with the memory each step keeps), and keys at the end of one line of
+// 50 MB.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -34,19 +35,19 @@ struct Session {
   }
 };
 
-std::string millionLines() {
+std::string manyLines(std::int64_t n) {
   std::string text;
-  for (int i = 0; i < 1000000; ++i) text += "line " + std::to_string(i) + " of the text\n";
+  for (std::int64_t i = 0; i < n; ++i) text += "line " + std::to_string(i) + " of the text\n";
   return text;
 }
 
-// x in the middle of a million lines; every key is an undo step. The
-// counter is the memory each step keeps (the undo history is full after
-// 1000 keys, so later steps free as much as they keep).
-void BM_DeleteCharInMillionLines(benchmark::State& state) {
+// x in the middle of the buffer; every key is an undo step. The counter is
+// the memory each step keeps (the undo history is full after 1000 keys, so
+// later steps free as much as they keep).
+void BM_DeleteChar(benchmark::State& state) {
   Session s;
-  s.ed.loadText(millionLines());
-  s.type("500000G");
+  s.ed.loadText(manyLines(state.range(0)));
+  s.type(std::to_string(state.range(0) / 2) + "G");
   double before = residentBytes();
   std::int64_t keys = 0;
   for (auto _ : state) {
@@ -55,7 +56,7 @@ void BM_DeleteCharInMillionLines(benchmark::State& state) {
   }
   if (keys <= 1000) state.counters["bytes_per_undo_step"] = (residentBytes() - before) / static_cast<double>(keys);
 }
-BENCHMARK(BM_DeleteCharInMillionLines)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteChar)->Arg(100000)->Arg(1000000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // Keys at the end of a single line of 50 MB, wrapped and not.
 void BM_KeysAtEndOfLongLine(benchmark::State& state) {
