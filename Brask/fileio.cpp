@@ -57,7 +57,17 @@ void Editor::saveRecovery(bool force) {
   }
   if (!keeper_) return;
   if (force) keeper_->flush();
-  if (auto e = keeper_->takeError()) setMessage("Can't keep a recovery copy of the changes: " + e->message, true);
+  if (auto e = keeper_->takeError()) {
+    setMessage("Can't keep a recovery copy of the changes: " + e->message, true);
+    return;
+  }
+  // This session's last copy holds the recovered text with whatever was
+  // done to it since: the copy it was recovered from is not needed any
+  // more, and would only be offered again.
+  if (force && recoveryGen_ == gen_ && !recoveredFrom_.empty()) {
+    (void)store->discardRecovery(name_, recoveredFrom_);
+    recoveredFrom_.clear();
+  }
 }
 
 void Editor::removeRecovery() {

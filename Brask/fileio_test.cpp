@@ -206,10 +206,20 @@ TEST(Recovery, AnotherSessionsCopyIsKeptAndRecovered) {
   g.screen.type(":q!<CR>");
   EXPECT_FALSE(g.ed.run());
   EXPECT_EQ(g.ed.message(), "E37: The recovered text is not written: :q! again gives it up, :w keeps it");
-  EXPECT_TRUE(g.files.copyOf("f.txt", "crashed"));
-  g.type(":w<CR>");
-  EXPECT_EQ(g.files.files["f.txt"], "changed\n");
+  // Input ended there: this session's copy now holds the recovered text,
+  // and the copy it came from went, so it is not offered twice.
+  EXPECT_EQ(g.files.copyOf("f.txt"), "changed\n");
   EXPECT_EQ(g.files.copyOf("f.txt", "crashed"), std::nullopt);
+
+  // Written, the copy it was recovered from goes.
+  EditorFixture h;
+  h.files.files["f.txt"] = "old\n";
+  h.files.copies[{"f.txt", "crashed"}] = "changed\n";
+  ASSERT_TRUE(h.ed.recover("f.txt"));
+  h.type(":w<CR>");
+  EXPECT_EQ(h.files.files["f.txt"], "changed\n");
+  EXPECT_EQ(h.files.copyOf("f.txt", "crashed"), std::nullopt);
+  EXPECT_EQ(h.files.copyOf("f.txt"), std::nullopt);
 }
 
 TEST(Recovery, Failures) {
