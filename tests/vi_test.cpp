@@ -239,19 +239,20 @@ TEST_F(ViE2E, InsertModeAutoindentPasteAndALineFeedThatSplits) {
   t->keys({"Enter"});
   t->type("two");
   ASSERT_TRUE(waitStatus(*t, "-- INSERT --")) << t->screen();
-  t->keys({"C-v", "C-j"});
-  t->type("three");
   // A paste goes in as it is: no indentation is added to its lines.
   t->paste("p1\n  p2");
+  t->keys({"C-v", "C-j"});
+  t->type("three");
   t->keys({"Escape"});
-  ASSERT_TRUE(t->waitUntil([&] { return t->row(3) == "  p2"; })) << t->screen();
-  EXPECT_EQ(t->row(2), "threep1");
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(3) == "three"; })) << t->screen();
+  EXPECT_EQ(t->row(1), "  twop1");
+  EXPECT_EQ(t->row(2), "  p2");
   // The whole insertion is one undo step.
   t->type("u");
   ASSERT_TRUE(t->waitUntil([&] { return t->row(1) == "~"; })) << t->screen();
   t->keys({"C-r"});
   quitWith(*t, ":x");
-  EXPECT_EQ(dir_.read("i.txt"), "  indented one\n  two\nthreep1\n  p2\n");
+  EXPECT_EQ(dir_.read("i.txt"), "  indented one\n  twop1\n  p2\nthree\n");
 }
 
 TEST_F(ViE2E, ACrLfFileIsWrittenByteForByteWithItsPermissions) {
