@@ -4,36 +4,39 @@
 
 namespace brask {
 
-size_t LayoutMarks::commonPrefix(const Line& a, const Line& b, size_t limit) {
-  Compared& c = compared_;
-  if (!(c.a.sameStorage(a) && c.b.sameStorage(b) && c.limit >= limit)) {
-    // Compared as far as either line goes, for the next layout's sake.
-    size_t all = std::max(limit, std::min(a.size(), b.size()));
-    c = Compared{a, b, all, Line::commonPrefix(a, b, all)};
-  }
-  return std::min(c.same, limit);
+namespace {
+
+// Drops the marks that lie past character `same`: a mark depends only on
+// the characters before it.
+void keepUpTo(std::vector<LayoutMark>& marks, size_t same) {
+  auto past = std::partition_point(marks.begin(), marks.end(),
+                                   [&](const LayoutMark& m) { return static_cast<size_t>(m.index) <= same; });
+  marks.erase(past, marks.end());
 }
 
+}  // namespace
+
 void LayoutMarks::derived(const Line& a, const Line& b, size_t same) {
-  compared_ = Compared{a, b, std::min(a.size(), b.size()), same};
+  for (Entry& e : entries_) {
+    if (!e.line.sameStorage(a)) continue;
+    e.line = b;
+    keepUpTo(e.marks, same);
+  }
 }
 
 LayoutMarks::Entry& LayoutMarks::entryFor(const Line& line, const LineLayout& layout) {
   for (Entry& e : entries_)
     if (e.line.sameStorage(line) && e.layout == layout) return e;
-  // The line laid out last in this way is most likely the one this line was
-  // made from: its marks hold as far as the two lines agree.
+  // A line changed in another way (undo, a change of several lines): the
+  // line laid out last in this way is most likely the one it was made
+  // from, and its marks hold as far as the two lines agree.
   Entry* before = nullptr;
   for (Entry& e : entries_)
     if (e.layout == layout && (!before || e.used > before->used)) before = &e;
   std::vector<LayoutMark> marks;
   if (before && !before->marks.empty()) {
-    auto known = static_cast<size_t>(before->marks.back().index);
-    size_t same = commonPrefix(before->line, line, known);
-    for (const LayoutMark& m : before->marks) {
-      if (static_cast<size_t>(m.index) > same) break;
-      marks.push_back(m);
-    }
+    marks = before->marks;
+    keepUpTo(marks, Line::commonPrefix(before->line, line, static_cast<size_t>(marks.back().index)));
   }
   Entry fresh{line, layout, std::move(marks), 0};
   if (entries_.size() < kLines) {

@@ -26,9 +26,9 @@ class LayoutMarks {
   // The last known mark before the target, for a walk of `line` laid out
   // by `layout`. Short lines are always walked from their start.
   Start start(const Line& line, const LineLayout& layout, Target target, std::int64_t at);
-
-  // Line b is line a changed from character `same` on: its marks are taken
-  // over without comparing the two.
+  // Line b replaces line a, from which it differs only from character
+  // `same` on: it takes over a's marks without comparing the two, and a is
+  // let go.
   void derived(const Line& a, const Line& b, size_t same);
 
  private:
@@ -40,15 +40,8 @@ class LayoutMarks {
     std::uint64_t used = 0;
   };
   Entry& entryFor(const Line& line, const LineLayout& layout);
-  size_t commonPrefix(const Line& a, const Line& b, size_t limit);
 
   std::vector<Entry> entries_;
-  // The last comparison of two lines: the layouts with and without wrap
-  // both take over marks from the same older line.
-  struct Compared {
-    Line a, b;
-    size_t limit = 0, same = 0;
-  } compared_;
   std::uint64_t clock_ = 0;
 };
 
