@@ -79,7 +79,8 @@ Result<std::string> resolveLinks(Files& files, std::string path) {
   return makeError("too many levels of symbolic links");
 }
 
-Status writeFileSafely(Files& files, const std::string& path, const Produce& produce) {
+Status writeFileSafely(Files& files, const std::string& path, const Produce& produce,
+                       std::string_view tag) {
   auto resolved = resolveLinks(files, path);
   if (!resolved) return resolved.error();
   const std::string& target = *resolved;
@@ -88,7 +89,8 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   if (old && !old->isRegular()) return makeError("not a regular file");
   if (old && old->links > 1) return writeInPlace(files, target, produce);
 
-  std::string prefix = dirOf(target) + "/." + baseOf(target) + ".qorsh-new-";
+  std::string prefix = dirOf(target) + "/." + baseOf(target) + ".";
+  prefix.append(tag).append("-");
   std::shared_ptr<File> f;
   std::string tmp;
   for (int attempt = 0; !f; ++attempt) {

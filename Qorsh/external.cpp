@@ -281,7 +281,9 @@ std::vector<std::string> splitArgs(std::string_view text) {
   return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
 }
 
-std::vector<std::string> splitArgsBlank(std::string_view text) { return splitQuoted(text, isBlank); }
+std::vector<std::string> splitAtBlanks(std::string_view text) {
+  return splitQuoted(text, isBlank);
+}
 
 std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
   for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
@@ -329,7 +331,7 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
   return unquoteArgs(splitArgs(text));
 #else
   std::vector<std::string> out;
-  for (auto& word : splitArgsBlank(text)) {
+  for (auto& word : splitAtBlanks(text)) {
     bool quoted = word.find('"') != std::string::npos;
     if (quoted) word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
     if (!quoted && word[0] != '/' && word.find_first_of("*?") != std::string::npos) {

@@ -29,9 +29,9 @@ std::optional<std::string> findIgnoringCase(const Shell& sh, const std::string& 
 // Words separated by blanks, ",", ";" and "=" outside double quotes; the
 // quotes stay in their words.
 std::vector<std::string> splitArgs(std::string_view text);
-// Words separated by blanks (spaces and tabs) alone outside double quotes;
-// the quotes stay in their words.
-std::vector<std::string> splitArgsBlank(std::string_view text);
+// Words separated by blanks and tabs outside double quotes; the quotes stay
+// in their words.
+std::vector<std::string> splitAtBlanks(std::string_view text);
 // Every double quote removed from every word.
 std::vector<std::string> unquoteArgs(std::vector<std::string> words);
 

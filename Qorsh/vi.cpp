@@ -51,7 +51,7 @@ harbex::Status load(brask::Editor& ed, brask::HostFiles& files, const ViArgs& ar
 ViArgs parseViArgs(std::string_view text, bool view) {
   ViArgs a;
   a.readOnly = view;
-  std::vector<std::string> words = unquoteArgs(splitArgsBlank(text));
+  std::vector<std::string> words = unquoteArgs(splitAtBlanks(text));
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (w == "-R" || w == "/R" || w == "/r") {
