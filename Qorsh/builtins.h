@@ -111,5 +111,8 @@ void biTree(Shell& sh, std::string_view args);
 void biXcopy(Shell& sh, std::string_view args);
 // edit.cpp
 void biEdit(Shell& sh, std::string_view args);
+// vi.cpp
+void biVi(Shell& sh, std::string_view args);
+void biView(Shell& sh, std::string_view args);
 
 }  // namespace qorsh
