@@ -1,11 +1,34 @@
 #include "Velmo/dialog.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 
 #include "Velmo/line.h"
 #include "Velmo/menu.h"
 
 namespace velmo {
+
+using namespace harbex::screen;
+
+namespace {
+
+char32_t lowerRune(char32_t c) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+char32_t firstRune(std::string_view s) {
+  size_t i = 0;
+  return s.empty() ? 0 : nextUtf8(s, i);
+}
+
+// Keeps a text field's cursor in its window.
+void followCursor(Item& it) {
+  if (it.cur < it.off) it.off = it.cur;
+  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
+}
+
+}  // namespace
 
 std::vector<char32_t> Item::hots() const {
   std::vector<char32_t> out;
@@ -65,6 +88,150 @@ void addButtons(Dialog& d, const std::vector<std::string>& labels) {
     x += labelWidth(l) + 7;
     d.items.push_back(std::move(b));
   }
+}
+
+std::u32string utf32Of(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = nextUtf8(s, i);
+    out += c == kNotUtf8 ? U'\uFFFD' : c;
+  }
+  return out;
+}
+
+Item* Dialog::find(std::string_view id) const {
+  for (const auto& it : items) {
+    if (it->kind != ItemKind::Label && it->id == id) return it.get();
+  }
+  return nullptr;
+}
+
+Item& Dialog::addLabel(int x, int y, std::string label) {
+  auto it = std::make_shared<Item>();
+  it->x = x;
+  it->y = y;
+  it->label = std::move(label);
+  items.push_back(it);
+  return *it;
+}
+
+Item& Dialog::addField(std::string id, int x, int y, int w, int maxLen, std::string_view text) {
+  Item& it = addLabel(x, y, "");
+  it.kind = ItemKind::TextField;
+  it.id = std::move(id);
+  it.w = w;
+  it.maxLen = maxLen;
+  setField(it, text, true);
+  return it;
+}
+
+Item& Dialog::addCheck(std::string id, int x, int y, std::string label, bool checked) {
+  Item& it = addLabel(x, y, std::move(label));
+  it.kind = ItemKind::CheckBox;
+  it.id = std::move(id);
+  it.checked = checked;
+  return it;
+}
+
+Item& Dialog::addOptions(std::string id, int x, int y, std::vector<std::string> options,
+                         int choice) {
+  Item& it = addLabel(x, y, "");
+  it.kind = ItemKind::OptionGroup;
+  it.id = std::move(id);
+  it.options = std::move(options);
+  it.choice = choice;
+  return it;
+}
+
+Item& Dialog::addList(std::string id, int x, int y, int w, int h, std::vector<std::string> rows,
+                      int pick) {
+  Item& it = addLabel(x, y, "");
+  it.kind = ItemKind::ListBox;
+  it.id = std::move(id);
+  it.w = w;
+  it.h = h;
+  it.list = std::move(rows);
+  it.pick = std::clamp(pick, 0, std::max(static_cast<int>(it.list.size()) - 1, 0));
+  it.ltop = std::max(it.pick - h + 1, 0);
+  return it;
+}
+
+void setField(Item& it, std::string_view text, bool selected) {
+  it.text = utf32Of(text);
+  it.cur = static_cast<int>(it.text.size());
+  it.off = 0;
+  it.selAll = selected;
+  followCursor(it);
+}
+
+void textKey(Item& it, const Event& ev) {
+  int len = static_cast<int>(it.text.size());
+  auto emptyIfSelected = [&] {
+    if (!it.selAll) return false;
+    it.text.clear();
+    it.cur = it.off = 0;
+    return true;
+  };
+  switch (ev.key) {
+    case KeyRune:
+      if (ev.mod & (ModCtrl | ModAlt)) return;
+      emptyIfSelected();
+      if (it.maxLen > 0 && static_cast<int>(it.text.size()) >= it.maxLen) break;
+      it.text.insert(static_cast<size_t>(it.cur), 1, ev.rune);
+      ++it.cur;
+      break;
+    case KeyBackspace:
+      if (!emptyIfSelected() && it.cur > 0) it.text.erase(static_cast<size_t>(--it.cur), 1);
+      break;
+    case KeyDelete:
+      if (!emptyIfSelected() && it.cur < len) it.text.erase(static_cast<size_t>(it.cur), 1);
+      break;
+    case KeyHome: it.cur = 0; break;
+    case KeyEnd: it.cur = len; break;
+    case KeyLeft: it.cur = std::max(it.cur - 1, 0); break;
+    case KeyRight: it.cur = std::min(it.cur + 1, len); break;
+    default: return;
+  }
+  it.selAll = false;
+  followCursor(it);
+}
+
+void pickRow(Item& it, int row) {
+  int n = static_cast<int>(it.list.size());
+  if (n == 0) return;
+  int old = it.pick;
+  it.pick = std::clamp(row, 0, n - 1);
+  if (it.pick < it.ltop) it.ltop = it.pick;
+  if (it.h > 0 && it.pick >= it.ltop + it.h) it.ltop = it.pick - it.h + 1;
+  if (it.pick != old && it.onPick) it.onPick(it);
+}
+
+void listKey(Item& it, const Event& ev) {
+  int n = static_cast<int>(it.list.size());
+  if (n == 0) return;
+  int row = it.pick;
+  switch (ev.key) {
+    case KeyRune: {
+      if (ev.mod & (ModCtrl | ModAlt)) return;
+      char32_t c = lowerRune(ev.rune);
+      for (int k = 1; k <= n; ++k) {
+        int i = (it.pick + k) % n;
+        if (lowerRune(firstRune(it.list[static_cast<size_t>(i)])) == c) {
+          row = i;
+          break;
+        }
+      }
+      break;
+    }
+    case KeyUp: --row; break;
+    case KeyDown: ++row; break;
+    case KeyHome: row = 0; break;
+    case KeyEnd: row = n - 1; break;
+    case KeyPgUp: row -= it.h; break;
+    case KeyPgDn: row += it.h; break;
+    default: return;
+  }
+  pickRow(it, row);
 }
 
 std::pair<int, int> dialogOrigin(const Dialog& d, int cols, int rows) {

@@ -3,10 +3,14 @@
 // chosen.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "Harbex/screen/screen.h"
 
 namespace velmo {
 
@@ -60,7 +64,34 @@ struct Dialog {
 
   bool focusOnButton() const;
   std::vector<char32_t> hotkeys() const;
+  // The item with this id (text fields, lists, check boxes, option groups
+  // and buttons have one); null when there is none.
+  Item* find(std::string_view id) const;
+
+  // Builders: each appends an item (in focus order) and returns it.
+  Item& addLabel(int x, int y, std::string label);
+  // A text field w cells wide holding text, wholly selected.
+  Item& addField(std::string id, int x, int y, int w, int maxLen, std::string_view text);
+  Item& addCheck(std::string id, int x, int y, std::string label, bool checked);
+  Item& addOptions(std::string id, int x, int y, std::vector<std::string> options, int choice);
+  // A list w by h with row pick highlighted and scrolled into view.
+  Item& addList(std::string id, int x, int y, int w, int h, std::vector<std::string> rows,
+                int pick);
 };
+
+// A key for a focused text field: typing, Backspace, Del, Home, End, Left,
+// Right; the first change replaces a wholly selected text.
+void textKey(Item& it, const harbex::screen::Event& ev);
+// A key for a focused list: a letter goes to the next row starting with
+// it; arrows, Home, End, PgUp and PgDn move the highlight.
+void listKey(Item& it, const harbex::screen::Event& ev);
+// Sets a list's highlighted row (limited to the rows), scrolls it into view
+// and calls onPick when it changed.
+void pickRow(Item& it, int row);
+// The characters of UTF-8 text; a byte that is not UTF-8 becomes U+FFFD.
+std::u32string utf32Of(std::string_view s);
+// Replaces a text field's text, wholly selected or not, cursor at its end.
+void setField(Item& it, std::string_view text, bool selected);
 
 // Appends a row of buttons above the bottom frame; the first is the
 // default.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Velmo/editor.h"
+#include "Velmo/help.h"
 #include "Velmo/menu.h"
 
 namespace velmo {
@@ -85,11 +86,37 @@ void Editor::drawDialog(const Dialog& d) {
         put(x, y, " >", bracket);
         break;
       }
-      case ItemKind::TextField:
-      case ItemKind::ListBox: break;
+      case ItemKind::TextField: {
+        box(x - 1, y - 1, it.w + 2, 3, "", SlotDialog, SlotDialog);
+        bool lit = it.selAll && focused && !it.text.empty();
+        std::string shown;
+        for (size_t k = static_cast<size_t>(it.off);
+             k < it.text.size() && k < static_cast<size_t>(it.off + it.w); ++k) {
+          appendUtf8(shown, it.text[k]);
+        }
+        putWithin(x, y, it.w, shown, lit ? SlotFieldLit : SlotField);
+        break;
+      }
+      case ItemKind::ListBox:
+        box(x - 1, y - 1, it.w + 2, it.h + 2, "", SlotDialog, SlotDialog);
+        for (int r = 0; r < it.h; ++r) {
+          size_t row = static_cast<size_t>(it.ltop + r);
+          std::string_view text = row < it.list.size() ? it.list[row] : "";
+          bool lit = focused && static_cast<int>(row) == it.pick && row < it.list.size();
+          putWithin(x, y + r, it.w, text, lit ? SlotFieldLit : SlotField);
+        }
+        break;
     }
   }
   shadow(dx, dy, d.w, d.h);
+}
+
+void Editor::putWithin(int x, int y, int w, std::string_view text, int slot) {
+  fill(x, y, w, 1, ' ', slot);
+  int cols = ui.cols;
+  ui.cols = std::min(cols, x + w);
+  put(x, y, text, slot);
+  ui.cols = cols;
 }
 
 std::tuple<int, int, bool> Editor::dialogCursor(const Dialog& d) const {
@@ -162,10 +189,13 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
     }
     case KeyTab: stepFocus(d, (ev.mod & ModShift) ? -1 : 1); return {"", false};
     case KeyEscape: return {"cancel", true};
+    case KeyF1: helpFor(*this, d.help); return {"", false};
     default: break;
   }
   if (!focused) return {"", false};
   switch (focused->kind) {
+    case ItemKind::TextField: textKey(*focused, ev); break;
+    case ItemKind::ListBox: listKey(*focused, ev); break;
     case ItemKind::CheckBox:
       if (ev.key == KeyRune && ev.rune == ' ') focused->checked = !focused->checked;
       break;
@@ -187,6 +217,15 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
 }
 
 std::pair<ButtonId, bool> Editor::dialogMouse(Dialog& d, const Event& ev) {
+  if (ev.mouse == MouseWheelUp || ev.mouse == MouseWheelDown) {
+    if (d.focus >= 0 && d.focus < static_cast<int>(d.items.size())) {
+      Item& it = *d.items[static_cast<size_t>(d.focus)];
+      if (it.kind == ItemKind::ListBox) {
+        listKey(it, KeyEvent(ev.mouse == MouseWheelUp ? KeyUp : KeyDown, 0));
+      }
+    }
+    return {"", false};
+  }
   if (ev.mouse != MousePress) return {"", false};
   auto [dx, dy] = dialogOrigin(d, ui.cols, ui.rows);
   for (size_t i = 0; i < d.items.size(); ++i) {
@@ -213,6 +252,22 @@ std::pair<ButtonId, bool> Editor::dialogMouse(Dialog& d, const Event& ev) {
         if (!within(y, it.label)) continue;
         d.focus = static_cast<int>(i);
         return {it.id, true};
+      case ItemKind::TextField:
+        if (ev.y != y || ev.x < x || ev.x >= x + it.w) continue;
+        d.focus = static_cast<int>(i);
+        it.selAll = false;
+        it.cur = std::min(ev.x - x + it.off, static_cast<int>(it.text.size()));
+        return {"", false};
+      case ItemKind::ListBox: {
+        int row = it.ltop + (ev.y - y);
+        if (ev.y < y || ev.y >= y + it.h || ev.x < x || ev.x >= x + it.w ||
+            row >= static_cast<int>(it.list.size())) {
+          continue;
+        }
+        d.focus = static_cast<int>(i);
+        pickRow(it, row);
+        return {"", false};
+      }
       default: continue;
     }
   }
