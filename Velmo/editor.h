@@ -52,6 +52,15 @@ struct FileState {
   bool known = false;  // info is valid
 };
 
+// The state Find, Replace, Find Next and Find Previous share.
+struct FindState {
+  std::string what;  // the text searched for
+  std::string to;    // its replacement
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool used = false;  // a search text was set by a dialog or by Find Next
+};
+
 // Message box answers are button ids: the label without "&", in lower case.
 using ButtonId = std::string;
 
@@ -108,6 +117,7 @@ class Editor {
   bool quit = false;
   Ui ui;
   FileState file;
+  FindState find;
   Settings settings;
   UndoState undoLog;
   bool all = false;     // set by Select All
@@ -216,6 +226,8 @@ class Editor {
   void dim(int x, int y);
   char32_t shown(int x, int y) const;
   int label(int x, int y, std::string_view text, int slot, int hotSlot);
+  // Text on a row of w cells (blank filled, cut at the end).
+  void putWithin(int x, int y, int w, std::string_view text, int slot);
   void setCell(int x, int y, char32_t r, int slot);
   int hMax() const;
   int hThumb() const;
@@ -250,18 +262,45 @@ class Editor {
   bool saveTo(const std::string& path);
   bool saveAs();
   void cmdNew();
+  void cmdOpen();
   void cmdSave();
   void cmdSaveAs();
   void cmdExit();
+  void cmdPrint();
+  // The Open (open) or Save As file dialog: the chosen path, empty when
+  // cancelled.
+  std::string fileDialog(bool open);
   void noteStat(const std::string& path);
   bool changedOnDisk(const std::string& path);
   static std::string describe(const harbex::Error& e);
+
+  // Search, replace and Go To Line.
+
+  void findDialog();
+  void replaceDialog();
+  void gotoDialog();
+  void repeatFind();
+  void findPrevious();
+  std::string wordAt() const;
+  bool matchAt(LineView l, size_t index, const std::u32string& pattern) const;
+  // Line and character index of the next match (the previous one for
+  // searchPrev), wrapping around the text.
+  std::tuple<int64_t, size_t, bool> search(bool skipAtCursor) const;
+  std::tuple<int64_t, size_t, bool> searchPrev() const;
+  void selectMatch(int64_t row, size_t index);
+  bool findNext();
+  Dialog searchBox(std::string_view title, bool withReplace);
+  void takeOptions(const Dialog& d);
+  void verify();
+  int64_t changeAll();
 
   // Settings.
 
   void loadSettings();
   void saveSettings();
   void applySettings();
+  void displayDialog();
+  void keysDialog();
 
  private:
   void setLine(int64_t row, Line l);

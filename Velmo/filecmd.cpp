@@ -1,5 +1,6 @@
-// Loading and saving: Open at start-up, the File menu's New, Save, Save As
-// and Exit, and the question whether to save changes before they are lost.
+// Loading and saving: Open at start-up, the File menu's New, Save and Exit,
+// and the question whether to save changes before they are lost (Open,
+// Save As and the file dialog are in filedialog.cpp).
 #include "Velmo/editor.h"
 #include "Velmo/path.h"
 
@@ -115,11 +116,6 @@ bool Editor::saveTo(const std::string& path) {
   undoLog.kind = ChangeKind::None;
   dirty = false;
   return true;
-}
-
-bool Editor::saveAs() {
-  // Asking for a name needs the file dialog.
-  return false;
 }
 
 void Editor::cmdNew() {

@@ -132,6 +132,13 @@ bool Editor::editKey(const Event& ev) {
         del();
       }
       return true;
+    case KeyF3:
+      if (shift) {
+        findPrevious();
+      } else {
+        repeatFind();
+      }
+      return true;
     default: return false;
   }
 }
@@ -146,8 +153,14 @@ bool Editor::modernCtrl(char32_t letter, bool shift) {
     case 'l':
     case 't':
     case 'w': return ctrlKey(letter, shift);
+    case 'f': findDialog(); return true;
+    case 'g': gotoDialog(); return true;
+    case 'h':
+    case 'r': replaceDialog(); return true;
     case 'k': prefix = 'k'; return true;
     case 'n': cmdNew(); return true;
+    case 'o': cmdOpen(); return true;
+    case 'p': cmdPrint(); return true;
     case 'q': cmdExit(); return true;
     case 's':
       if (shift) {
@@ -187,6 +200,7 @@ bool Editor::ctrlKey(char32_t letter, bool shift) {
     case 'k':
     case 'p':
     case 'q': prefix = letter; return true;
+    case 'l': repeatFind(); return true;
     case 'n': splitHere(); return true;
     case 'r': page(-1, false); return true;
     case 's': to({leftCol(), cy}, shift); return true;
@@ -237,7 +251,9 @@ bool Editor::prefixKey(char32_t p, const Event& ev) {
     }
   }
   switch (c) {
+    case 'a': replaceDialog(); break;
     case 'd': move(lineWidth(cy), cy, false); break;
+    case 'f': findDialog(); break;
     case 'e': move(snap(top, want), top, false); break;
     case 's': move(0, cy, false); break;
     case 'x': {

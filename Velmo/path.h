@@ -24,6 +24,12 @@ struct PathRules {
   bool isSeparator(char c) const { return c == '/' || (!slash && c == '\\'); }
 };
 
+// Whether a file name fits a pattern of the file dialog, without regard to
+// case: "*" any run of characters, "?" one character, "[...]" one of a class
+// ("[!...]" or "[^...]": none of it; "a-z" a range). "*" and "*.*" match
+// every name; a malformed pattern matches nothing.
+bool wildMatch(std::string_view pattern, std::string_view name);
+
 // The part of a name after its last slash, backslash or colon.
 std::string_view lastPart(std::string_view name);
 

@@ -1,0 +1,332 @@
+// Find, Find Next and Previous, Replace (one match at a time or all at
+// once) and Go To Line. Searches are literal, line by line, and wrap around
+// the text; a match found is shown as a selection.
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "Velmo/editor.h"
+#include "Velmo/help.h"
+#include "Velmo/width.h"
+
+namespace velmo {
+
+namespace {
+
+const std::vector<std::string> kOkHelp = {"OK", "&Help"};
+
+char32_t lowerRune(char32_t c) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+void matchNotFound(Editor& ed) { ed.msgBox("", {"Match not found"}, kOkHelp); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A decimal number of digits only; -1 when the text is not one.
+int64_t decimal(std::string_view s) {
+  int64_t v = 0;
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
+    return -1;
+  }
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+}  // namespace
+
+std::string Editor::wordAt() const {
+  if (hasSel() && !lineSel()) return selection();
+  LineView l = line(cy);
+  size_t i = std::min(colIndex(cy, cx).index, l.size());
+  size_t from = i, to = i;
+  if (i < l.size() && isWord(l[i])) {
+    while (to < l.size() && isWord(l[to])) ++to;
+  } else {
+    // The nearest word to the left.
+    while (from > 0 && !isWord(l[from - 1])) --from;
+    to = from;
+  }
+  while (from > 0 && isWord(l[from - 1])) --from;
+  return l.sub(from, to).utf8();
+}
+
+bool Editor::matchAt(LineView l, size_t index, const std::u32string& pattern) const {
+  if (pattern.empty() || index + pattern.size() > l.size()) return false;
+  for (size_t k = 0; k < pattern.size(); ++k) {
+    char32_t c = l[index + k];
+    if (c != pattern[k] && (find.matchCase || lowerRune(c) != lowerRune(pattern[k]))) return false;
+  }
+  if (!find.wholeWord) return true;
+  size_t end = index + pattern.size();
+  return !(index > 0 && isWord(l[index - 1])) && !(end < l.size() && isWord(l[end]));
+}
+
+std::tuple<int64_t, size_t, bool> Editor::search(bool skipAtCursor) const {
+  std::u32string pattern = utf32Of(find.what);
+  if (pattern.empty()) return {0, 0, false};
+  size_t start = colIndex(cy, cx).index;
+  if (hasSel() && !lineSel()) {
+    size_t selStart = selCols().first;
+    if (matchAt(line(cy), selStart, pattern)) start = selStart + 1;
+  } else if (skipAtCursor && matchAt(line(cy), start, pattern)) {
+    ++start;
+  }
+  int64_t n = lastLine() + 1;
+  for (int64_t k = 0; k <= n; ++k) {
+    int64_t row = (cy + k) % n;
+    LineView l = line(row);
+    size_t from = k == 0 ? start : 0;
+    size_t to = k == n ? std::min(start, l.size()) : l.size();
+    for (size_t i = from; i < to; ++i) {
+      if (matchAt(l, i, pattern)) return {row, i, true};
+    }
+  }
+  return {0, 0, false};
+}
+
+std::tuple<int64_t, size_t, bool> Editor::searchPrev() const {
+  std::u32string pattern = utf32Of(find.what);
+  if (pattern.empty()) return {0, 0, false};
+  auto start = static_cast<int64_t>(hasSel() && !lineSel() ? selCols().first
+                                                              : colIndex(cy, cx).index);
+  auto plen = static_cast<int64_t>(pattern.size());
+  int64_t n = lastLine() + 1;
+  for (int64_t k = 0; k <= n; ++k) {
+    int64_t row = ((cy - k) % n + n) % n;
+    LineView l = line(row);
+    int64_t from = static_cast<int64_t>(l.size()) - plen;
+    if (k == 0) from = std::min(start - 1, from);
+    int64_t to = k == n ? start : 0;
+    for (int64_t i = from; i >= to && i >= 0; --i) {
+      if (matchAt(l, static_cast<size_t>(i), pattern)) return {row, static_cast<size_t>(i), true};
+    }
+  }
+  return {0, 0, false};
+}
+
+void Editor::selectMatch(int64_t row, size_t index) {
+  size_t len = utf32Of(find.what).size();
+  sel = true;
+  all = false;
+  ay = cy = row;
+  ax = indexCol(row, index);
+  cx = want = indexCol(row, index + len);
+  show();
+  if (left > ax) left = ax;
+}
+
+bool Editor::findNext() {
+  auto [row, index, found] = search(true);
+  if (!found) {
+    matchNotFound(*this);
+    return false;
+  }
+  selectMatch(row, index);
+  return true;
+}
+
+// With no search text yet, the word at the cursor becomes it.
+static bool haveSearchText(Editor& ed) {
+  if (ed.find.used) return true;
+  std::string w = ed.wordAt();
+  if (w.empty()) return false;
+  ed.find.what = w;
+  ed.find.used = true;
+  return true;
+}
+
+void Editor::repeatFind() {
+  if (haveSearchText(*this)) findNext();
+}
+
+void Editor::findPrevious() {
+  if (!haveSearchText(*this)) return;
+  auto [row, index, found] = searchPrev();
+  if (found) {
+    selectMatch(row, index);
+  } else {
+    matchNotFound(*this);
+  }
+}
+
+Dialog Editor::searchBox(std::string_view title, bool withReplace) {
+  Dialog d;
+  d.title = std::string(title);
+  d.w = 64;
+  d.h = withReplace ? 13 : 10;
+  d.help = d.title;
+  std::string proposed = wordAt();
+  d.addLabel(1, 1, "Find &What:");
+  d.addField("what", 14, 1, 46, 127, proposed.empty() ? find.what : proposed);
+  if (withReplace) {
+    d.addLabel(1, 4, "Re&place With:");
+    d.addField("to", 14, 4, 46, 127, find.to);
+  }
+  int r = withReplace ? 6 : 3;
+  d.addCheck("case", 2, r, "Match &Upper/Lowercase", find.matchCase);
+  d.addCheck("whole", 34, r, "W&hole Word", find.wholeWord);
+  return d;
+}
+
+void Editor::takeOptions(const Dialog& d) {
+  if (const Item* it = d.find("what")) find.what = it->textUtf8();
+  if (const Item* it = d.find("to")) find.to = it->textUtf8();
+  if (const Item* it = d.find("case")) find.matchCase = it->checked;
+  if (const Item* it = d.find("whole")) find.wholeWord = it->checked;
+  find.used = true;
+}
+
+void Editor::findDialog() {
+  Dialog d = searchBox("Find", false);
+  addButtons(d, {"OK", "Cancel", "&Help"});
+  for (;;) {
+    auto id = runDialog(d);
+    if (id && *id == "help") {
+      helpFor(*this, "Find");
+      continue;
+    }
+    if (id && *id == "ok" && !d.find("what")->text.empty()) {
+      takeOptions(d);
+      findNext();
+    }
+    return;
+  }
+}
+
+void Editor::replaceDialog() {
+  Dialog d = searchBox("Replace", true);
+  addButtons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
+  for (;;) {
+    auto id = runDialog(d);
+    if (!id) return;
+    if (*id == "help") {
+      helpFor(*this, "Replace");
+      continue;
+    }
+    if (d.find("what")->text.empty()) return;
+    if (*id == "find and verify") {
+      takeOptions(d);
+      verify();
+    } else if (*id == "replace all") {
+      takeOptions(d);
+      msgBox("", {changeAll() > 0 ? "Change complete" : "Match not found"}, kOkHelp);
+    }
+    return;
+  }
+}
+
+void Editor::verify() {
+  auto [row, index, found] = search(false);
+  if (!found) {
+    matchNotFound(*this);
+    return;
+  }
+  std::u32string what = utf32Of(find.what), to = utf32Of(find.to);
+  int64_t startRow = row;
+  auto startIndex = static_cast<int64_t>(index);
+  // Once the search has gone past the end of the text it stays wrapped: from
+  // then on only matches before the starting point are asked about, so
+  // skipping every match ends at the start instead of going round again.
+  bool wrapped = false;
+  Dialog ask;
+  ask.title = "Replace";
+  ask.w = 44;
+  ask.h = 6;
+  ask.help = "Replace";
+  ask.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
+  addButtons(ask, {"&Replace", "&Skip", "Cancel", "&Help"});
+  for (;;) {
+    selectMatch(row, index);
+    ask.focus = 0;
+    auto id = runDialog(ask);
+    if (id && *id == "help") {
+      helpFor(*this, "Replace");
+      continue;
+    }
+    if (id && *id == "replace") {
+      LineView l = line(row);
+      setLine(row, concat({l.sub(0, index), LineView(to), l.sub(index + what.size())}, tabStop));
+      sel = false;
+      cx = want = ax = indexCol(row, index + to.size());
+      if (row == startRow && static_cast<int64_t>(index) < startIndex) {
+        startIndex += static_cast<int64_t>(to.size()) - static_cast<int64_t>(what.size());
+      }
+    } else if (!id || *id != "skip") {
+      sel = false;
+      return;
+    }
+    auto [nextRow, nextIndex, more] = search(false);
+    if (!more) break;
+    if (nextRow < row || (nextRow == row && nextIndex <= index)) wrapped = true;
+    bool beforeStart = nextRow < startRow ||
+                       (nextRow == startRow && static_cast<int64_t>(nextIndex) < startIndex);
+    if (wrapped && !beforeStart) break;
+    row = nextRow;
+    index = nextIndex;
+  }
+  sel = false;
+  msgBox("", {"Change complete"}, kOkHelp);
+}
+
+int64_t Editor::changeAll() {
+  std::u32string what = utf32Of(find.what), to = utf32Of(find.to);
+  if (what.empty()) return 0;
+  int64_t count = 0;
+  for (int64_t row = 0; row <= lastLine(); ++row) {
+    LineView l = line(row);
+    size_t i = 0;
+    while (i < l.size() && !matchAt(l, i, what)) ++i;
+    if (i == l.size()) continue;
+    std::u32string out = l.sub(0, i).str();
+    while (i < l.size()) {
+      if (matchAt(l, i, what)) {
+        out += to;
+        i += what.size();
+        ++count;
+      } else {
+        out += l[i++];
+      }
+    }
+    setLine(row, makeLine(out, tabStop));
+  }
+  if (count > 0) {
+    sel = false;
+    cx = want = snap(cy, cx);
+  }
+  return count;
+}
+
+void Editor::gotoDialog() {
+  Dialog d;
+  d.title = "Go To Line";
+  d.w = 40;
+  d.h = 9;
+  d.help = d.title;
+  d.addLabel(1, 1, "&Line number:");
+  d.addField("line", 16, 1, 10, 9, std::to_string(cy + 1));
+  addButtons(d, {"OK", "Cancel", "&Help"});
+  for (;;) {
+    auto id = runDialog(d);
+    if (id && *id == "help") {
+      helpFor(*this, d.help);
+      continue;
+    }
+    if (!id || *id != "ok") return;
+    int64_t n = decimal(trimmed(d.find("line")->textUtf8()));
+    if (n < 1 || n > lastLine() + 1) {
+      msgBox("", {"Line number must be from 1 to " + std::to_string(lastLine() + 1)}, kOkHelp);
+      continue;
+    }
+    move(0, n - 1, false);
+    want = 0;
+    return;
+  }
+}
+
+}  // namespace velmo

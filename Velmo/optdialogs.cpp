@@ -1,0 +1,100 @@
+// The Options menu's dialogs: Display (colours, scroll bars, tab stops) and
+// Keys (the modern or the WordStar key map). Both keep what they set in the
+// settings file.
+#include <algorithm>
+#include <charconv>
+
+#include "Velmo/editor.h"
+#include "Velmo/help.h"
+
+namespace velmo {
+
+namespace {
+
+std::vector<std::string> colorNames() { return {std::begin(kColorNames), std::end(kColorNames)}; }
+
+// The tab stops typed: a decimal number from 1 to 99, else 0.
+int tabStopsOf(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
+  return v >= 1 && v <= 99 ? v : 0;
+}
+
+}  // namespace
+
+void Editor::displayDialog() {
+  Dialog d;
+  d.title = "Display";
+  d.w = 60;
+  d.h = 18;
+  d.help = d.title;
+  d.addLabel(2, 1, "Colors");
+  d.addLabel(4, 3, "Normal Text");
+  d.addLabel(24, 2, "&Foreground");
+  d.addList("fg", 24, 4, 10, 5, colorNames(), settings.text);
+  d.addLabel(40, 2, "&Background");
+  d.addList("bg", 40, 4, 10, 5, colorNames(), settings.back);
+  d.addLabel(2, 10, "Display Options");
+  d.addCheck("scroll", 4, 12, "&Scroll Bars", settings.scrollBars);
+  d.addLabel(28, 12, "&Tab Stops:");
+  d.addField("tabs", 40, 12, 3, 2, std::to_string(settings.tabStops));
+  addButtons(d, {"OK", "Cancel", "&Help"});
+  int tabs = 0;
+  for (;;) {
+    auto id = runDialog(d);
+    if (id && *id == "help") {
+      helpFor(*this, d.help);
+      continue;
+    }
+    if (!id || *id != "ok") return;
+    tabs = tabStopsOf(d.find("tabs")->textUtf8());
+    if (tabs > 0) break;
+    msgBox("", {"Tab Stops must be a number from 1 to 99"}, {"OK", "&Help"});
+  }
+  // The cursor and the anchor stay on their characters when the tab stops
+  // change.
+  size_t cursorIndex = colIndex(cy, cx).index, anchorIndex = colIndex(ay, ax).index;
+  int64_t cursorPast = cx - indexCol(cy, cursorIndex);
+  settings.text = static_cast<harbex::screen::Color>(d.find("fg")->pick);
+  settings.back = static_cast<harbex::screen::Color>(d.find("bg")->pick);
+  settings.scrollBars = d.find("scroll")->checked;
+  settings.tabStops = tabs;
+  applySettings();
+  cx = want = indexCol(cy, cursorIndex) + cursorPast;
+  ax = indexCol(ay, anchorIndex);
+  layout();
+  show();
+  saveSettings();
+}
+
+void Editor::keysDialog() {
+  Dialog d;
+  d.title = "Keys";
+  // Wide enough for the modern map's line inside the frame.
+  d.w = 64;
+  d.h = 12;
+  d.help = d.title;
+  d.addLabel(2, 1, "Shortcut keys");
+  d.addOptions("keys", 4, 3,
+               {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
+                "&WordStar: Ctrl+Q,F finds, Ctrl+Y deletes a line"},
+               settings.keys == KeyMode::WordStar ? 1 : 0);
+  addButtons(d, {"OK", "Cancel", "&Help"});
+  for (;;) {
+    auto id = runDialog(d);
+    if (id && *id == "help") {
+      helpFor(*this, d.help);
+      continue;
+    }
+    if (!id || *id != "ok") return;
+    break;
+  }
+  settings.keys = d.find("keys")->choice == 1 ? KeyMode::WordStar : KeyMode::Modern;
+  prefix = 0;
+  saveSettings();
+}
+
+}  // namespace velmo
