@@ -22,6 +22,9 @@ class FakeScreen : public harbex::screen::Screen {
   std::deque<harbex::screen::Event> events;
   int flushes = 0;
   bool failFlush = false;
+  // With keepFrames, the screen's text at every flush.
+  bool keepFrames = false;
+  std::vector<std::string> frames;
   int cursorX = 0, cursorY = 0;
   harbex::screen::Cursor cursorShape = harbex::screen::CursorHidden;
 
@@ -29,6 +32,7 @@ class FakeScreen : public harbex::screen::Screen {
   harbex::Status Flush() override {
     if (failFlush) return harbex::makeError("terminal lost");
     ++flushes;
+    if (keepFrames) frames.push_back(screenText());
     return {};
   }
   harbex::Result<harbex::screen::Event> PollEvent() override {
