@@ -95,6 +95,9 @@ class FakeFiles : public harbex::Files {
                                                          harbex::FileMode perm) override;
   harbex::Result<std::vector<harbex::DirEntry>> ReadDir(const std::string& raw) override {
     std::string p = kRules.clean(raw);
+    auto it = nodes.find(p);
+    if (it == nodes.end()) return notExist();
+    if (!it->second->dir) return harbex::makeError("Not a directory");
     std::vector<harbex::DirEntry> out;
     for (const std::string& name : namesIn(p)) {
       const auto& n = nodes[kRules.join(p, name)];
