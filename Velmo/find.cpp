@@ -8,6 +8,7 @@
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
+#include "Velmo/menu.h"
 #include "Velmo/width.h"
 
 namespace velmo {
@@ -236,11 +237,16 @@ void Editor::verify() {
   bool wrapped = false;
   Dialog ask;
   ask.title = "Replace";
-  ask.w = 44;
+  // 44 columns, or as wide as the buttons need (as a message box is): the
+  // four buttons take 49.
+  const std::vector<std::string> buttons = {"&Replace", "&Skip", "Cancel", "&Help"};
+  int total = 0;
+  for (const std::string& b : buttons) total += labelWidth(b) + 7;
+  ask.w = std::max(44, total + 4);
   ask.h = 6;
   ask.help = "Replace";
   ask.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
-  addButtons(ask, {"&Replace", "&Skip", "Cancel", "&Help"});
+  addButtons(ask, buttons);
   for (;;) {
     selectMatch(row, index);
     ask.focus = 0;

@@ -52,11 +52,16 @@ class EditE2E : public testing::Test {
                                .rows = rows,
                                .dir = dir.path(),
                                // The address sanitizer would take SIGSEGV for itself.
-                               .env = {"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"},
+                               .env = withEnv({"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"}),
                                .unset = {"XDG_CONFIG_HOME", "USERPROFILE"}});
     EXPECT_TRUE(t->ok()) << t->error();
     EXPECT_TRUE(t->waitFor(ready)) << t->screen();
     return t;
+  }
+
+  std::vector<std::string> withEnv(std::vector<std::string> base) const {
+    base.insert(base.end(), env.begin(), env.end());
+    return base;
   }
 
   // The text of a line of the window (the screen row without the frame and
@@ -105,6 +110,7 @@ class EditE2E : public testing::Test {
 
   e2e::TempDir dir;
   std::string home;
+  std::vector<std::string> env;  // more for the editor's environment
 };
 
 TEST_F(EditE2E, SavesEachEncodingAndLineEndAsItWas) {
@@ -413,6 +419,133 @@ TEST_F(EditE2E, RunsFromThePromptAndSetsTheErrorLevel) {
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitFor("level 1")) << t->screen();
   EXPECT_FALSE(t->modes().alternateScreen);
+}
+
+TEST_F(EditE2E, OpensThroughTheFileDialogAcrossDirectoriesAndDrives) {
+  dir.write("f.txt", "first\n");
+  dir.write("sub/Notes.TXT", "notes\n");
+  dir.write("sub/other.md", "other\n");
+  dir.write("dd/on-d.txt", "on drive d\n");
+  env = {"QORSH_DRIVES=D=" + dir.path() + "/dd"};
+  auto t = edit("f.txt");
+  t->keys({"C-o"});
+  ASSERT_TRUE(t->waitFor("File Name:")) << t->screen();
+  EXPECT_TRUE(t->waitFor("[-C-]")) << t->screen();
+  EXPECT_TRUE(t->waitFor("[-D-]")) << t->screen();
+  t->type("sub");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("other.md")) << t->screen();
+  EXPECT_TRUE(t->waitFor("Notes.TXT")) << t->screen();
+  t->type("*.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitGone("other.md")) << t->screen();
+  EXPECT_TRUE(t->waitFor("Notes.TXT")) << t->screen();
+  t->type("[-D-]");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("D:\\")) << t->screen();
+  ASSERT_TRUE(t->waitFor("on-d.txt")) << t->screen();
+  t->type("on-d.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitText(*t, 0, "on drive d")) << t->screen();
+  EXPECT_TRUE(t->waitFor("ON-D.TXT")) << t->screen();
+  quit(*t);
+}
+
+TEST_F(EditE2E, SaveAsAsksBeforeOverwriting) {
+  dir.write("a.txt", "old\n");
+  auto t = edit("");
+  t->type("new");
+  t->keys({"C-s"});  // an Untitled text is saved under a new name
+  ASSERT_TRUE(t->waitFor("Save As")) << t->screen();
+  t->type("a.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("File already exists. Overwrite?")) << t->screen();
+  t->type("n");
+  ASSERT_TRUE(t->waitGone("File already exists")) << t->screen();
+  EXPECT_EQ(dir.read("a.txt"), "old\n");
+  t->keys({"C-k", "s"});
+  ASSERT_TRUE(t->waitFor("Save As")) << t->screen();
+  t->type("a.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("File already exists. Overwrite?")) << t->screen();
+  t->type("y");
+  ASSERT_TRUE(t->waitFor("A.TXT")) << t->screen();
+  quit(*t);
+  EXPECT_EQ(dir.read("a.txt"), "new\r\n");
+}
+
+TEST_F(EditE2E, FindsAndReplacesWithVerify) {
+  dir.write("f.txt", "abab\ncat concatenate cat\n");
+  auto t = edit("f.txt");
+  t->keys({"C-f"});
+  ASSERT_TRUE(t->waitFor("Find What:")) << t->screen();
+  t->type("ab");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(position(1, 5))) << t->screen();  // the match at the cursor is passed over
+  t->keys({"F3"});
+  ASSERT_TRUE(t->waitFor(position(1, 3))) << t->screen();  // wrapped round to the first
+  t->keys({"C-r"});
+  ASSERT_TRUE(t->waitFor("Replace With")) << t->screen();
+  t->type("cat");
+  t->keys({"Tab"});
+  t->type("dog");
+  t->keys({"M-h", "M-v"});  // whole words; Find and Verify
+  // The first cat is skipped, concatenate is no whole word, the last cat
+  // is replaced; then the search is back at its start.
+  ASSERT_TRUE(t->waitFor("< Skip >")) << t->screen();
+  t->type("s");
+  ASSERT_TRUE(t->waitFor("< Skip >")) << t->screen();
+  t->type("r");
+  ASSERT_TRUE(t->waitFor("Change complete")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitText(*t, 1, "cat concatenate dog")) << t->screen();
+  t->keys({"C-r"});
+  ASSERT_TRUE(t->waitFor("Replace With")) << t->screen();
+  t->type("b");
+  t->keys({"Tab"});
+  t->type("B");
+  t->keys({"M-h", "M-a"});  // Whole Word was kept on from the last time
+  ASSERT_TRUE(t->waitFor("Change complete")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitText(*t, 0, "aBaB")) << t->screen();
+  t->keys({"C-s"});
+  quit(*t);
+  EXPECT_EQ(dir.read("f.txt"), "aBaB\ncat concatenate dog\n");
+}
+
+TEST_F(EditE2E, GoToLineSaysTheRange) {
+  dir.write("f.txt", "one\ntwo\nthree\n");
+  auto t = edit("f.txt");
+  t->keys({"C-g"});
+  ASSERT_TRUE(t->waitFor("Line number:")) << t->screen();
+  t->type("9");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("Line number must be from 1 to 3")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitGone("must be from")) << t->screen();
+  t->type("3");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(position(3, 1))) << t->screen();
+  quit(*t);
+}
+
+TEST_F(EditE2E, AsksBeforeSavingOverAChangeMadeOnDisk) {
+  dir.write("f.txt", "old\n");
+  auto t = edit("f.txt");
+  t->type("x");
+  ASSERT_TRUE(waitText(*t, 0, "xold")) << t->screen();
+  dir.write("f.txt", "changed by another program\n");
+  t->keys({"C-s"});
+  ASSERT_TRUE(t->waitFor("The file was changed since it was loaded. Save it now?")) << t->screen();
+  t->type("n");
+  ASSERT_TRUE(t->waitGone("The file was changed")) << t->screen();
+  EXPECT_EQ(dir.read("f.txt"), "changed by another program\n");
+  t->keys({"C-s"});
+  ASSERT_TRUE(t->waitFor("The file was changed since it was loaded. Save it now?")) << t->screen();
+  t->type("y");
+  ASSERT_TRUE(t->waitGone("The file was changed")) << t->screen();
+  quit(*t);
+  EXPECT_EQ(dir.read("f.txt"), "xold\n");
 }
 
 TEST(EditCommand, ArgumentErrors) {
