@@ -90,9 +90,9 @@ void addButtons(Dialog& d, const std::vector<std::string>& labels) {
   }
 }
 
-std::u32string utf32Of(std::string_view s) {
+std::u32string utf32Of(std::string_view s, size_t max) {
   std::u32string out;
-  for (size_t i = 0; i < s.size();) {
+  for (size_t i = 0; i < s.size() && out.size() < max;) {
     char32_t c = nextUtf8(s, i);
     out += c == kNotUtf8 ? U'\uFFFD' : c;
   }
@@ -157,7 +157,8 @@ Item& Dialog::addList(std::string id, int x, int y, int w, int h, std::vector<st
 }
 
 void setField(Item& it, std::string_view text, bool selected) {
-  it.text = utf32Of(text);
+  // A proposed text (a long selection, say) is cut to what the field takes.
+  it.text = utf32Of(text, it.maxLen > 0 ? static_cast<size_t>(it.maxLen) : std::u32string::npos);
   it.cur = static_cast<int>(it.text.size());
   it.off = 0;
   it.selAll = selected;

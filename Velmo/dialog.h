@@ -88,9 +88,11 @@ void listKey(Item& it, const harbex::screen::Event& ev);
 // Sets a list's highlighted row (limited to the rows), scrolls it into view
 // and calls onPick when it changed.
 void pickRow(Item& it, int row);
-// The characters of UTF-8 text; a byte that is not UTF-8 becomes U+FFFD.
-std::u32string utf32Of(std::string_view s);
-// Replaces a text field's text, wholly selected or not, cursor at its end.
+// The characters of UTF-8 text (at most max); a byte that is not UTF-8
+// becomes U+FFFD.
+std::u32string utf32Of(std::string_view s, size_t max = std::u32string::npos);
+// Replaces a text field's text (cut to maxLen), wholly selected or not,
+// cursor at its end.
 void setField(Item& it, std::string_view text, bool selected);
 
 // Appends a row of buttons above the bottom frame; the first is the

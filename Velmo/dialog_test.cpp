@@ -36,6 +36,7 @@ TEST(TextKeyTest, EditsTheField) {
        "abc", 0},
       {"a full field takes no more", "abcde", false, 5, {RuneEvent('f')}, "abcde", 5},
       {"a full selected field is replaced", "abcde", true, 5, {RuneEvent('f')}, "f", 1},
+      {"a longer proposal is cut to the field", "abcdefg", true, 5, {key(KeyEnd)}, "abcde", 5},
       {"Right stops at the end", "ab", false, 0, {key(KeyHome), key(KeyRight), key(KeyRight),
        key(KeyRight), RuneEvent('!')}, "ab!", 3},
       {"Ctrl keys are not typed", "ab", false, 0, {RuneEvent('x', ModCtrl)}, "ab", 2},

@@ -2,7 +2,9 @@
 // by queued keys.
 #include <gtest/gtest.h>
 
+#include "Velmo/editfiles.h"
 #include "Velmo/editor_testing.h"
+#include "Velmo/fakefiles_testing.h"
 
 namespace velmo {
 namespace {
@@ -146,6 +148,33 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     EXPECT_EQ(showsOnScreen(rig, "Change complete"), c.complete) << c.what;
     EXPECT_TRUE(rig.screen->events.empty()) << c.what << ": not every answer was asked for";
     EXPECT_FALSE(rig.ed->hasSel()) << c.what;
+  }
+}
+
+TEST(SearchKeysTest, EachMapReachesTheDialogs) {
+  struct Case {
+    KeyMode map;
+    std::vector<Event> keys;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {KeyMode::Modern, {ctrl('f')}, "Find What:"},
+      {KeyMode::Modern, {ctrl('r')}, "Replace With"},
+      {KeyMode::Modern, {ctrl('h')}, "Replace With"},
+      {KeyMode::Modern, {ctrl('g')}, "Line number:"},
+      {KeyMode::Modern, {ctrl('o')}, "File Name:"},
+      {KeyMode::Modern, {ctrl('p')}, "Complete Document"},
+      {KeyMode::Modern, {ctrl('k'), RuneEvent('s')}, "Save As"},
+      {KeyMode::WordStar, {ctrl('q'), RuneEvent('f')}, "Find What:"},
+      {KeyMode::WordStar, {ctrl('q'), RuneEvent('A')}, "Replace With"},
+  };
+  for (const Case& c : cases) {
+    auto files = std::make_shared<EditFiles>(std::make_shared<testing::FakeFiles>());
+    EditorRig rig("text", {}, 80, 25, files);
+    rig.ed->settings.keys = c.map;
+    rig.screen->keepFrames = true;
+    for (const Event& ev : c.keys) rig.press({ev});
+    EXPECT_TRUE(shown(rig, c.shows)) << c.shows;
   }
 }
 

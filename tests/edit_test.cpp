@@ -444,8 +444,10 @@ TEST_F(EditE2E, OpensThroughTheFileDialogAcrossDirectoriesAndDrives) {
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitFor("D:\\")) << t->screen();
   ASSERT_TRUE(t->waitFor("on-d.txt")) << t->screen();
-  t->type("on-d.txt");
-  t->keys({"Enter"});
+  // The dialog (64 by 19) stands at column 8, row 2: a click on the file
+  // list's first row picks the file, one on OK opens it.
+  t->click(12, 9);
+  t->click(26, 19);
   ASSERT_TRUE(waitText(*t, 0, "on drive d")) << t->screen();
   EXPECT_TRUE(t->waitFor("ON-D.TXT")) << t->screen();
   quit(*t);
