@@ -426,6 +426,7 @@ TEST_F(EditE2E, OpensThroughTheFileDialogAcrossDirectoriesAndDrives) {
   dir.write("sub/Notes.TXT", "notes\n");
   dir.write("sub/other.md", "other\n");
   dir.write("dd/on-d.txt", "on drive d\n");
+  dir.write("dd/picked.txt", "also on d\n");
   env = {"QORSH_DRIVES=D=" + dir.path() + "/dd"};
   auto t = edit("f.txt");
   t->keys({"C-o"});
@@ -445,11 +446,11 @@ TEST_F(EditE2E, OpensThroughTheFileDialogAcrossDirectoriesAndDrives) {
   ASSERT_TRUE(t->waitFor("D:\\")) << t->screen();
   ASSERT_TRUE(t->waitFor("on-d.txt")) << t->screen();
   // The dialog (64 by 19) stands at column 8, row 2: a click on the file
-  // list's first row picks the file, one on OK opens it.
-  t->click(12, 9);
+  // list's second row picks that file, one on OK opens it.
+  t->click(12, 10);
   t->click(26, 19);
-  ASSERT_TRUE(waitText(*t, 0, "on drive d")) << t->screen();
-  EXPECT_TRUE(t->waitFor("ON-D.TXT")) << t->screen();
+  ASSERT_TRUE(waitText(*t, 0, "also on d")) << t->screen();
+  EXPECT_TRUE(t->waitFor("PICKED.TXT")) << t->screen();
   quit(*t);
 }
 
