@@ -101,7 +101,7 @@ void Editor::drawDialog(const Dialog& d) {
         box(x - 1, y - 1, it.w + 2, it.h + 2, "", SlotDialog, SlotDialog);
         for (int r = 0; r < it.h; ++r) {
           size_t row = static_cast<size_t>(it.ltop + r);
-          std::string_view text = row < it.list.size() ? it.list[row] : "";
+          std::string_view text = row < it.list.size() ? std::string_view(it.list[row]) : "";
           bool lit = focused && static_cast<int>(row) == it.pick && row < it.list.size();
           putWithin(x, y + r, it.w, text, lit ? SlotFieldLit : SlotField);
         }
