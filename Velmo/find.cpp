@@ -60,8 +60,15 @@ std::string Editor::wordAt() const {
 bool Editor::matchAt(LineView l, size_t index, const std::u32string& pattern) const {
   if (pattern.empty() || index + pattern.size() > l.size()) return false;
   for (size_t k = 0; k < pattern.size(); ++k) {
-    char32_t c = l[index + k];
-    if (c != pattern[k] && (find.matchCase || lowerRune(c) != lowerRune(pattern[k]))) return false;
+    char32_t c = l[index + k], p = pattern[k];
+    if (c == p) continue;
+    if (find.matchCase) return false;
+    if (c < 128 && p < 128) {
+      // Most text is ASCII: no need to ask the Unicode tables.
+      if ((c | 0x20) != (p | 0x20) || (c | 0x20) < 'a' || (c | 0x20) > 'z') return false;
+    } else if (lowerRune(c) != lowerRune(p)) {
+      return false;
+    }
   }
   if (!find.wholeWord) return true;
   size_t end = index + pattern.size();

@@ -58,6 +58,8 @@ TEST(SearchTest, FindsTheNextOrPreviousMatch) {
       {"wraps past the end", "ab\nxx", "ab", false, false, false, 1, 1, {0, 0, 2}},
       {"the cursor line is visited again", "ab x", "ab", false, false, false, 3, 0, {0, 0, 2}},
       {"not found", "abc", "zz", false, false, false, 0, 0, {-1, 0, 0}},
+      {"only letters fold", "`@[{", "@{", false, false, false, 0, 0, {-1, 0, 0}},
+      {"the Kelvin sign folds to k", "x \u212A", "k", false, false, false, 0, 0, {0, 2, 3}},
       {"backwards, the nearest before the cursor", "ab ab ab", "ab", false, false, true, 5, 0,
        {0, 3, 5}},
       {"backwards, the only match found again", "x ab", "ab", false, false, true, 2, 0,
@@ -149,6 +151,17 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     EXPECT_TRUE(rig.screen->events.empty()) << c.what << ": not every answer was asked for";
     EXPECT_FALSE(rig.ed->hasSel()) << c.what;
   }
+}
+
+TEST(ReplaceTest, AVerifyRunIsOneUndoStep) {
+  EditorRig rig("a a\nx a", {}, 80, 25);
+  queue(rig, {RuneEvent('a'), key(KeyTab), RuneEvent('b'), alt('v'), RuneEvent('r'),
+              RuneEvent('s'), RuneEvent('r'), key(KeyEnter)});
+  rig.press({ctrl('r')});
+  EXPECT_EQ(rig.text(), "b a\nx b");
+  EXPECT_TRUE(rig.screen->events.empty());
+  rig.press({ctrl('z')});
+  EXPECT_EQ(rig.text(), "a a\nx a");
 }
 
 TEST(SearchKeysTest, EachMapReachesTheDialogs) {
