@@ -274,6 +274,7 @@ class Editor {
   // global.cpp
   harbex::Status exGlobal(ExCall& c);
   harbex::Status global(Range r, std::string_view arg, bool inverted, std::vector<std::string>& out);
+  void deleteChosen(size_t from, const std::vector<bool>& chosen);
 
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);

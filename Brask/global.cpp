@@ -53,16 +53,24 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
     return false;
   });
   std::vector<LineId> ids;
+  std::vector<bool> chosen(to - from);
   size_t next = 0, i = from;
   text_.forEach(from, to, [&](const Line&, LineId id) {
     bool matches = next < matching.size() && matching[next] == i;
     if (matches) ++next;
-    if (matches != inverted) ids.push_back(id);
+    if (matches != inverted) {
+      ids.push_back(id);
+      chosen[i - from] = true;
+    }
     ++i;
     return true;
   });
   if (ids.empty()) {
     setMessage((inverted ? "Pattern found in every line: " : "Pattern not found: ") + pat);
+    return {};
+  }
+  if (std::string_view word = trim(command); std::string_view("delete").substr(0, word.size()) == word) {
+    deleteChosen(from, chosen);
     return {};
   }
 
@@ -94,6 +102,38 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   clampCursor();
   cur_.col = firstNonBlank(cur_.line);
   return {};
+}
+
+// ":g/re/d" deletes all the remembered lines with one change of the line
+// tree, leaving what deleting them one at a time would: the same text, the
+// last nine of them in the numbered registers (earlier ones would have been
+// shifted out), and the cursor on the line after the last one deleted.
+void Editor::deleteChosen(size_t from, const std::vector<bool>& chosen) {
+  std::vector<Line> kept;
+  std::vector<LineId> keptIds;
+  std::vector<std::int64_t> gone;
+  size_t i = 0;
+  text_.forEach(from, from + chosen.size(), [&](const Line& l, LineId id) {
+    if (chosen[i]) {
+      gone.push_back(static_cast<std::int64_t>(from + i));
+    } else {
+      kept.push_back(l);
+      keptIds.push_back(id);
+    }
+    ++i;
+    return true;
+  });
+  for (size_t k = gone.size() > 9 ? gone.size() - 9 : 0; k < gone.size(); ++k)
+    setReg(0, textOf(Pos{gone[k], 0}, Pos{gone[k], 0}, true), true, false);
+  snapshot();
+  text_ = text_.replaced(from, from + chosen.size(), kept, keptIds);
+  if (text_.empty()) {
+    LineId fresh = ++nextId_;
+    text_ = text_.replaced(0, 0, std::vector<Line>{Line()}, std::span<const LineId>(&fresh, 1));
+  }
+  std::int64_t after = gone.back() - static_cast<std::int64_t>(gone.size() - 1);
+  cur_.line = std::min(after, lineCount() - 1);
+  cur_.col = firstNonBlank(cur_.line);
 }
 
 }  // namespace brask

@@ -77,5 +77,32 @@ TEST(Global, ManyLinesFoundNearTheLastOne) {
   EXPECT_EQ(f.text() + "\n", text);
 }
 
+// ":g/x/d" deletes all lines at once; ":g/x/.d" one by one. Both leave
+// the same text, cursor and registers.
+TEST(Global, DeletingAllAtOnceIsDeletingOneByOne) {
+  for (const char* pattern : {"x", "q", "^"}) {
+    for (int lines : {4, 30}) {
+      std::string text = "\"a\nyank me\n";
+      for (int i = 0; i < lines; ++i) text += (i % 3 ? "  x " : "  y ") + std::to_string(i) + "\n";
+      EditorFixture once, each;
+      for (EditorFixture* f : {&once, &each}) {
+        f->load(text);
+        f->type("jyyjyy");
+      }
+      once.type(std::string(":g/") + pattern + "/d<CR>");
+      each.type(std::string(":g/") + pattern + "/.d<CR>");
+      EXPECT_EQ(once.text(), each.text()) << pattern << lines;
+      EXPECT_EQ(once.cursor(), each.cursor()) << pattern << lines;
+      for (char32_t r : std::u32string_view(U"\"0123456789")) {
+        auto a = once.ed.reg(r), b = each.ed.reg(r);
+        ASSERT_EQ(a.has_value(), b.has_value()) << pattern << lines << " register " << static_cast<char>(r);
+        if (a) {
+          EXPECT_EQ(a->text, b->text) << pattern << lines << " register " << static_cast<char>(r);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brask

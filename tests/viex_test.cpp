@@ -156,7 +156,7 @@ TEST_F(ViExE2E, ThePagerShowsPrintedLines) {
   // A key other than Enter starts the next command.
   t->type(":5");
   t->keys({"Enter"});
-  ASSERT_TRUE(t->waitUntil([&] { return t->cursor() == std::pair<int, int>{0, 4}; })) << t->screen();
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(t->cursor().second) == "line 5"; })) << t->screen();
   quitWith(*t, "q");
 }
 
