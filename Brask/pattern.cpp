@@ -200,20 +200,24 @@ harbex::Result<Pattern> Pattern::compile(std::string_view pattern, bool ignoreCa
   return p;
 }
 
-bool lineUtf8(const Line& line, std::string& out) {
-  out.clear();
+namespace {
+
+// Appends the line's UTF-8 text; true when it is plain ASCII.
+bool appendLineUtf8(const Line& line, std::string& out) {
   std::string_view narrow = line.narrowBytes();
-  if (narrow.size() == line.size()) {
-    bool ascii = true;
-    for (char c : narrow) ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-      out.assign(narrow);
-      return true;
-    }
+  if (narrow.size() == line.size() && isAscii(narrow)) {
+    out.append(narrow);
+    return true;
   }
-  out.reserve(line.size() * 2);
   for (size_t i = 0; i < line.size(); ++i) appendUtf8(out, line[i]);
   return false;
+}
+
+}  // namespace
+
+bool lineUtf8(const Line& line, std::string& out) {
+  out.clear();
+  return appendLineUtf8(line, out);
 }
 
 std::vector<std::vector<Pattern::Span>> Pattern::matchesInText(std::string_view text, bool withGroups,
@@ -296,11 +300,9 @@ bool Pattern::matches(const Line& line) const {
 void Pattern::fillChunk(const LineTree& text, size_t from, size_t to, Chunk& c) {
   c.text.clear();
   c.starts.clear();
-  std::string one;
   text.forEach(from, to, [&](const Line& l, LineId) {
     c.starts.push_back(c.text.size());
-    lineUtf8(l, one);
-    c.text += one;
+    appendLineUtf8(l, c.text);
     c.text += '\n';
     return true;
   });

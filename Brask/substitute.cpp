@@ -172,6 +172,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
   std::vector<Change> changes;
   std::int64_t total = 0, changedLines = 0;
   std::string built;
+  LineLoader loader;  // new lines share blocks of memory, as loaded ones do
   compiled->scanLines(text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
                       [&](size_t i, std::string_view text) {
     auto found = compiled->matchesInText(text, !plain, all ? SIZE_MAX : 1);
@@ -196,9 +197,11 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     built.append(text.substr(prev));
     Change change{static_cast<std::int64_t>(i), {}};
     std::string_view rest = built;
+    bool ascii = isAscii(built);
     for (;;) {
       size_t nl = rest.find('\n');
-      change.lines.push_back(Line::of(fromUtf8(rest.substr(0, nl))));
+      std::string_view piece = rest.substr(0, nl);
+      change.lines.push_back(ascii ? loader.latin1(piece) : loader.codes(fromUtf8(piece)));
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
     }

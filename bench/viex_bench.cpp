@@ -7,7 +7,7 @@
 // For the editor the time of the command alone is the figure compared (it
 // keeps its undo step); reading the file in and writing it out is shown
 // beside it. Each figure is the median of the runs.
-// Usage: viex_bench [runs]
+// Usage: viex_bench [runs] [g|s|search]  (the last picks one of the three)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,17 +140,19 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::string d = dir.string();
   std::string million = d + "/million.txt", big = d + "/big.txt";
-  writeLines(million, 1000000);
-  writeLines(big, 2500000);  // 200 MB
+  std::string only = argc > 2 ? argv[2] : "";
+  if (only != "search") writeLines(million, 1000000);
+  if (only.empty() || only == "search") writeLines(big, 2500000);  // 200 MB
   setenv("LC_ALL", "C", 1);
 
   std::printf("VI ex commands against sed and grep (median of %d runs)\n", runs);
-  report(":g/5/d, 1M lines", "sed /5/d",
-         compare(million, "g/5/d", {"sed", "/5/d", million}, d, runs, true));
-  report(":%s/a/b/g, 1M lines", "sed s/a/b/g",
-         compare(million, "%s/a/b/g", {"sed", "s/a/b/g", million}, d, runs, true));
-  report("search, no match, 200 MB", "grep -c",
-         compare(big, "/zqxj/", {"grep", "-c", "zqxj", big}, d, runs, false));
+  if (only.empty() || only == "g")
+    report(":g/5/d, 1M lines", "sed /5/d", compare(million, "g/5/d", {"sed", "/5/d", million}, d, runs, true));
+  if (only.empty() || only == "s")
+    report(":%s/a/b/g, 1M lines", "sed s/a/b/g",
+           compare(million, "%s/a/b/g", {"sed", "s/a/b/g", million}, d, runs, true));
+  if (only.empty() || only == "search")
+    report("search, no match, 200 MB", "grep -c", compare(big, "/zqxj/", {"grep", "-c", "zqxj", big}, d, runs, false));
   std::filesystem::remove_all(dir);
   return 0;
 }
