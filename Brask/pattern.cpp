@@ -299,14 +299,17 @@ bool Pattern::matches(const Line& line) const {
 
 void Pattern::fillChunk(const LineTree& text, size_t from, size_t to, Chunk& c) {
   c.text.clear();
-  c.starts.clear();
   text.forEach(from, to, [&](const Line& l, LineId) {
-    c.starts.push_back(c.text.size());
     appendLineUtf8(l, c.text);
     c.text += '\n';
     return true;
   });
-  c.starts.push_back(c.text.size());
+}
+
+void Pattern::findStarts(Chunk& c) {
+  c.starts.clear();
+  c.starts.push_back(0);
+  for (size_t at = 0; (at = c.text.find('\n', at)) != std::string::npos;) c.starts.push_back(++at);
 }
 
 bool Pattern::chunkMayMatch(const Chunk& c) const {

@@ -83,6 +83,9 @@ class Pattern {
     std::vector<size_t> starts;
   };
   static void fillChunk(const LineTree& text, size_t from, size_t to, Chunk& c);
+  // Fills in the starts of the lines (only a chunk that may match needs
+  // them).
+  static void findStarts(Chunk& c);
   bool chunkMayMatch(const Chunk& c) const;
 
   std::shared_ptr<const re2::RE2> re_;
@@ -102,10 +105,21 @@ bool Pattern::scanLines(const LineTree& text, size_t from, size_t to, bool backw
     size_t b = backwards ? to : std::min(to, from + step);
     fillChunk(text, a, b, c);
     if (chunkMayMatch(c)) {
+      findStarts(c);
       size_t n = b - a;
+      // A line never holds a line feed; should one, its lines are
+      // converted one by one.
+      bool split = c.starts.size() == n + 1;
+      std::string one;
       for (size_t k = 0; k < n; ++k) {
         size_t i = backwards ? n - 1 - k : k;
-        std::string_view line(c.text.data() + c.starts[i], c.starts[i + 1] - c.starts[i] - 1);
+        std::string_view line;
+        if (split) {
+          line = std::string_view(c.text.data() + c.starts[i], c.starts[i + 1] - c.starts[i] - 1);
+        } else {
+          lineUtf8(text.line(a + i), one);
+          line = one;
+        }
         if (matchesText(line) && fn(a + i, line)) return true;
       }
     }
