@@ -26,6 +26,7 @@
 #include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
 #include "Brask/options.h"
+#include "Brask/pattern.h"
 #include "Brask/recovery.h"
 #include "Brask/shell.h"
 #include "Harbex/result.h"
@@ -173,6 +174,9 @@ class Editor {
   std::optional<Pos> matchBracket() const;
   std::optional<std::int64_t> find(char32_t kind, char32_t c, std::int64_t count, bool again) const;
   std::optional<Pos> searchMotion(bool backwards, std::int64_t count);
+  // search.cpp: a pattern compiled, or the one compiled last when it is
+  // the same (":g" runs ":s" with one pattern on every line).
+  harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
   void mouse(const harbex::screen::Event& ev);
   void moved();
   std::optional<Pos> posAtCell(int x, int y);
@@ -324,6 +328,12 @@ class Editor {
   std::string lastSubPat_;  // empty: no substitution yet
   std::string lastRep_;
   std::string lastSubFlags_;
+  struct CompiledPattern {
+    std::string text;
+    bool ignoreCase = false;
+    Pattern pattern;
+  };
+  std::optional<CompiledPattern> lastCompiled_;
   bool lastBack_ = false;
   std::string altName_;
 

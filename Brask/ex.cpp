@@ -76,7 +76,7 @@ harbex::Result<std::optional<std::int64_t>> Editor::parseAddressFrom(std::string
     std::string pat = splitDelim(text, std::string_view(&c, 1));
     if (!pat.empty()) lastSearch_ = pat;
     if (lastSearch_.empty()) return makeError("E35: No previous regular expression");
-    auto p = Pattern::compile(lastSearch_, opt_.ignoreCase);
+    auto p = compilePattern(lastSearch_, opt_.ignoreCase);
     if (!p) return p.error();
     std::int64_t from = std::clamp<std::int64_t>(base, 1, n) - 1;
     auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from)) : p->searchBack(text_, from, 0);

@@ -187,5 +187,17 @@ TEST(ExLines, PagerShowsPagesAndStopsOnQ) {
   EXPECT_EQ(g.cursor().line, 4);
 }
 
+TEST(ExLines, CommandsGivenFromOutsideJoinTheirOutput) {
+  EditorFixture f;
+  f.load(numbered(3));
+  ASSERT_TRUE(f.ed.exCommand("%p"));
+  EXPECT_EQ(f.ed.message(), "1 2 3");
+  ASSERT_TRUE(f.ed.exCommand("g/[13]/#"));
+  EXPECT_EQ(f.ed.message(), "     1  1      3  3");
+  auto s = f.ed.exCommand("g/1/g/1/d");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().message, "E147: Cannot do :global recursive");
+}
+
 }  // namespace
 }  // namespace brask

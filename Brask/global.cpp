@@ -41,7 +41,7 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
     pat = lastSearch_;
   }
   lastSearch_ = pat;
-  auto compiled = Pattern::compile(pat, opt_.ignoreCase);
+  auto compiled = compilePattern(pat, opt_.ignoreCase);
   if (!compiled) return compiled.error();
   std::string command = trim(rest).empty() ? std::string("p") : std::string(rest);
 

@@ -159,7 +159,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     first = last;
     last = std::min(lineCount(), last + std::min(*n, lineCount()) - 1);
   }
-  auto compiled = Pattern::compile(pat, ignoreCase);
+  auto compiled = compilePattern(pat, ignoreCase);
   if (!compiled) return compiled.error();
 
   // A replacement without "&" or a backslash is copied as it is.

@@ -58,21 +58,25 @@ class ViExE2E : public testing::Test {
 };
 
 TEST_F(ViExE2E, SubstituteSwapsWordsAndCountsWhatItDid) {
-  dir_.write("s.txt", "hello world\nabc\none two three\nnnn\n");
-  auto t = startVi("VI s.txt", "\"s.txt\" 4L, 34B");
-  ex(*t, "s/\\(\\w\\+\\) \\(\\w\\+\\)/\\2 \\1/", "");
+  dir_.write("s.txt", "hello world\ngood day\nbig cat\nabc\none two three\nnnn\n");
+  auto t = startVi("VI s.txt", "\"s.txt\" 6L, 51B");
+  ex(*t, "1,3s/\\(\\w\\+\\) \\(\\w\\+\\)/\\2 \\1/", "3 substitutions on 3 lines");
   EXPECT_EQ(t->row(0), "world hello");
+  EXPECT_EQ(t->row(2), "cat big");
+  // The cursor is on the last line changed.
+  EXPECT_EQ(t->cursor(), (std::pair<int, int>{0, 2}));
   // The empty match right after "b" does not count.
-  ex(*t, "2s/b*/-/g", "");
-  EXPECT_EQ(t->row(1), "-a-c");
-  ex(*t, "3s/\\w\\+/\\u&/g", "3 substitutions on 1 line");
-  EXPECT_EQ(t->row(2), "One Two Three");
+  ex(*t, "4s/b*/-/g", "");
+  EXPECT_EQ(t->row(3), "-a-c");
+  ex(*t, "5s/\\w\\+/\\u&/g", "3 substitutions on 1 line");
+  EXPECT_EQ(t->row(4), "One Two Three");
   // "\n" is no pattern of its own: the letters n stay.
   ex(*t, "%s/\\n//", "E383: Invalid search string: \\n");
-  EXPECT_EQ(t->row(3), "nnn");
-  ex(*t, "%s/o/0/g", "3 substitutions on 2 lines");
+  EXPECT_EQ(t->row(5), "nnn");
+  t->type("u");
+  EXPECT_TRUE(t->waitUntil([&] { return t->row(4) == "one two three"; })) << t->screen();
   quitWith(*t, "wq");
-  EXPECT_EQ(dir_.read("s.txt"), "w0rld hell0\n-a-c\nOne Tw0 Three\nnnn\n");
+  EXPECT_EQ(dir_.read("s.txt"), "world hello\nday good\ncat big\n-a-c\none two three\nnnn\n");
 }
 
 TEST_F(ViExE2E, GlobalDeletesAndUndoBringsTheLinesBack) {
