@@ -7,8 +7,9 @@
 // The methods are grouped by the file that holds them: editor.cpp (state,
 // change primitives, undo, registers, marks), normal.cpp (command loop,
 // operators, editing commands), motion.cpp (motions and the mouse),
-// insert.cpp, render.cpp (drawing and scrolling), prompt.cpp, ex.cpp,
-// fileio.cpp (files and recovery copies).
+// insert.cpp, render.cpp (drawing and scrolling), prompt.cpp, ex.cpp (the
+// command line), excmds.cpp (line commands), substitute.cpp, global.cpp,
+// pager.cpp, fileio.cpp (files and recovery copies).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
 #include "Brask/options.h"
+#include "Brask/pattern.h"
 #include "Brask/recovery.h"
 #include "Brask/shell.h"
 #include "Harbex/result.h"
@@ -172,6 +174,9 @@ class Editor {
   std::optional<Pos> matchBracket() const;
   std::optional<std::int64_t> find(char32_t kind, char32_t c, std::int64_t count, bool again) const;
   std::optional<Pos> searchMotion(bool backwards, std::int64_t count);
+  // search.cpp: a pattern compiled, or the one compiled last when it is
+  // the same (":g" runs ":s" with one pattern on every line).
+  harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
   void mouse(const harbex::screen::Event& ev);
   void moved();
   std::optional<Pos> posAtCell(int x, int y);
@@ -204,7 +209,9 @@ class Editor {
   std::pair<std::int64_t, std::int64_t> visibleLines();
   std::pair<std::int64_t, std::int64_t> visibleLinesFrom(std::int64_t start);
   std::pair<std::int64_t, std::int64_t> visibleFrom(std::int64_t start, std::int64_t skip);
-  void render();
+  // flush = false leaves the frame unflushed, for a caller that draws over
+  // it (the pager).
+  void render(bool flush = true);
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
                const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
   void drawStatus(int width, int row, int& cursorX);
@@ -237,12 +244,43 @@ class Editor {
   harbex::Status exRedo(ExCall& c);
   harbex::Status exMark(ExCall& c);
   harbex::Status exNothing(ExCall& c);
+  harbex::Status exNumberOf(ExCall& c);
   harbex::Result<Range> parseRange(std::string_view& text);
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
   harbex::Status write(const Range& r, std::string_view arg, bool force);
   harbex::Status edit(std::string name, bool force);
   harbex::Status setCommand(std::string_view arg, std::vector<std::string>& out);
+
+  // excmds.cpp: the line commands.
+  struct RegRange;
+  harbex::Status exPrint(ExCall& c);
+  harbex::Status exCopy(ExCall& c);
+  harbex::Status exMove(ExCall& c);
+  harbex::Status exDelete(ExCall& c);
+  harbex::Status exYank(ExCall& c);
+  harbex::Status exJoin(ExCall& c);
+  harbex::Status exShift(ExCall& c);
+  harbex::Status exRead(ExCall& c);
+  harbex::Result<RegRange> regAndCount(const Range& r, std::string_view arg) const;
+  harbex::Result<std::int64_t> destination(std::string_view arg);
+  harbex::Status readFile(const Range& r, std::string_view name);
+  void putLines(std::int64_t index, std::vector<Line> lines);
+  harbex::Status moveLines(std::int64_t first, std::int64_t last, std::int64_t dest, bool move);
+  std::string printLine(std::int64_t i, bool number, bool list) const;
+  void reportLines(std::int64_t n, std::string_view word);
+
+  // substitute.cpp
+  harbex::Status exSubstitute(ExCall& c);
+  harbex::Status substitute(const Range& r, std::string_view patternPart, bool keepFlags,
+                            std::string_view flagsPart);
+
+  // global.cpp
+  harbex::Status exGlobal(ExCall& c);
+  harbex::Status global(Range r, std::string_view arg, bool inverted, std::vector<std::string>& out);
+  void deleteChosen(size_t from, const std::vector<bool>& chosen);
+
+  // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
 
   // fileio.cpp
@@ -287,6 +325,15 @@ class Editor {
 
   char32_t lastFind_ = 0, lastFindChar_ = 0;
   std::string lastSearch_;
+  std::string lastSubPat_;  // empty: no substitution yet
+  std::string lastRep_;
+  std::string lastSubFlags_;
+  struct CompiledPattern {
+    std::string text;
+    bool ignoreCase = false;
+    Pattern pattern;
+  };
+  std::optional<CompiledPattern> lastCompiled_;
   bool lastBack_ = false;
   std::string altName_;
 

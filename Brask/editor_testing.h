@@ -85,6 +85,7 @@ class FakeScreen : public scr::Screen {
     return {};
   }
   harbex::Result<scr::Event> PollEvent() override {
+    if (keepFrames) frames.push_back(rows());
     if (events_.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
     scr::Event e = events_.front();
     events_.pop_front();
@@ -121,6 +122,9 @@ class FakeScreen : public scr::Screen {
   scr::Cursor cursorShape = scr::CursorHidden;
   int flushes = 0;
   int syncs = 0;
+  // With keepFrames, the screen as it was each time a key was asked for.
+  bool keepFrames = false;
+  std::vector<std::vector<std::string>> frames;
 
  private:
   int w_, h_;

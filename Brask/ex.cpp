@@ -3,77 +3,25 @@
 #include <algorithm>
 #include <charconv>
 
-#include "Brask/editor.h"
+#include "Brask/excall.h"
+#include "Brask/exsyntax.h"
 #include "Brask/fileformat.h"
 #include "Brask/pattern.h"
 #include "Brask/utf8.h"
 
 namespace brask {
 
-struct Editor::Range {
-  std::int64_t first = 0, last = 0;  // 1-based
-  int count = 0;                     // addresses given: 0, 1 or 2
-};
-
 namespace {
 
 using harbex::makeError;
 using harbex::Status;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-std::string_view trimLeft(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-std::string_view trim(std::string_view s) {
-  s = trimLeft(s);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 harbex::Error invalidRange() { return makeError("E16: Invalid range"); }
 
-// The text up to the next unescaped delimiter (a backslash before the
-// delimiter stands for the delimiter), and what follows it.
-std::string splitDelim(std::string_view& text, char delim) {
-  std::string piece;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
-      if (text[i + 1] != delim) piece += c;
-      piece += text[++i];
-    } else if (c == delim) {
-      text.remove_prefix(i + 1);
-      return piece;
-    } else {
-      piece += c;
-    }
-  }
-  text = {};
-  return piece;
-}
-
 }  // namespace
-
-// One row of the command table. The order decides between commands that
-// share a prefix.
-struct Editor::ExCommand {
-  const char* name;
-  const char* shortest;
-  Status (Editor::*run)(ExCall&);
-};
-
-struct Editor::ExCall {
-  std::string_view line;  // the whole command line
-  std::string name;       // the command's full name
-  Editor::Range* range;
-  std::string arg;
-  bool force = false;
-  bool inGlobal = false;
-  std::vector<std::string>* out;
-};
 
 void Editor::ex(std::string_view text) {
   std::vector<std::string> out;
@@ -93,13 +41,6 @@ Status Editor::exCommand(std::string_view text) {
   for (const auto& l : out) joined += (joined.empty() ? "" : " ") + l;
   if (!joined.empty()) setMessage(joined);
   return {};
-}
-
-void Editor::show(const std::vector<std::string>& out) {
-  if (out.empty()) return;
-  std::string joined;
-  for (const auto& l : out) joined += (joined.empty() ? "" : " ") + l;
-  setMessage(joined);
 }
 
 harbex::Result<std::optional<std::int64_t>> Editor::parseAddressFrom(std::string_view& text,
@@ -132,10 +73,10 @@ harbex::Result<std::optional<std::int64_t>> Editor::parseAddressFrom(std::string
     text.remove_prefix(2);
   } else if (c == '/' || c == '?') {
     text.remove_prefix(1);
-    std::string pat = splitDelim(text, c);
+    std::string pat = splitDelim(text, std::string_view(&c, 1));
     if (!pat.empty()) lastSearch_ = pat;
     if (lastSearch_.empty()) return makeError("E35: No previous regular expression");
-    auto p = Pattern::compile(lastSearch_, opt_.ignoreCase);
+    auto p = compilePattern(lastSearch_, opt_.ignoreCase);
     if (!p) return p.error();
     std::int64_t from = std::clamp<std::int64_t>(base, 1, n) - 1;
     auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from)) : p->searchBack(text_, from, 0);
@@ -232,8 +173,10 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
   std::string arg;
   const ExCommand* cmd = nullptr;
   static const ExCommand oneChar[] = {
-      {"&", "&", nullptr}, {"~", "~", nullptr}, {"<", "<", nullptr}, {">", ">", nullptr},
-      {"=", "=", nullptr}, {"!", "!", nullptr}, {"#", "#", nullptr},
+      {"&", "&", &Editor::exSubstitute}, {"~", "~", &Editor::exSubstitute},
+      {"<", "<", &Editor::exShift},      {">", ">", &Editor::exShift},
+      {"=", "=", &Editor::exNumberOf},   {"!", "!", nullptr},
+      {"#", "#", &Editor::exPrint},
   };
   for (const ExCommand& c : oneChar)
     if (text.front() == c.name[0]) cmd = &c;
@@ -276,10 +219,6 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
   if (name != "read" && name != "=") {
     range.first = std::max<std::int64_t>(range.first, 1);
     range.last = std::max<std::int64_t>(range.last, 1);
-  }
-  if (name == "=") {
-    out.push_back(std::to_string(range.count == 0 ? lineCount() : range.last));
-    return {};
   }
   if (!cmd->run) return makeError("E319: Sorry, the command is not available in this version");
   return (this->*(cmd->run))(call);
@@ -357,6 +296,11 @@ Status Editor::exMark(ExCall& c) {
 
 Status Editor::exNothing(ExCall&) { return {}; }
 
+Status Editor::exNumberOf(ExCall& c) {
+  c.out->push_back(std::to_string(c.range->count == 0 ? lineCount() : c.range->last));
+  return {};
+}
+
 Status Editor::setCommand(std::string_view arg, std::vector<std::string>& out) {
   SetOutcome outcome;
   Status s = setOptions(opt_, arg, outcome);
@@ -423,33 +367,33 @@ Status Editor::edit(std::string name, bool force) {
 
 const std::vector<Editor::ExCommand>& Editor::exCommands() {
   static const std::vector<ExCommand> table = {
-      {"copy", "co", nullptr},
-      {"delete", "d", nullptr},
+      {"copy", "co", &Editor::exCopy},
+      {"delete", "d", &Editor::exDelete},
       {"edit", "e", &Editor::exEdit},
       {"file", "f", &Editor::exFile},
-      {"global", "g", nullptr},
-      {"join", "j", nullptr},
+      {"global", "g", &Editor::exGlobal},
+      {"join", "j", &Editor::exJoin},
       {"mark", "ma", &Editor::exMark},
       {"k", "k", &Editor::exMark},
-      {"move", "m", nullptr},
+      {"move", "m", &Editor::exMove},
       {"nohlsearch", "noh", &Editor::exNothing},
-      {"number", "nu", nullptr},
-      {"print", "p", nullptr},
+      {"number", "nu", &Editor::exPrint},
+      {"print", "p", &Editor::exPrint},
       {"quit", "q", &Editor::exQuit},
-      {"read", "r", nullptr},
+      {"read", "r", &Editor::exRead},
       {"redo", "red", &Editor::exRedo},
       {"set", "se", &Editor::exSet},
       {"shell", "sh", nullptr},
-      {"substitute", "s", nullptr},
-      {"t", "t", nullptr},
+      {"substitute", "s", &Editor::exSubstitute},
+      {"t", "t", &Editor::exCopy},
       {"undo", "u", &Editor::exUndo},
-      {"vglobal", "v", nullptr},
+      {"vglobal", "v", &Editor::exGlobal},
       {"write", "w", &Editor::exWrite},
       {"wq", "wq", &Editor::exWriteQuit},
       {"xit", "x", &Editor::exXit},
       {"exit", "exi", &Editor::exXit},
-      {"yank", "y", nullptr},
-      {"list", "l", nullptr},
+      {"yank", "y", &Editor::exYank},
+      {"list", "l", &Editor::exPrint},
   };
   return table;
 }

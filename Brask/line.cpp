@@ -236,6 +236,11 @@ char32_t Line::operator[](size_t i) const { return charAt(dataOf(rep_), widthCod
 
 int Line::charBytes() const { return rep_ ? 1 << widthCode(rep_) : 1; }
 
+std::string_view Line::narrowBytes() const {
+  if (!rep_ || widthCode(rep_) != 0) return {};
+  return std::string_view(dataOf(rep_), lengthOf(rep_));
+}
+
 std::u32string Line::text(size_t pos, size_t n) const {
   std::u32string out;
   appendTo(out, pos, n);

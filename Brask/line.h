@@ -38,6 +38,9 @@ class Line {
   char32_t operator[](size_t i) const;
   // Bytes per character: 1, 2 or 4.
   int charBytes() const;
+  // The stored bytes of a line of single-byte characters (code points 0 to
+  // 255, one byte each); empty for a wider line.
+  std::string_view narrowBytes() const;
 
   // Code points [pos, pos + n), clamped to the line.
   std::u32string text(size_t pos = 0, size_t n = std::u32string::npos) const;

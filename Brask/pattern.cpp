@@ -192,84 +192,189 @@ harbex::Result<Pattern> Pattern::compile(std::string_view pattern, bool ignoreCa
   o.set_log_errors(false);
   auto re = std::make_shared<RE2>(t->re, o);
   if (!re->ok()) return invalid();
+  auto multi = std::make_shared<RE2>("(?m)" + t->re, o);
+  if (!multi->ok()) return invalid();
   Pattern p;
   p.re_ = std::move(re);
+  p.multi_ = std::move(multi);
   return p;
 }
 
-std::vector<Pattern::Match> Pattern::matchesIn(const Line& line) const {
-  std::string text;
-  std::vector<std::int64_t> colAt;  // code-point column of each byte offset
-  colAt.reserve(line.size() + 1);
-  for (size_t i = 0; i < line.size(); ++i) {
-    size_t before = text.size();
-    appendUtf8(text, line[i]);
-    for (size_t b = before; b < text.size(); ++b) colAt.push_back(static_cast<std::int64_t>(i));
+namespace {
+
+// Appends the line's UTF-8 text; true when it is plain ASCII.
+bool appendLineUtf8(const Line& line, std::string& out) {
+  std::string_view narrow = line.narrowBytes();
+  if (narrow.size() == line.size() && isAscii(narrow)) {
+    out.append(narrow);
+    return true;
   }
-  colAt.push_back(static_cast<std::int64_t>(line.size()));
-  std::vector<Match> out;
-  re2::StringPiece input(text), m;
+  for (size_t i = 0; i < line.size(); ++i) appendUtf8(out, line[i]);
+  return false;
+}
+
+}  // namespace
+
+bool lineUtf8(const Line& line, std::string& out) {
+  out.clear();
+  return appendLineUtf8(line, out);
+}
+
+std::vector<std::vector<Pattern::Span>> Pattern::matchesInText(std::string_view text, bool withGroups,
+                                                               size_t limit) const {
+  int groups = withGroups ? re_->NumberOfCapturingGroups() : 0;
+  std::vector<re2::StringPiece> m(static_cast<size_t>(groups) + 1);
+  std::vector<std::vector<Span>> out;
+  re2::StringPiece input(text.data(), text.size());
   size_t pos = 0;
   std::optional<size_t> lastEnd;  // end of the last non-empty match
-  while (pos <= text.size()) {
-    if (!re_->Match(input, pos, text.size(), RE2::UNANCHORED, &m, 1)) break;
-    size_t s = static_cast<size_t>(m.data() - text.data()), e = s + m.size();
-    // An empty match right where the previous match ended is no match of
-    // its own.
-    if (e > s || lastEnd != s) out.push_back(Match{colAt[s], colAt[e]});
+  while (pos <= text.size() && out.size() < limit) {
+    if (!re_->Match(input, pos, text.size(), RE2::UNANCHORED, m.data(), static_cast<int>(m.size()))) break;
+    size_t s = static_cast<size_t>(m[0].data() - text.data()), e = s + m[0].size();
+    if (e > s || lastEnd != s) {
+      std::vector<Span> spans;
+      spans.reserve(m.size());
+      for (const auto& g : m) {
+        if (g.data() == nullptr) {
+          spans.push_back(Span{});
+        } else {
+          auto gs = static_cast<std::int64_t>(g.data() - text.data());
+          spans.push_back(Span{gs, gs + static_cast<std::int64_t>(g.size())});
+        }
+      }
+      out.push_back(std::move(spans));
+    }
     if (e > s) {
       pos = e;
       lastEnd = e;
     } else {
       // An empty match: go on after the next character.
       if (s >= text.size()) break;
-      size_t next = s + 1;
-      while (next < text.size() && colAt[next] == colAt[s]) ++next;
-      pos = next;
+      size_t len = 1;
+      (void)decodeUtf8At(text, s, len);
+      pos = s + len;
     }
+  }
+  return out;
+}
+
+bool Pattern::matchesText(std::string_view text) const {
+  return re_->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED, nullptr, 0);
+}
+
+std::vector<Pattern::Match> Pattern::matchesIn(const Line& line) const {
+  std::string text;
+  bool ascii = lineUtf8(line, text);
+  std::vector<Match> out;
+  auto found = matchesInText(text, false);
+  out.reserve(found.size());
+  if (ascii) {
+    for (const auto& m : found) out.push_back(Match{m[0].start, m[0].end});
+    return out;
+  }
+  // Byte offsets to columns, walking the text once.
+  std::int64_t col = 0;
+  size_t at = 0;
+  auto colOf = [&](std::int64_t offset) {
+    while (at < static_cast<size_t>(offset)) {
+      size_t len = 1;
+      (void)decodeUtf8At(text, at, len);
+      at += len;
+      ++col;
+    }
+    return col;
+  };
+  for (const auto& m : found) {
+    std::int64_t a = colOf(m[0].start);
+    out.push_back(Match{a, colOf(m[0].end)});
   }
   return out;
 }
 
 bool Pattern::matches(const Line& line) const {
   std::string text;
-  std::u32string buf = line.text();
-  appendUtf8(text, buf);
-  return RE2::PartialMatch(text, *re_);
+  lineUtf8(line, text);
+  return matchesText(text);
 }
+
+void Pattern::fillChunk(const LineTree& text, size_t from, size_t to, Chunk& c) {
+  c.text.clear();
+  text.forEach(from, to, [&](const Line& l, LineId) {
+    appendLineUtf8(l, c.text);
+    c.text += '\n';
+    return true;
+  });
+}
+
+void Pattern::findStarts(Chunk& c) {
+  c.starts.clear();
+  c.starts.push_back(0);
+  for (size_t at = 0; (at = c.text.find('\n', at)) != std::string::npos;) c.starts.push_back(++at);
+}
+
+bool Pattern::chunkMayMatch(const Chunk& c) const {
+  return multi_->Match(re2::StringPiece(c.text.data(), c.text.size()), 0, c.text.size(), RE2::UNANCHORED,
+                       nullptr, 0);
+}
+
+namespace {
+
+// A match's start column, with an empty match at the end of a non-empty
+// line taken as starting on the last character.
+std::int64_t startOf(const Pattern::Match& m, std::int64_t len) {
+  return m.end == m.start && m.start == len && len > 0 ? len - 1 : m.start;
+}
+
+}  // namespace
 
 std::optional<Pattern::Found> Pattern::searchFwd(const LineTree& text, std::int64_t line,
                                                  std::int64_t col) const {
   auto n = static_cast<std::int64_t>(text.size());
-  for (std::int64_t i = 0; i <= n; ++i) {
-    std::int64_t l = (line + i) % n;
+  auto inLine = [&](std::int64_t l, auto counts) -> std::optional<std::int64_t> {
     const Line& here = text.line(static_cast<size_t>(l));
     auto len = static_cast<std::int64_t>(here.size());
-    for (Match m : matchesIn(here)) {
-      std::int64_t start = m.start;
-      if (m.end == m.start && start == len && len > 0) start = len - 1;
-      bool counts = i == 0 ? start > col : i == n ? start <= col : true;
-      if (counts) return Found{l, start, line + i >= n};
-    }
-  }
+    for (Match m : matchesIn(here))
+      if (std::int64_t start = startOf(m, len); counts(start)) return start;
+    return std::nullopt;
+  };
+  if (auto c = inLine(line, [&](std::int64_t s) { return s > col; })) return Found{line, *c, false};
+  std::optional<Found> found;
+  auto first = [&](bool wrapped) {
+    return [&, wrapped](size_t l, std::string_view) {
+      auto c = inLine(static_cast<std::int64_t>(l), [](std::int64_t) { return true; });
+      if (c) found = Found{static_cast<std::int64_t>(l), *c, wrapped};
+      return c.has_value();
+    };
+  };
+  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), false, first(false))) return found;
+  if (scanLines(text, 0, static_cast<size_t>(line), false, first(true))) return found;
+  if (auto c = inLine(line, [&](std::int64_t s) { return s <= col; })) return Found{line, *c, true};
   return std::nullopt;
 }
 
 std::optional<Pattern::Found> Pattern::searchBack(const LineTree& text, std::int64_t line,
                                                   std::int64_t col) const {
   auto n = static_cast<std::int64_t>(text.size());
-  for (std::int64_t i = 0; i <= n; ++i) {
-    std::int64_t l = ((line - i) % n + n) % n;
+  auto inLine = [&](std::int64_t l, auto counts) -> std::optional<std::int64_t> {
     const Line& here = text.line(static_cast<size_t>(l));
     auto len = static_cast<std::int64_t>(here.size());
     std::vector<Match> ms = matchesIn(here);
-    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-      std::int64_t start = it->start;
-      if (it->end == it->start && start == len && len > 0) start = len - 1;
-      bool counts = i == 0 ? start < col : i == n ? start >= col : true;
-      if (counts) return Found{l, start, line - i < 0};
-    }
-  }
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it)
+      if (std::int64_t start = startOf(*it, len); counts(start)) return start;
+    return std::nullopt;
+  };
+  if (auto c = inLine(line, [&](std::int64_t s) { return s < col; })) return Found{line, *c, false};
+  std::optional<Found> found;
+  auto last = [&](bool wrapped) {
+    return [&, wrapped](size_t l, std::string_view) {
+      auto c = inLine(static_cast<std::int64_t>(l), [](std::int64_t) { return true; });
+      if (c) found = Found{static_cast<std::int64_t>(l), *c, wrapped};
+      return c.has_value();
+    };
+  };
+  if (scanLines(text, 0, static_cast<size_t>(line), true, last(false))) return found;
+  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), true, last(true))) return found;
+  if (auto c = inLine(line, [&](std::int64_t s) { return s >= col; })) return Found{line, *c, true};
   return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Brask/utf8.h"
 
 namespace brask {
@@ -67,6 +69,76 @@ TEST(Pattern, MatchesAreInCodePointColumns) {
   EXPECT_EQ(ms[1].start, 1);
   EXPECT_EQ(ms[1].end, 3);
   EXPECT_EQ(ms[2].start, 4);
+}
+
+LineTree treeOf(const std::vector<std::u32string>& lines) {
+  LineTree::Builder b;
+  LineId id = 0;
+  for (const auto& l : lines) b.add(Line::of(l), ++id);
+  return b.finish();
+}
+
+// The lines that scanLines passes on are exactly those that match on their
+// own, in either direction, however the lines fall into chunks.
+TEST(Pattern, ScanningByChunksFindsWhatLinesFind) {
+  std::vector<std::u32string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    std::u32string l = i % 97 == 0 ? U"ab" : i % 13 == 0 ? U"b" : U"x\u00e9y";
+    if (i % 500 == 0) l = std::u32string(70000, U'z') + U"a";
+    lines.push_back(l);
+  }
+  LineTree text = treeOf(lines);
+  for (const char* pat : {"^b$", "a", "\\<b", "zzz$", "[^x]$", "^$", "y$\\|^a", "q"}) {
+    auto p = Pattern::compile(pat, false);
+    ASSERT_TRUE(p) << pat;
+    std::vector<size_t> want;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (p->matches(Line::of(lines[i]))) want.push_back(i);
+    for (bool back : {false, true}) {
+      std::vector<size_t> got;
+      p->scanLines(text, 0, lines.size(), back, [&](size_t i, std::string_view) {
+        got.push_back(i);
+        return false;
+      });
+      if (back) std::reverse(got.begin(), got.end());
+      EXPECT_EQ(got, want) << pat << (back ? " backwards" : "");
+    }
+  }
+}
+
+TEST(Pattern, SearchesWrapAroundTheBuffer) {
+  LineTree text = treeOf({U"one x", U"two", U"x three", U"four"});
+  auto p = Pattern::compile("x", false);
+  ASSERT_TRUE(p);
+  struct Case {
+    std::int64_t line, col;
+    bool back;
+    std::int64_t foundLine, foundCol;
+    bool wrapped;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 0, false, 0, 4, false},
+           {0, 4, false, 2, 0, false},
+           {2, 0, false, 0, 4, true},
+           {3, 0, false, 0, 4, true},
+           {2, 3, true, 2, 0, false},
+           {2, 0, true, 0, 4, false},
+           {0, 4, true, 2, 0, true},
+       }) {
+    auto f = c.back ? p->searchBack(text, c.line, c.col) : p->searchFwd(text, c.line, c.col);
+    ASSERT_TRUE(f) << c.line << "," << c.col;
+    EXPECT_EQ(f->line, c.foundLine) << c.line << "," << c.col << " back " << c.back;
+    EXPECT_EQ(f->col, c.foundCol) << c.line << "," << c.col << " back " << c.back;
+    EXPECT_EQ(f->wrapped, c.wrapped) << c.line << "," << c.col << " back " << c.back;
+  }
+  // The only match lies before the cursor on its own line.
+  LineTree one = treeOf({U"x here", U"none"});
+  auto f = p->searchFwd(one, 0, 3);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->line, 0);
+  EXPECT_EQ(f->col, 0);
+  EXPECT_TRUE(f->wrapped);
+  EXPECT_FALSE(Pattern::compile("q", false)->searchFwd(one, 0, 0));
 }
 
 }  // namespace

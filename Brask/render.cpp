@@ -143,7 +143,7 @@ void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int
   for (; x < width; ++x) screen_->SetCell(x, row, textCell(U' '));
 }
 
-void Editor::render() {
+void Editor::render(bool flush) {
   if (!screen_) return;
   auto [w, h] = screen_->Size();
   if (w <= 0 || h <= 0) return;
@@ -212,7 +212,7 @@ void Editor::render() {
   }
   screen_->ShowCursor(std::min(w - 1, curX), curY,
                       inserting_ || cmdActive_ ? scr::CursorUnderline : scr::CursorBlock);
-  (void)screen_->Flush();
+  if (flush) (void)screen_->Flush();
 }
 
 void Editor::drawStatus(int width, int row, int& cursorX) {

@@ -4,12 +4,20 @@
 
 namespace brask {
 
+harbex::Result<Pattern> Editor::compilePattern(const std::string& pattern, bool ignoreCase) {
+  if (lastCompiled_ && lastCompiled_->text == pattern && lastCompiled_->ignoreCase == ignoreCase)
+    return lastCompiled_->pattern;
+  auto p = Pattern::compile(pattern, ignoreCase);
+  if (p) lastCompiled_ = CompiledPattern{pattern, ignoreCase, *p};
+  return p;
+}
+
 std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
   if (lastSearch_.empty()) {
     setMessage("E35: No previous regular expression", true);
     return std::nullopt;
   }
-  auto pat = Pattern::compile(lastSearch_, opt_.ignoreCase);
+  auto pat = compilePattern(lastSearch_, opt_.ignoreCase);
   if (!pat) {
     setMessage(pat.error().message, true);
     return std::nullopt;

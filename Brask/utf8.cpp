@@ -1,8 +1,24 @@
 #include "Brask/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <utf8proc.h>
 
 namespace brask {
+
+bool isAscii(std::string_view text) {
+  // Eight bytes at a time: searches run this over every line.
+  std::uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    high |= w;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
 
 int decodeUtf8At(std::string_view text, size_t i, size_t& len) {
   auto b = static_cast<unsigned char>(text[i]);

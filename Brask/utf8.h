@@ -19,6 +19,9 @@ std::string toUtf8(std::u32string_view text);
 // Invalid bytes become U+FFFD.
 std::u32string fromUtf8(std::string_view text);
 
+// Whether every byte is below 0x80.
+bool isAscii(std::string_view text);
+
 // The code point at text[i] and its length in bytes; an invalid sequence
 // gives -1 and length 1.
 int decodeUtf8At(std::string_view text, size_t i, size_t& len);

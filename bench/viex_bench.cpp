@@ -1,0 +1,158 @@
+// VI's ex commands on big buffers against the standard tools doing the
+// same job, side by side in one run:
+//   - ":g/5/d" and ":%s/a/b/g" on a file of a million lines, against
+//     "sed /5/d" and "sed s/a/b/g" writing the result to a file;
+//   - a search for a pattern that occurs nowhere in a 200 MB buffer,
+//     against "grep -c".
+// For the editor the time of the command alone is the figure compared (it
+// keeps its undo step); reading the file in and writing it out is shown
+// beside it. Each figure is the median of the runs.
+// Usage: viex_bench [runs] [g|s|search]  (the last picks one of the three)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Brask/editor_testing.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using brask::tests::EditorFixture;
+
+double secondsOf(const std::function<void()>& fn) {
+  auto t0 = Clock::now();
+  fn();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Lines of 80 bytes: "line 0000001 of the benchmark text, ..." and dots.
+void writeLines(const std::string& path, long lines) {
+  std::ofstream out(path, std::ios::binary);
+  std::string buf;
+  char line[96];
+  for (long i = 1; i <= lines; ++i) {
+    int n = std::snprintf(line, sizeof line, "line %07ld of the benchmark text, with words to fill it out", i);
+    buf.append(line, static_cast<size_t>(n));
+    buf.append(static_cast<size_t>(79 - n), '.');
+    buf += '\n';
+    if (buf.size() > (1 << 22)) {
+      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+      buf.clear();
+    }
+  }
+  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a program with its output going to a file; the wall time.
+double timeProgram(std::vector<std::string> argv, const std::string& outPath) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  double secs = secondsOf([&] {
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+      std::fprintf(stderr, "viex_bench: cannot start %s\n", args[0]);
+      std::exit(1);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
+  posix_spawn_file_actions_destroy(&actions);
+  return secs;
+}
+
+struct Figures {
+  double command = 0, io = 0, peer = 0;
+};
+
+// One ex command on the file in the editor, and the peer on the same file.
+Figures compare(const std::string& file, const std::string& command, std::vector<std::string> peer,
+                const std::string& dir, int runs, bool write) {
+  std::vector<double> cmd, io, other;
+  for (int r = 0; r < runs; ++r) {
+    EditorFixture f;
+    f.files.keepsRecovery = false;
+    std::string text;
+    double in = secondsOf([&] {
+      text = readAll(file);
+      f.ed.loadText(text);
+    });
+    text.clear();
+    cmd.push_back(secondsOf([&] {
+      if (auto s = f.ed.exCommand(command); !s && s.error().message.rfind("E486", 0) != 0) {
+        std::fprintf(stderr, "viex_bench: %s: %s\n", command.c_str(), s.error().message.c_str());
+        std::exit(1);
+      }
+    }));
+    double out = 0;
+    if (write)
+      out = secondsOf([&] {
+        std::ofstream o(dir + "/vi.out", std::ios::binary);
+        o << f.ed.text();
+      });
+    io.push_back(in + out);
+    other.push_back(timeProgram(peer, dir + "/peer.out"));
+  }
+  return Figures{median(cmd), median(io), median(other)};
+}
+
+void report(const char* what, const char* peer, const Figures& f) {
+  std::printf("%-34s %8.3f s  (+%6.3f s in/out)  %-12s %8.3f s  ratio %5.2f\n", what, f.command, f.io, peer, f.peer,
+              f.command / f.peer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  auto dir = std::filesystem::temp_directory_path() / ("viex_bench." + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string d = dir.string();
+  std::string million = d + "/million.txt", big = d + "/big.txt";
+  std::string only = argc > 2 ? argv[2] : "";
+  if (only != "search") writeLines(million, 1000000);
+  if (only.empty() || only == "search") writeLines(big, 2500000);  // 200 MB
+  setenv("LC_ALL", "C", 1);
+
+  std::printf("VI ex commands against sed and grep (median of %d runs)\n", runs);
+  if (only.empty() || only == "g")
+    report(":g/5/d, 1M lines", "sed /5/d", compare(million, "g/5/d", {"sed", "/5/d", million}, d, runs, true));
+  if (only.empty() || only == "s")
+    report(":%s/a/b/g, 1M lines", "sed s/a/b/g",
+           compare(million, "%s/a/b/g", {"sed", "s/a/b/g", million}, d, runs, true));
+  if (only.empty() || only == "search")
+    report("search, no match, 200 MB", "grep -c", compare(big, "/zqxj/", {"grep", "-c", "zqxj", big}, d, runs, false));
+  std::filesystem::remove_all(dir);
+  return 0;
+}

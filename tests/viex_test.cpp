@@ -1,0 +1,167 @@
+// The ex commands of VI in a real terminal: substitution with its messages,
+// the global command and its undo, refused patterns and nested globals,
+// moving, copying and reading lines, the alternate file, and searches that
+// wrap around the buffer. Each test ends with the terminal given back as
+// it was found.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e.h"
+#include "tests/tmux_harness.h"
+
+namespace {
+
+using e2e::TmuxSession;
+
+constexpr int kStatusRow = 23;
+
+class ViExE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // VI on a file of the scratch directory in an 80 by 24 window, waiting
+  // for the status line to show `status`.
+  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status) {
+    std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + state_.path(),
+                                    "ASAN_OPTIONS=handle_segv=0"};
+    auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
+                                           e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
+    EXPECT_TRUE(t->ok()) << t->error();
+    EXPECT_TRUE(waitStatus(*t, status)) << t->screen();
+    return t;
+  }
+  static bool waitStatus(TmuxSession& t, const std::string& status) {
+    return t.waitUntil([&] { return t.row(kStatusRow) == status; });
+  }
+  // Runs an ex command and waits for the status line it leaves.
+  static void ex(TmuxSession& t, const std::string& command, const std::string& status) {
+    t.type(":" + command);
+    t.keys({"Enter"});
+    EXPECT_TRUE(waitStatus(t, status)) << ":" << command << "\n" << t.screen();
+  }
+  static void quitWith(TmuxSession& t, const std::string& command) {
+    t.type(":" + command);
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitExit()) << t.screen();
+    EXPECT_EQ(t.exitStatus(), 0);
+    EXPECT_FALSE(t.modes().alternateScreen);
+    EXPECT_TRUE(t.modes().cursorVisible);
+    EXPECT_EQ(t.ttyModesAfter(), t.ttyModesBefore());
+  }
+
+  e2e::TempDir dir_, state_;
+};
+
+TEST_F(ViExE2E, SubstituteSwapsWordsAndCountsWhatItDid) {
+  dir_.write("s.txt", "hello world\ngood day\nbig cat\nabc\none two three\nnnn\n");
+  auto t = startVi("VI s.txt", "\"s.txt\" 6L, 51B");
+  ex(*t, "1,3s/\\(\\w\\+\\) \\(\\w\\+\\)/\\2 \\1/", "3 substitutions on 3 lines");
+  EXPECT_EQ(t->row(0), "world hello");
+  EXPECT_EQ(t->row(2), "cat big");
+  // The cursor is on the last line changed.
+  EXPECT_EQ(t->cursor(), (std::pair<int, int>{0, 2}));
+  // The empty match right after "b" does not count.
+  ex(*t, "4s/b*/-/g", "");
+  EXPECT_EQ(t->row(3), "-a-c");
+  ex(*t, "5s/\\w\\+/\\u&/g", "3 substitutions on 1 line");
+  EXPECT_EQ(t->row(4), "One Two Three");
+  // "\n" is no pattern of its own: the letters n stay.
+  ex(*t, "%s/\\n//", "E383: Invalid search string: \\n");
+  EXPECT_EQ(t->row(5), "nnn");
+  t->type("u");
+  EXPECT_TRUE(t->waitUntil([&] { return t->row(4) == "one two three"; })) << t->screen();
+  quitWith(*t, "wq");
+  EXPECT_EQ(dir_.read("s.txt"), "world hello\nday good\ncat big\n-a-c\none two three\nnnn\n");
+}
+
+TEST_F(ViExE2E, GlobalDeletesAndUndoBringsTheLinesBack) {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += std::to_string(i) + "\n";
+  dir_.write("seq.txt", text);
+  auto t = startVi("VI seq.txt", "\"seq.txt\" 20L, 51B");
+  ex(*t, "g/1/d", "");
+  // 1, 10 to 19 are gone.
+  EXPECT_EQ(t->row(0), "2");
+  EXPECT_EQ(t->row(7), "9");
+  EXPECT_EQ(t->row(8), "20");
+  EXPECT_EQ(t->row(9), "~");
+  t->type("u");
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(19) == "20"; })) << t->screen();
+  EXPECT_EQ(t->row(0), "1");
+  ex(*t, "g/1/g/2/d", "E147: Cannot do :global recursive");
+  ex(*t, "g/zzz/d", "Pattern not found: zzz");
+  quitWith(*t, "wq");
+  EXPECT_EQ(dir_.read("seq.txt"), text);
+}
+
+TEST_F(ViExE2E, MoveCopyReadAndTheAlternateFile) {
+  dir_.write("a.txt", "one\ntwo\nthree\n");
+  dir_.write("b.txt", "bee\n");
+  auto t = startVi("VI a.txt", "\"a.txt\" 3L, 14B");
+  ex(*t, "m$", "");
+  EXPECT_EQ(t->row(0), "two");
+  EXPECT_EQ(t->row(2), "one");
+  ex(*t, "1t.", "");
+  EXPECT_EQ(t->row(3), "two");
+  ex(*t, "1,3m2", "E134: Cannot move a range of lines into itself");
+  ex(*t, "0r b.txt", "");
+  EXPECT_EQ(t->row(0), "bee");
+  EXPECT_EQ(t->row(4), "two");
+  ex(*t, "w", "\"a.txt\" 5L, 22B written");
+  ex(*t, "e b.txt", "\"b.txt\" 1L, 4B");
+  ex(*t, "e #", "\"a.txt\" 5L, 22B");
+  EXPECT_EQ(t->row(0), "bee");
+  quitWith(*t, "q");
+  EXPECT_EQ(dir_.read("a.txt"), "bee\ntwo\nthree\none\ntwo\n");
+}
+
+TEST_F(ViExE2E, SearchesWrapAroundWithTheirMessages) {
+  dir_.write("w.txt", "alpha x\nbeta\ngamma x\ndelta\n");
+  auto t = startVi("VI w.txt", "\"w.txt\" 4L, 27B");
+  t->type("G/x");
+  t->keys({"Enter"});
+  EXPECT_TRUE(waitStatus(*t, "search hit BOTTOM, continuing at TOP")) << t->screen();
+  EXPECT_EQ(t->cursor(), (std::pair<int, int>{6, 0}));
+  t->type("N");
+  EXPECT_TRUE(waitStatus(*t, "search hit TOP, continuing at BOTTOM")) << t->screen();
+  EXPECT_EQ(t->cursor(), (std::pair<int, int>{6, 2}));
+  t->type("n");
+  EXPECT_TRUE(waitStatus(*t, "search hit BOTTOM, continuing at TOP")) << t->screen();
+  t->type("/zzz");
+  t->keys({"Enter"});
+  EXPECT_TRUE(waitStatus(*t, "E486: Pattern not found: zzz")) << t->screen();
+  t->type("/a\\(");
+  t->keys({"Enter"});
+  EXPECT_TRUE(waitStatus(*t, "E383: Invalid search string: a\\(")) << t->screen();
+  // An address searches too.
+  ex(*t, "/delta/s/$/!/", "");
+  EXPECT_EQ(t->row(3), "delta!");
+  quitWith(*t, "q!");
+}
+
+TEST_F(ViExE2E, ThePagerShowsPrintedLines) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  dir_.write("p.txt", text);
+  auto t = startVi("VI p.txt", "\"p.txt\" 40L, 311B");
+  t->type(":%p");
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitStatus(*t, "-- More --")) << t->screen();
+  EXPECT_EQ(t->row(0), "line 1");
+  EXPECT_EQ(t->row(22), "line 23");
+  t->type(" ");
+  ASSERT_TRUE(waitStatus(*t, "Press ENTER or type command to continue")) << t->screen();
+  EXPECT_EQ(t->row(22), "line 40");
+  // A key other than Enter starts the next command.
+  t->type(":5");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(t->cursor().second) == "line 5"; })) << t->screen();
+  quitWith(*t, "q");
+}
+
+}  // namespace
