@@ -27,6 +27,9 @@
 
 namespace velmo {
 
+struct Menu;
+struct MenuItem;
+
 // A bookmark.
 struct Mark {
   bool set = false;
@@ -207,6 +210,7 @@ class Editor {
   void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
   void drawMenuBar(int selected, bool active);
+  void drawMenu(const std::vector<Menu>& ms, int i, int item);
   void placeCursor();
   std::string title() const;
   int put(int x, int y, std::string_view text, int slot);
@@ -220,6 +224,14 @@ class Editor {
   int hMax() const;
   int hThumb() const;
   int vThumbRow() const;
+
+  // The menus.
+
+  // The menu mode, on menu (its pull-down open or not), until an item is
+  // chosen (it runs with the menus closed) or the menus are left.
+  harbex::Status menuLoop(int menu, bool open);
+  void choose(const MenuItem& item);
+  bool enabled(const MenuItem& item) const;
 
   // The mouse.
 
@@ -253,15 +265,27 @@ class Editor {
   void cmdSave();
   void cmdSaveAs();
   void cmdExit();
+  void cmdOpen();
+  void cmdPrint();
   void noteStat(const std::string& path);
   bool changedOnDisk(const std::string& path);
   static std::string describe(const harbex::Error& e);
+
+  // Search and Go To Line.
+
+  void findDialog();
+  void replaceDialog();
+  void gotoDialog();
+  void repeatFind();
+  void findPrevious();
 
   // Settings.
 
   void loadSettings();
   void saveSettings();
   void applySettings();
+  void displayDialog();
+  void keysDialog();
 
  private:
   void setLine(int64_t row, Line l);

@@ -2,28 +2,12 @@
 // snapshot first, so that a change can be recorded for Undo, or taken back
 // in read-only mode.
 #include "Velmo/editor.h"
+#include "Velmo/help.h"
 #include "Velmo/menu.h"
 
 namespace velmo {
 
 using namespace harbex::screen;
-
-namespace {
-
-// Keys that belong to the menu bar: a lone Alt press, Alt and a menu
-// title's letter, Esc and F10.
-bool isMenuKey(const Event& ev) {
-  if (ev.key == KeyAltTap) return true;
-  if ((ev.key == KeyEscape || ev.key == KeyF10) && ev.mod == 0) return true;
-  if (ev.key != KeyRune || !(ev.mod & ModAlt) || (ev.mod & ModCtrl)) return false;
-  char32_t c = ev.rune >= 'A' && ev.rune <= 'Z' ? ev.rune + 32 : ev.rune;
-  for (const Menu& m : menus()) {
-    if (hotOf(m.label) == c) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
@@ -75,6 +59,12 @@ harbex::Status Editor::handle(const Event& ev) {
 
 harbex::Status Editor::dispatch(const Event& ev) {
   if (ev.key == KeyMouse) {
+    if (ev.mouse == MousePress && ev.y == 0) {
+      drag = Drag::None;
+      prefix = 0;
+      if (int m = menuAt(menus(), ui.cols, ev.x); m >= 0) return menuLoop(m, true);
+      return {};
+    }
     mouse(ev);
     return {};
   }
@@ -84,11 +74,10 @@ harbex::Status Editor::dispatch(const Event& ev) {
     insertPaste(ev.text);
     return {};
   }
-  if (!prefix && isMenuKey(altLetter(ev, {}))) {
-    // The menus open here.
-    return {};
+  if (!prefix) {
+    if (auto start = menuKey(altLetter(ev, {}))) return menuLoop(start->menu, start->open);
   }
-  if (ev.key == KeyF1) return {};  // Help opens here.
+  if (ev.key == KeyF1 && ev.mod == 0) return helpFor(*this, "Getting Started");
   editKey(ev);
   return {};
 }
