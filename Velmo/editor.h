@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#include "Harbex/recovery.h"
 #include "Harbex/result.h"
 #include "Harbex/screen/screen.h"
 #include "Velmo/buffer.h"
@@ -53,6 +55,15 @@ struct FileState {
   std::string spec;  // pattern of the file dialog
   harbex::FileInfo info;
   bool known = false;  // info is valid
+};
+
+// Recovery copies of this session and the offer of an earlier one's.
+struct RecoveryState {
+  uint64_t state = 0;   // undo state of the text last handed over, 0: none
+  std::string name;     // the file that copy is for
+  bool offered = false;  // an earlier session's copy waits for the user
+  std::string identity;  // that copy's session
+  std::optional<harbex::Time> time;  // when it was written
 };
 
 // Message box answers are button ids: the label without "&", in lower case.
@@ -279,6 +290,20 @@ class Editor {
   void repeatFind();
   void findPrevious();
 
+  // Recovery copies.
+
+  // Hands a copy of the changed text to the keeper when the text changed
+  // since the last one; force writes it before returning.
+  void saveRecovery(bool force);
+  // Removes this session's copy of name.
+  void removeRecovery(const std::string& name);
+  // Looks for an earlier session's copy of the file just opened.
+  void checkRecovery();
+  // Asks whether to take an earlier session's copy.
+  void offerRecovery();
+  harbex::Status loadRecovery();
+  RecoveryState rec;
+
   // Settings.
 
   void loadSettings();
@@ -296,6 +321,8 @@ class Editor {
   void stepFocus(Dialog& d, int dir);
 
   uint64_t nextBufferId_ = 1;
+  // Declared last: its thread ends before the rest of the editor goes.
+  std::unique_ptr<harbex::RecoveryKeeper> keeper_;
 };
 
 // The system clipboard's text as the editor takes it: at most 1 MiB (cut

@@ -33,6 +33,7 @@ harbex::Status Editor::open(const std::string& path) {
   file.name = *name;
   file.dir = PathRules{files->slashNames()}.dir(*name);
   noteStat(*name);
+  checkRecovery();
   return {};
 }
 
@@ -108,6 +109,8 @@ bool Editor::saveTo(const std::string& path) {
     msgBox("", {describe(st.error())}, kOkHelp);
     return false;
   }
+  if (file.name != path) removeRecovery(file.name);
+  removeRecovery(path);
   file.name = path;
   file.dir = PathRules{files->slashNames()}.dir(path);
   noteStat(path);

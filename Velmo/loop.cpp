@@ -11,14 +11,19 @@ using namespace harbex::screen;
 
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
+  offerRecovery();
+  // Whatever ends the loop but the user leaving keeps a last copy of the
+  // changes.
+  auto lost = [&](harbex::Status st) {
+    saveRecovery(true);
+    if (!st && st.error().is(harbex::ErrKind::Eof)) return harbex::Status{};
+    return st;
+  };
   while (!quit) {
     draw();
-    if (auto st = scr->Flush(); !st) return st;
+    if (auto st = scr->Flush(); !st) return lost(st);
     auto ev = scr->PollEvent();
-    if (!ev) {
-      if (ev.error().is(harbex::ErrKind::Eof)) return {};
-      return ev.error();
-    }
+    if (!ev) return lost(ev.error());
     if (ev->resize) {
       // A smaller window may have left the cursor outside it.
       layout();
@@ -26,11 +31,10 @@ harbex::Status Editor::run() {
       continue;
     }
     ui.message.clear();
-    if (auto st = handle(*ev); !st) {
-      if (st.error().is(harbex::ErrKind::Eof)) return {};
-      return st;
-    }
+    if (auto st = handle(*ev); !st) return lost(st);
+    saveRecovery(false);
   }
+  removeRecovery(file.name);
   return {};
 }
 
