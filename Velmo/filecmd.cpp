@@ -101,6 +101,8 @@ bool Editor::saveTo(const std::string& path) {
       return false;
     }
   }
+  // A recovery copy being written finishes first: the save may replace it.
+  if (keeper_) keeper_->flush();
   const LineList& lines = buf.lines();
   const Format fmt = file.fmt;
   auto st = files->writeFile(
