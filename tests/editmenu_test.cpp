@@ -116,6 +116,43 @@ TEST_F(EditMenuE2E, MenusByKeyboard) {
   EXPECT_EQ(read(dir.path() + "/f.txt"), "one\ntwo\n");
 }
 
+// Each menu opens by Alt and its letter, by F10 and the arrows, and by a
+// click on its title, showing its first item's description.
+TEST_F(EditMenuE2E, EveryMenuOpensEachWay) {
+  struct Menu {
+    const char* alt;
+    int x;  // a column of its title
+    const char* first;
+  };
+  const Menu menus[] = {
+      {"M-f", 3, "Removes the file from memory, to start a new one"},
+      {"M-e", 9, "Takes back the last change"},
+      {"M-s", 15, "Finds text"},
+      {"M-o", 24, "Sets the colours, the scroll bars and the tab stops"},
+      {"M-h", 75, "How to start using the editor"},
+  };
+  auto t = edit("f.txt");
+  int rights = 0;
+  for (const Menu& m : menus) {
+    t->keys({m.alt});
+    ASSERT_TRUE(t->waitFor(m.first)) << m.alt << "\n" << t->screen();
+    t->keys({"Escape"});
+    ASSERT_TRUE(t->waitFor(kEditHint)) << t->screen();
+    t->keys({"F10"});
+    ASSERT_TRUE(t->waitFor(kBarHint)) << t->screen();
+    for (int i = 0; i < rights; ++i) t->keys({"Right"});
+    t->keys({"Down"});
+    ASSERT_TRUE(t->waitFor(m.first)) << m.alt << "\n" << t->screen();
+    t->keys({"Escape"});
+    ASSERT_TRUE(t->waitFor(kEditHint)) << t->screen();
+    t->click(m.x, 0);
+    ASSERT_TRUE(t->waitFor(m.first)) << m.alt << "\n" << t->screen();
+    t->keys({"Escape"});
+    ASSERT_TRUE(t->waitFor(kEditHint)) << t->screen();
+    ++rights;
+  }
+}
+
 TEST_F(EditMenuE2E, MenusByMouseAndDisabledItems) {
   auto t = edit("f.txt");
   // A press on "Edit" opens it; nothing is selected, so Cut is grey.
