@@ -161,8 +161,8 @@ bool HelpView::event(const Event& ev, int height) {
   }
 }
 
-harbex::Status helpFor(Editor& ed, std::string_view topic) {
-  if (!ed.scr) return {};
+void helpFor(Editor& ed, std::string_view topic) {
+  if (!ed.scr) return;
   HelpView v;
   v.keys = ed.settings.keys;
   v.show(topic);
@@ -171,11 +171,11 @@ harbex::Status helpFor(Editor& ed, std::string_view topic) {
     drawHelp(ed, v);
     ed.drawRef(kHelpHint, false);
     ed.scr->ShowCursor(0, 0, CursorHidden);
-    if (auto st = ed.scr->Flush(); !st) return st;
+    if (!ed.scr->Flush()) return;
     auto ev = ed.scr->PollEvent();
-    if (!ev) return ev.error();
+    if (!ev) return;
     if (ev->resize) continue;
-    if (!v.event(*ev, ed.ui.rows - 4)) return {};
+    if (!v.event(*ev, ed.ui.rows - 4)) return;
   }
 }
 

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Harbex/result.h"
 #include "Harbex/screen/screen.h"
 #include "Velmo/settings.h"
 
@@ -15,8 +14,10 @@ namespace velmo {
 
 class Editor;
 
-// Runs the help viewer on a topic until Esc; a screen error is returned.
-harbex::Status helpFor(Editor& ed, std::string_view topic);
+// Shows the help topic over the editing screen until the user leaves it
+// with Esc. A screen error ends it (the editing loop meets it again at its
+// next flush or read).
+void helpFor(Editor& ed, std::string_view topic);
 // The About box.
 void cmdAbout(Editor& ed);
 

@@ -81,7 +81,10 @@ harbex::Status Editor::dispatch(const Event& ev) {
   if (!prefix) {
     if (auto start = menuKey(altLetter(ev, {}))) return menuLoop(start->menu, start->open);
   }
-  if (ev.key == KeyF1 && ev.mod == 0) return helpFor(*this, "Getting Started");
+  if (ev.key == KeyF1 && ev.mod == 0) {
+    helpFor(*this, "Getting Started");
+    return {};
+  }
   editKey(ev);
   return {};
 }

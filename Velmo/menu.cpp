@@ -136,11 +136,7 @@ std::optional<MenuStart> menuKey(const harbex::screen::Event& ev) {
 
 std::vector<Menu> menus() {
   auto act = [](void (Editor::*f)()) { return [f](Editor& e) { (e.*f)(); }; };
-  // A screen error inside Help shows again at the next flush of the
-  // editing screen, which ends the editor.
-  auto help = [](std::string topic) {
-    return [topic](Editor& e) { (void)helpFor(e, topic); };
-  };
+  auto help = [](std::string topic) { return [topic](Editor& e) { helpFor(e, topic); }; };
   return {
       {"&File",
        {

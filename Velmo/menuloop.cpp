@@ -181,7 +181,7 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       onKey(altLetter(*ev, menuHotkeys(ms, s.menu, s.open)));
     }
   }
-  if (s.wantHelp) return helpFor(*this, s.help);
+  if (s.wantHelp) helpFor(*this, s.help);
   if (s.run) choose(*s.run);
   return {};
 }
