@@ -10,6 +10,7 @@
 
 #include "Brask/files.h"
 #include "Harbex/host.h"
+#include "Harbex/recovery.h"
 
 namespace brask {
 
@@ -40,20 +41,14 @@ class HostFiles : public Files, public RecoveryStore {
   // The names of the files that have recovery copies, as shownPath gave
   // them, in the order of the directory.
   std::vector<std::string> recoveryFiles();
-  const std::string& session() const { return setup_.session; }
+  const std::string& session() const { return recovery_.session(); }
 
  private:
-  harbex::Result<std::string> copyBase(const std::string& name);
-  harbex::Status ensureDir();
-  harbex::Status writeAtomically(const std::string& path, const Producer& write);
-  harbex::Status removeCopy(const std::string& base, const std::string& identity);
-
   harbex::Files& files_;
   Setup setup_;
+  harbex::RecoveryDir recovery_;
 };
 
-// The first 8 bytes of the SHA-256 digest of text, in hexadecimal: the base
-// name of a file's recovery copies.
-std::string recoveryBaseName(std::string_view hostPath);
+using harbex::recoveryBaseName;
 
 }  // namespace brask

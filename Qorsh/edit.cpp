@@ -59,9 +59,13 @@ void biEdit(Shell& sh, std::string_view args) {
   std::shared_ptr<velmo::Config> config;
   if (sh.host.files) {
     files = shellFiles(sh);
-    if (std::string name = editSettingsFile(sh); !name.empty()) {
-      config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
-    }
+    std::string name = editSettingsFile(sh);
+    if (!name.empty()) config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
+    files->keepRecovery(velmo::editRecoveryDir(
+        [&](const std::string& var) {
+          return var == "XDG_STATE_HOME" || var == "HOME" ? hostPathVar(sh, var) : "";
+        },
+        name));
   }
   if (harbex::Status st = velmo::runEdit(sh.host, files, config, *parsed, true); !st) {
     return failEdit(sh, st.error().message);

@@ -164,6 +164,52 @@ Status EditConfig::save(std::string_view data) {
   return closed;
 }
 
+void EditFiles::keepRecovery(std::string dir, std::string session) {
+  recovery_ = dir.empty() ? nullptr
+                          : std::make_unique<harbex::RecoveryDir>(*host_, std::move(dir), std::move(session));
+}
+
+Result<RecoveryCopy> EditFiles::loadRecovery(const std::string& name) {
+  auto p = path(name);
+  if (!p) return p.error();
+  if (!recovery_) return harbex::makeError("no recovery copy", harbex::ErrKind::NotExist);
+  auto copy = recovery_->load(*p);
+  if (!copy) return copy.error();
+  auto bytes = harbex::readAll(*copy->text);
+  if (auto f = std::dynamic_pointer_cast<harbex::File>(copy->text)) (void)f->close();
+  if (!bytes) return bytes.error();
+  return RecoveryCopy{std::move(*bytes), copy->identity, copy->time};
+}
+
+Status EditFiles::removeRecovery(const std::string& name) {
+  auto p = path(name);
+  if (!p) return p.error();
+  return recovery_ ? recovery_->remove(*p) : Status{};
+}
+
+Status EditFiles::saveRecovery(const std::string& name, const harbex::Produce& write) {
+  auto p = path(name);
+  if (!p) return p.error();
+  if (!recovery_) return harbex::makeError("no place for recovery copies");
+  return recovery_->save(*p, fromHost ? fromHost(*p) : *p, write);
+}
+
+Status EditFiles::discardRecovery(const std::string& name, const std::string& identity) {
+  auto p = path(name);
+  if (!p) return p.error();
+  return recovery_ ? recovery_->discard(*p, identity) : Status{};
+}
+
+std::string editRecoveryDir(const std::function<std::string(const std::string&)>& getenv,
+                            const std::string& settingsName) {
+  if (std::string state = getenv("XDG_STATE_HOME"); !state.empty()) return kSlash.join(state, "velmo");
+  if (std::string home = getenv("HOME"); !home.empty()) {
+    return kSlash.join(kSlash.join(kSlash.join(home, ".local"), "state"), "velmo");
+  }
+  if (settingsName.empty()) return "";
+  return kSlash.join(kSlash.dir(settingsName), "velmo-recovery");
+}
+
 std::string editConfigName(const std::function<std::string(const std::string&)>& getenv) {
   std::string base = getenv("XDG_CONFIG_HOME");
   if (base.empty()) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#include "Harbex/recovery.h"
 #include "Velmo/files.h"
 #include "Velmo/options.h"
 
 namespace velmo {
 
-class EditFiles : public Files {
+class EditFiles : public Files, public RecoveryStore {
  public:
   explicit EditFiles(std::shared_ptr<harbex::Files> host);
 
@@ -39,11 +40,21 @@ class EditFiles : public Files {
   harbex::Result<harbex::FileInfo> stat(const std::string& name) override;
   bool slashNames() override { return !fromHost; }
 
+  // Keeps recovery copies in dir (a host path), made private; session names
+  // this session's copies (empty: a random identity).
+  void keepRecovery(std::string dir, std::string session = {});
+  RecoveryStore* recoveryStore() override { return recovery_ ? this : nullptr; }
+  harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) override;
+  harbex::Status removeRecovery(const std::string& name) override;
+  harbex::Status saveRecovery(const std::string& name, const harbex::Produce& write) override;
+  harbex::Status discardRecovery(const std::string& name, const std::string& identity) override;
+
  private:
   harbex::Result<std::string> path(const std::string& name);
   harbex::Result<bool> writableHost(const std::string& p, const std::string& name);
 
   std::shared_ptr<harbex::Files> host_;
+  std::unique_ptr<harbex::RecoveryDir> recovery_;
 };
 
 // The settings file through the host's file system.
@@ -65,5 +76,11 @@ class EditConfig : public Config {
 // The settings file's host path: under XDG_CONFIG_HOME, else under HOME's
 // .config, as velmo/velmo.ini; empty when neither is known.
 std::string editConfigName(const std::function<std::string(const std::string&)>& getenv);
+
+// The directory of the recovery copies: velmo under XDG_STATE_HOME, else
+// under HOME's .local/state, else "velmo-recovery" beside the settings
+// file; empty when none is known.
+std::string editRecoveryDir(const std::function<std::string(const std::string&)>& getenv,
+                            const std::string& settingsName);
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#include "Harbex/recovery.h"
 #include "Harbex/result.h"
 #include "Harbex/screen/screen.h"
 #include "Velmo/buffer.h"
@@ -26,6 +28,9 @@
 #include "Velmo/undo.h"
 
 namespace velmo {
+
+struct Menu;
+struct MenuItem;
 
 // A bookmark.
 struct Mark {
@@ -59,6 +64,15 @@ struct FindState {
   bool matchCase = false;
   bool wholeWord = false;
   bool used = false;  // a search text was set by a dialog or by Find Next
+};
+
+// Recovery copies of this session and the offer of an earlier one's.
+struct RecoveryState {
+  uint64_t state = 0;   // undo state of the text last handed over, 0: none
+  std::string name;     // the file that copy is for
+  bool offered = false;  // an earlier session's copy waits for the user
+  std::string identity;  // that copy's session
+  std::optional<harbex::Time> time;  // when it was written
 };
 
 // Message box answers are button ids: the label without "&", in lower case.
@@ -217,6 +231,7 @@ class Editor {
   void drawScrollBars();
   void drawRef(std::string_view text, bool withPosition);
   void drawMenuBar(int selected, bool active);
+  void drawMenu(const std::vector<Menu>& ms, int i, int item);
   void placeCursor();
   std::string title() const;
   int put(int x, int y, std::string_view text, int slot);
@@ -232,6 +247,14 @@ class Editor {
   int hMax() const;
   int hThumb() const;
   int vThumbRow() const;
+
+  // The menus.
+
+  // The menu mode, on menu (its pull-down open or not), until an item is
+  // chosen (it runs with the menus closed) or the menus are left.
+  harbex::Status menuLoop(int menu, bool open);
+  void choose(const MenuItem& item);
+  bool enabled(const MenuItem& item) const;
 
   // The mouse.
 
@@ -294,6 +317,20 @@ class Editor {
   void verify();
   int64_t changeAll();
 
+  // Recovery copies.
+
+  // Hands a copy of the changed text to the keeper when the text changed
+  // since the last one; force writes it before returning.
+  void saveRecovery(bool force);
+  // Removes this session's copy of name.
+  void removeRecovery(const std::string& name);
+  // Looks for an earlier session's copy of the file just opened.
+  void checkRecovery();
+  // Asks whether to take an earlier session's copy.
+  void offerRecovery();
+  harbex::Status loadRecovery();
+  RecoveryState rec;
+
   // Settings.
 
   void loadSettings();
@@ -311,6 +348,8 @@ class Editor {
   void stepFocus(Dialog& d, int dir);
 
   uint64_t nextBufferId_ = 1;
+  // Declared last: its thread ends before the rest of the editor goes.
+  std::unique_ptr<harbex::RecoveryKeeper> keeper_;
 };
 
 // The system clipboard's text as the editor takes it: at most 1 MiB (cut

@@ -34,6 +34,7 @@ harbex::Status Editor::open(const std::string& path) {
   file.name = *name;
   file.dir = PathRules{files->slashNames()}.dir(*name);
   noteStat(*name);
+  checkRecovery();
   return {};
 }
 
@@ -101,6 +102,8 @@ bool Editor::saveTo(const std::string& path) {
       return false;
     }
   }
+  // A recovery copy being written finishes first: the save may replace it.
+  if (keeper_) keeper_->flush();
   const LineList& lines = buf.lines();
   const Format fmt = file.fmt;
   auto st = files->writeFile(
@@ -109,6 +112,8 @@ bool Editor::saveTo(const std::string& path) {
     msgBox("", {describe(st.error())}, kOkHelp);
     return false;
   }
+  if (file.name != path) removeRecovery(file.name);
+  removeRecovery(path);
   file.name = path;
   file.dir = PathRules{files->slashNames()}.dir(path);
   noteStat(path);

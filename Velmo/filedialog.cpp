@@ -263,10 +263,14 @@ void Editor::cmdOpen() {
     msgBox("", {missing ? "File not found" : describe(block.error())}, kOkHelp);
     return;
   }
+  // The text that is put aside was saved or given up at the question.
+  if (!rec.name.empty()) removeRecovery(rec.name);
   takeText(decodeFile(*block, tabStop));
   file.name = path;
   file.dir = PathRules{files->slashNames()}.dir(path);
   noteStat(path);
+  checkRecovery();
+  offerRecovery();
 }
 
 void Editor::cmdPrint() {

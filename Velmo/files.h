@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,30 @@ namespace velmo {
 struct FileEntry {
   std::string name;
   bool dir = false;
+};
+
+// A copy of unsaved changes kept by an earlier session.
+struct RecoveryCopy {
+  std::string bytes;
+  std::string identity;                   // the session that kept it
+  std::optional<harbex::Time> time;       // when it was written
+};
+
+// Where the editor keeps copies of unsaved changes. Each session keeps its
+// own copy of a file; the copies of other sessions are offered.
+class RecoveryStore {
+ public:
+  virtual ~RecoveryStore() = default;
+  // The newest copy of name that another session kept; a not-found error
+  // when there is none.
+  virtual harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) = 0;
+  // Removes this session's copy of name.
+  virtual harbex::Status removeRecovery(const std::string& name) = 0;
+  // Keeps (replaces) this session's copy of name. Called on a thread of
+  // its own.
+  virtual harbex::Status saveRecovery(const std::string& name, const harbex::Produce& write) = 0;
+  // Removes the copy another session kept, once the user decided on it.
+  virtual harbex::Status discardRecovery(const std::string& name, const std::string& identity) = 0;
 };
 
 class Files {
@@ -41,6 +66,8 @@ class Files {
   virtual harbex::Result<harbex::FileInfo> stat(const std::string& name) = 0;
   // True: names use "/" and slash rules; false: the shell's rules.
   virtual bool slashNames() = 0;
+  // The store of recovery copies; none by default.
+  virtual RecoveryStore* recoveryStore() { return nullptr; }
 };
 
 }  // namespace velmo

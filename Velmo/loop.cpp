@@ -2,39 +2,28 @@
 // snapshot first, so that a change can be recorded for Undo, or taken back
 // in read-only mode.
 #include "Velmo/editor.h"
+#include "Velmo/help.h"
 #include "Velmo/menu.h"
 
 namespace velmo {
 
 using namespace harbex::screen;
 
-namespace {
-
-// Keys that belong to the menu bar: a lone Alt press, Alt and a menu
-// title's letter, Esc and F10.
-bool isMenuKey(const Event& ev) {
-  if (ev.key == KeyAltTap) return true;
-  if ((ev.key == KeyEscape || ev.key == KeyF10) && ev.mod == 0) return true;
-  if (ev.key != KeyRune || !(ev.mod & ModAlt) || (ev.mod & ModCtrl)) return false;
-  char32_t c = ev.rune >= 'A' && ev.rune <= 'Z' ? ev.rune + 32 : ev.rune;
-  for (const Menu& m : menus()) {
-    if (hotOf(m.label) == c) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
+  offerRecovery();
+  // Whatever ends the loop but the user leaving keeps a last copy of the
+  // changes.
+  auto lost = [&](harbex::Status st) {
+    saveRecovery(true);
+    if (!st && st.error().is(harbex::ErrKind::Eof)) return harbex::Status{};
+    return st;
+  };
   while (!quit) {
     draw();
-    if (auto st = scr->Flush(); !st) return st;
+    if (auto st = scr->Flush(); !st) return lost(st);
     auto ev = scr->PollEvent();
-    if (!ev) {
-      if (ev.error().is(harbex::ErrKind::Eof)) return {};
-      return ev.error();
-    }
+    if (!ev) return lost(ev.error());
     if (ev->resize) {
       // A smaller window may have left the cursor outside it.
       layout();
@@ -42,11 +31,10 @@ harbex::Status Editor::run() {
       continue;
     }
     ui.message.clear();
-    if (auto st = handle(*ev); !st) {
-      if (st.error().is(harbex::ErrKind::Eof)) return {};
-      return st;
-    }
+    if (auto st = handle(*ev); !st) return lost(st);
+    saveRecovery(false);
   }
+  removeRecovery(file.name);
   return {};
 }
 
@@ -75,6 +63,12 @@ harbex::Status Editor::handle(const Event& ev) {
 
 harbex::Status Editor::dispatch(const Event& ev) {
   if (ev.key == KeyMouse) {
+    if (ev.mouse == MousePress && ev.y == 0) {
+      drag = Drag::None;
+      prefix = 0;
+      if (int m = menuAt(menus(), ui.cols, ev.x); m >= 0) return menuLoop(m, true);
+      return {};
+    }
     mouse(ev);
     return {};
   }
@@ -84,11 +78,13 @@ harbex::Status Editor::dispatch(const Event& ev) {
     insertPaste(ev.text);
     return {};
   }
-  if (!prefix && isMenuKey(altLetter(ev, {}))) {
-    // The menus open here.
+  if (!prefix) {
+    if (auto start = menuKey(altLetter(ev, {}))) return menuLoop(start->menu, start->open);
+  }
+  if (ev.key == KeyF1 && ev.mod == 0) {
+    helpFor(*this, "Getting Started");
     return {};
   }
-  if (ev.key == KeyF1) return {};  // Help opens here.
   editKey(ev);
   return {};
 }

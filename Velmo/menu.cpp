@@ -2,7 +2,10 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+
 #include "Velmo/editor.h"
+#include "Velmo/help.h"
 #include "Velmo/width.h"
 
 namespace velmo {
@@ -62,19 +65,89 @@ std::vector<int> menuX(const std::vector<Menu>& ms, int cols) {
   return xs;
 }
 
+const std::string& shortcutOf(const MenuItem& item, KeyMode keys) {
+  return keys == KeyMode::WordStar ? item.key : item.mkey;
+}
+
+MenuBox menuGeometry(const std::vector<Menu>& ms, size_t i, int cols, KeyMode keys) {
+  int inner = 0;
+  for (const MenuItem& it : ms[i].items) {
+    const std::string& keyText = shortcutOf(it, keys);
+    int w = labelWidth(it.label);
+    if (!keyText.empty()) w += 3 + labelWidth(keyText);
+    inner = std::max(inner, w);
+  }
+  int x = menuX(ms, cols)[i];
+  if (cols < inner + x + 6) x = cols - inner - 6;
+  return {x, inner + 4};
+}
+
+std::vector<char32_t> menuHotkeys(const std::vector<Menu>& ms, int i, bool open) {
+  std::vector<char32_t> hots;
+  for (const Menu& m : ms) hots.push_back(hotOf(m.label));
+  if (open && i >= 0 && i < static_cast<int>(ms.size())) {
+    for (const MenuItem& it : ms[static_cast<size_t>(i)].items) {
+      if (!it.sep) hots.push_back(hotOf(it.label));
+    }
+  }
+  return hots;
+}
+
+int menuAt(const std::vector<Menu>& ms, int cols, int x) {
+  std::vector<int> xs = menuX(ms, cols);
+  for (size_t i = 0; i < ms.size(); ++i) {
+    if (x >= xs[i] && x < xs[i] + labelWidth(ms[i].label) + 2) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int menuItemAt(const std::vector<Menu>& ms, size_t i, int cols, KeyMode keys, int x, int y) {
+  MenuBox b = menuGeometry(ms, i, cols, keys);
+  int k = y - 2;
+  if (x <= b.x || x >= b.x + b.w - 1 || k < 0 || k >= static_cast<int>(ms[i].items.size())) {
+    return -1;
+  }
+  return ms[i].items[static_cast<size_t>(k)].sep ? -1 : k;
+}
+
+int firstItem(const Menu& m) { return stepItem(m, -1, 1); }
+
+int stepItem(const Menu& m, int item, int dir) {
+  int n = static_cast<int>(m.items.size());
+  for (int k = 1; k <= n; ++k) {
+    int i = ((item + dir * k) % n + n) % n;
+    if (!m.items[static_cast<size_t>(i)].sep) return i;
+  }
+  return 0;
+}
+
+std::optional<MenuStart> menuKey(const harbex::screen::Event& ev) {
+  using namespace harbex::screen;
+  if (ev.key == KeyAltTap) return MenuStart{};
+  if ((ev.key == KeyEscape || ev.key == KeyF10) && ev.mod == 0) return MenuStart{};
+  if (ev.key != KeyRune || !(ev.mod & ModAlt) || (ev.mod & ModCtrl)) return std::nullopt;
+  char32_t c = ev.rune >= 'A' && ev.rune <= 'Z' ? ev.rune + 32 : ev.rune;
+  std::vector<Menu> ms = menus();
+  for (size_t i = 0; i < ms.size(); ++i) {
+    if (hotOf(ms[i].label) == c) return MenuStart{static_cast<int>(i), true};
+  }
+  return std::nullopt;
+}
+
 std::vector<Menu> menus() {
   auto act = [](void (Editor::*f)()) { return [f](Editor& e) { (e.*f)(); }; };
+  auto help = [](std::string topic) { return [topic](Editor& e) { helpFor(e, topic); }; };
   return {
       {"&File",
        {
            {"&New", "", "Ctrl+N", "Removes the file from memory, to start a new one", false,
             act(&Editor::cmdNew), always},
-           {"&Open...", "", "Ctrl+O", "Loads a file from disk", false, nullptr, always},
+           {"&Open...", "", "Ctrl+O", "Loads a file from disk", false, act(&Editor::cmdOpen), always},
            {"&Save", "", "Ctrl+S", "Saves the file", false, act(&Editor::cmdSave), always},
            {"Save &As...", "", "Ctrl+Shift+S", "Saves the file under a new name", false,
             act(&Editor::cmdSaveAs), always},
            {"", "", "", "", true, nullptr, nullptr},
-           {"&Print...", "", "Ctrl+P", "Prints all or part of the file", false, nullptr, always},
+           {"&Print...", "", "Ctrl+P", "Prints all or part of the file", false, act(&Editor::cmdPrint), always},
            {"", "", "", "", true, nullptr, nullptr},
            {"E&xit", "", "Alt+X", "Leaves the editor", false, act(&Editor::cmdExit), always},
        }},
@@ -99,33 +172,35 @@ std::vector<Menu> menus() {
            {"", "", "", "", true, nullptr, nullptr},
            {"Select &All", "", "Ctrl+A", "Selects the whole file", false,
             act(&Editor::selectAll), always},
-           {"&Go To Line...", "", "Ctrl+G", "Moves the cursor to a line", false, nullptr, always},
+           {"&Go To Line...", "", "Ctrl+G", "Moves the cursor to a line", false, act(&Editor::gotoDialog), always},
        }},
       {"&Search",
        {
-           {"&Find...", "", "Ctrl+F", "Finds text", false, nullptr, always},
+           {"&Find...", "", "Ctrl+F", "Finds text", false, act(&Editor::findDialog), always},
            {"Find &Next", "F3", "F3", "Finds the text of the last Find or Replace again", false,
-            nullptr, always},
+            act(&Editor::repeatFind), always},
            {"Find &Previous", "Shift+F3", "Shift+F3",
-            "Finds the text of the last Find or Replace again, backwards", false, nullptr, always},
-           {"&Replace...", "", "Ctrl+H", "Finds text and replaces it", false, nullptr, always},
+            "Finds the text of the last Find or Replace again, backwards", false,
+            act(&Editor::findPrevious), always},
+           {"&Replace...", "", "Ctrl+H", "Finds text and replaces it", false, act(&Editor::replaceDialog), always},
        }},
       {"&Options",
        {
            {"&Display...", "", "", "Sets the colours, the scroll bars and the tab stops", false,
-            nullptr, always},
+            act(&Editor::displayDialog), always},
            {"&Keys...", "", "", "Chooses the shortcut keys: the modern ones or the WordStar ones",
-            false, nullptr, always},
+            false, act(&Editor::keysDialog), always},
        }},
       {"&Help",
        {
-           {"&Getting Started", "", "", "How to start using the editor", false, nullptr, always},
-           {"&Keyboard", "", "", "The keys of the editor", false, nullptr, always},
+           {"&Getting Started", "", "", "How to start using the editor", false, help("Getting Started"), always},
+           {"&Keyboard", "", "", "The keys of the editor", false, help("Keyboard"), always},
            {"Key &Codes", "", "",
-            "What each key sends on a terminal, the Windows console and a browser", false, nullptr,
+            "What each key sends on a terminal, the Windows console and a browser", false,
+            help("Key Codes"),
             always},
            {"", "", "", "", true, nullptr, nullptr},
-           {"&About...", "", "", "The version of Velmo", false, nullptr, always},
+           {"&About...", "", "", "The version of Velmo", false, cmdAbout, always},
        }},
   };
 }

@@ -44,6 +44,10 @@ class ViExE2E : public testing::Test {
     t.keys({"Enter"});
     EXPECT_TRUE(waitStatus(t, status)) << ":" << command << "\n" << t.screen();
   }
+  // Rows are read as tmux has them; a frame may still be arriving.
+  static bool rowIs(TmuxSession& t, int row, const std::string& text) {
+    return t.waitUntil([&] { return t.row(row) == text; });
+  }
   static void quitWith(TmuxSession& t, const std::string& command) {
     t.type(":" + command);
     t.keys({"Enter"});
@@ -61,18 +65,18 @@ TEST_F(ViExE2E, SubstituteSwapsWordsAndCountsWhatItDid) {
   dir_.write("s.txt", "hello world\ngood day\nbig cat\nabc\none two three\nnnn\n");
   auto t = startVi("VI s.txt", "\"s.txt\" 6L, 51B");
   ex(*t, "1,3s/\\(\\w\\+\\) \\(\\w\\+\\)/\\2 \\1/", "3 substitutions on 3 lines");
-  EXPECT_EQ(t->row(0), "world hello");
-  EXPECT_EQ(t->row(2), "cat big");
+  EXPECT_TRUE(rowIs(*t, 0, "world hello")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 2, "cat big")) << t->screen();
   // The cursor is on the last line changed.
   EXPECT_EQ(t->cursor(), (std::pair<int, int>{0, 2}));
   // The empty match right after "b" does not count.
   ex(*t, "4s/b*/-/g", "");
-  EXPECT_EQ(t->row(3), "-a-c");
+  EXPECT_TRUE(rowIs(*t, 3, "-a-c")) << t->screen();
   ex(*t, "5s/\\w\\+/\\u&/g", "3 substitutions on 1 line");
-  EXPECT_EQ(t->row(4), "One Two Three");
+  EXPECT_TRUE(rowIs(*t, 4, "One Two Three")) << t->screen();
   // "\n" is no pattern of its own: the letters n stay.
   ex(*t, "%s/\\n//", "E383: Invalid search string: \\n");
-  EXPECT_EQ(t->row(5), "nnn");
+  EXPECT_TRUE(rowIs(*t, 5, "nnn")) << t->screen();
   t->type("u");
   EXPECT_TRUE(t->waitUntil([&] { return t->row(4) == "one two three"; })) << t->screen();
   quitWith(*t, "wq");
@@ -86,13 +90,13 @@ TEST_F(ViExE2E, GlobalDeletesAndUndoBringsTheLinesBack) {
   auto t = startVi("VI seq.txt", "\"seq.txt\" 20L, 51B");
   ex(*t, "g/1/d", "");
   // 1, 10 to 19 are gone.
-  EXPECT_EQ(t->row(0), "2");
-  EXPECT_EQ(t->row(7), "9");
-  EXPECT_EQ(t->row(8), "20");
-  EXPECT_EQ(t->row(9), "~");
+  EXPECT_TRUE(rowIs(*t, 0, "2")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 7, "9")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 8, "20")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 9, "~")) << t->screen();
   t->type("u");
   ASSERT_TRUE(t->waitUntil([&] { return t->row(19) == "20"; })) << t->screen();
-  EXPECT_EQ(t->row(0), "1");
+  EXPECT_TRUE(rowIs(*t, 0, "1")) << t->screen();
   ex(*t, "g/1/g/2/d", "E147: Cannot do :global recursive");
   ex(*t, "g/zzz/d", "Pattern not found: zzz");
   quitWith(*t, "wq");
@@ -104,18 +108,18 @@ TEST_F(ViExE2E, MoveCopyReadAndTheAlternateFile) {
   dir_.write("b.txt", "bee\n");
   auto t = startVi("VI a.txt", "\"a.txt\" 3L, 14B");
   ex(*t, "m$", "");
-  EXPECT_EQ(t->row(0), "two");
-  EXPECT_EQ(t->row(2), "one");
+  EXPECT_TRUE(rowIs(*t, 0, "two")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 2, "one")) << t->screen();
   ex(*t, "1t.", "");
-  EXPECT_EQ(t->row(3), "two");
+  EXPECT_TRUE(rowIs(*t, 3, "two")) << t->screen();
   ex(*t, "1,3m2", "E134: Cannot move a range of lines into itself");
   ex(*t, "0r b.txt", "");
-  EXPECT_EQ(t->row(0), "bee");
-  EXPECT_EQ(t->row(4), "two");
+  EXPECT_TRUE(rowIs(*t, 0, "bee")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 4, "two")) << t->screen();
   ex(*t, "w", "\"a.txt\" 5L, 22B written");
   ex(*t, "e b.txt", "\"b.txt\" 1L, 4B");
   ex(*t, "e #", "\"a.txt\" 5L, 22B");
-  EXPECT_EQ(t->row(0), "bee");
+  EXPECT_TRUE(rowIs(*t, 0, "bee")) << t->screen();
   quitWith(*t, "q");
   EXPECT_EQ(dir_.read("a.txt"), "bee\ntwo\nthree\none\ntwo\n");
 }
@@ -140,7 +144,7 @@ TEST_F(ViExE2E, SearchesWrapAroundWithTheirMessages) {
   EXPECT_TRUE(waitStatus(*t, "E383: Invalid search string: a\\(")) << t->screen();
   // An address searches too.
   ex(*t, "/delta/s/$/!/", "");
-  EXPECT_EQ(t->row(3), "delta!");
+  EXPECT_TRUE(rowIs(*t, 3, "delta!")) << t->screen();
   quitWith(*t, "q!");
 }
 
@@ -152,11 +156,11 @@ TEST_F(ViExE2E, ThePagerShowsPrintedLines) {
   t->type(":%p");
   t->keys({"Enter"});
   ASSERT_TRUE(waitStatus(*t, "-- More --")) << t->screen();
-  EXPECT_EQ(t->row(0), "line 1");
-  EXPECT_EQ(t->row(22), "line 23");
+  EXPECT_TRUE(rowIs(*t, 0, "line 1")) << t->screen();
+  EXPECT_TRUE(rowIs(*t, 22, "line 23")) << t->screen();
   t->type(" ");
   ASSERT_TRUE(waitStatus(*t, "Press ENTER or type command to continue")) << t->screen();
-  EXPECT_EQ(t->row(22), "line 40");
+  EXPECT_TRUE(rowIs(*t, 22, "line 40")) << t->screen();
   // A key other than Enter starts the next command.
   t->type(":5");
   t->keys({"Enter"});

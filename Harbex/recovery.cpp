@@ -1,0 +1,235 @@
+#include "Harbex/recovery.h"
+
+#include <nettle/sha2.h>
+
+#include <algorithm>
+#include <random>
+
+namespace harbex {
+
+namespace {
+
+constexpr const char* kCopyExt = ".brv";
+constexpr const char* kPathExt = ".path";
+
+std::string hexOf(const unsigned char* bytes, size_t n) {
+  static const char hex[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += hex[bytes[i] >> 4];
+    s += hex[bytes[i] & 15];
+  }
+  return s;
+}
+
+std::string randomHex(int bytes) {
+  std::random_device rd;
+  std::vector<unsigned char> b(static_cast<size_t>(bytes));
+  for (auto& c : b) c = static_cast<unsigned char>(rd());
+  return hexOf(b.data(), b.size());
+}
+
+bool isHex(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+bool endsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string recoveryBaseName(std::string_view hostPath) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, hostPath.size(), reinterpret_cast<const std::uint8_t*>(hostPath.data()));
+  unsigned char digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, sizeof digest, digest);
+  return hexOf(digest, 8);
+}
+
+RecoveryDir::RecoveryDir(Files& files, std::string dir, std::string session)
+    : files_(files), dir_(std::move(dir)), session_(std::move(session)) {
+  if (session_.empty()) session_ = randomHex(8);
+}
+
+std::string RecoveryDir::base(const std::string& hostPath) const {
+  return dir_ + "/" + recoveryBaseName(hostPath);
+}
+
+Status RecoveryDir::ensureDir() {
+  if (dir_.empty()) return makeError("no place for recovery copies");
+  // Every missing directory on the way is made private.
+  for (size_t slash = dir_.find('/', 1);; slash = dir_.find('/', slash + 1)) {
+    std::string part = dir_.substr(0, slash);
+    if (!files_.Lstat(part)) {
+      Status made = files_.Mkdir(part, 0700);
+      if (!made && !made.error().is(ErrKind::Exist)) return made;
+    }
+    if (slash == std::string::npos) break;
+  }
+  auto info = files_.Lstat(dir_);
+  if (!info) return info.error();
+  if (!info->isDir || (info->mode & kModeSymlink)) return makeError(dir_ + " is not a directory");
+  if (info->mode & 077) {
+    auto d = files_.OpenFile(dir_, kOpenRead, 0);
+    if (!d) return d.error();
+    Status s = (*d)->chmod(0700);
+    (void)(*d)->close();
+    if (!s) return s;
+  }
+  return {};
+}
+
+Status RecoveryDir::writeAtomically(const std::string& path, const Produce& write) {
+  size_t slash = path.rfind('/');
+  std::string tmp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp-" + randomHex(6);
+  auto f = files_.OpenFile(tmp, kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, 0600);
+  if (!f) return f.error();
+  Status s = write(**f);
+  if (s) s = (*f)->sync();
+  Status closed = (*f)->close();
+  if (s && !closed) s = closed;
+  if (s) s = files_.Rename(tmp, path);
+  if (!s) (void)files_.Remove(tmp);
+  return s;
+}
+
+Status RecoveryDir::save(const std::string& hostPath, std::string_view shown, const Produce& write) {
+  if (Status s = ensureDir(); !s) return s;
+  std::string stem = base(hostPath) + "." + session_;
+  if (Status s = writeAtomically(stem + kCopyExt, write); !s) return s;
+  return writeAtomically(stem + kPathExt, [&](Writer& w) -> Status {
+    auto n = w.write(shown);
+    if (!n) return n.error();
+    return {};
+  });
+}
+
+Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
+  if (dir_.empty()) return makeError("no recovery copy", ErrKind::NotExist);
+  std::string prefix = recoveryBaseName(hostPath) + ".";
+  auto entries = files_.ReadDir(dir_);
+  if (!entries) return makeError("no recovery copy", ErrKind::NotExist);
+  std::optional<std::string> newest;
+  std::optional<Time> newestTime;
+  for (const auto& e : *entries) {
+    if (e.name.rfind(prefix, 0) != 0 || !endsWith(e.name, kCopyExt)) continue;
+    std::string who = e.name.substr(prefix.size(), e.name.size() - prefix.size() - 4);
+    if (who == session_ || !isHex(who)) continue;
+    auto info = e.info ? e.info() : Result<FileInfo>(makeError("no information"));
+    std::optional<Time> t = info ? info->modTime : std::nullopt;
+    if (!newest || (t && (!newestTime || *t > *newestTime))) {
+      newest = who;
+      newestTime = t;
+    }
+  }
+  if (!newest) return makeError("no recovery copy", ErrKind::NotExist);
+  auto f = files_.OpenFile(base(hostPath) + "." + *newest + kCopyExt, kOpenRead | kOpenNoFollow, 0);
+  if (!f) return f.error();
+  return RecoveryCopy{*f, *newest, newestTime};
+}
+
+Status RecoveryDir::removeCopy(const std::string& stemBase, const std::string& identity) {
+  std::string stem = stemBase + "." + identity;
+  Status s = files_.Remove(stem + kCopyExt);
+  (void)files_.Remove(stem + kPathExt);
+  if (!s && !s.error().is(ErrKind::NotExist)) return s;
+  return {};
+}
+
+Status RecoveryDir::remove(const std::string& hostPath) {
+  if (dir_.empty()) return {};
+  return removeCopy(base(hostPath), session_);
+}
+
+Status RecoveryDir::discard(const std::string& hostPath, const std::string& identity) {
+  if (!isHex(identity)) return makeError("not a recovery copy: " + identity);
+  if (dir_.empty()) return {};
+  return removeCopy(base(hostPath), identity);
+}
+
+std::vector<std::string> RecoveryDir::shownNames() {
+  std::vector<std::string> out;
+  if (dir_.empty()) return out;
+  auto entries = files_.ReadDir(dir_);
+  if (!entries) return out;
+  for (const auto& e : *entries) {
+    if (e.name.empty() || e.name[0] == '.' || !endsWith(e.name, kPathExt)) continue;
+    auto f = files_.OpenFile(dir_ + "/" + e.name, kOpenRead | kOpenNoFollow, 0);
+    if (!f) continue;
+    auto text = readAll(**f);
+    (void)(*f)->close();
+    if (text && std::find(out.begin(), out.end(), *text) == out.end()) out.push_back(*text);
+  }
+  return out;
+}
+
+RecoveryKeeper::~RecoveryKeeper() {
+  {
+    std::lock_guard lock(mu_);
+    stop_ = true;
+  }
+  cond_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void RecoveryKeeper::offer(const std::string& name, Produce write) {
+  {
+    std::lock_guard lock(mu_);
+    pending_ = Job{name, std::move(write)};
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+  }
+  cond_.notify_all();
+}
+
+void RecoveryKeeper::flush() {
+  std::unique_lock lock(mu_);
+  if (!pending_ && !writing_) return;
+  now_ = true;
+  cond_.notify_all();
+  cond_.wait(lock, [&] { return !pending_ && !writing_; });
+  now_ = false;
+}
+
+void RecoveryKeeper::drop() {
+  std::unique_lock lock(mu_);
+  pending_.reset();
+  cond_.wait(lock, [&] { return !writing_; });
+}
+
+std::optional<Error> RecoveryKeeper::takeError() {
+  std::lock_guard lock(mu_);
+  auto e = std::move(error_);
+  error_.reset();
+  return e;
+}
+
+void RecoveryKeeper::loop() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    cond_.wait(lock, [&] { return stop_ || pending_; });
+    if (stop_) return;
+    if (lastWrite_ && !now_) {
+      auto due = *lastWrite_ + std::chrono::seconds(1);
+      cond_.wait_until(lock, due, [&] { return stop_ || now_ || !pending_; });
+      if (stop_) return;
+      if (!pending_ || (!now_ && Clock::now() < due)) continue;
+    }
+    Job job = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    lock.unlock();
+    Status s = save_(job.name, job.write);
+    job = Job{};
+    lock.lock();
+    writing_ = false;
+    lastWrite_ = Clock::now();
+    if (!s) error_ = s.error();
+    cond_.notify_all();
+  }
+}
+
+}  // namespace harbex

@@ -1,0 +1,110 @@
+// Recovery copies of unsaved text, shared by the editors.
+//
+// RecoveryDir keeps the copies in a private directory (0700): each file's
+// copies are named from a hash of its full host path and carry the identity
+// of the session that wrote them, so two editors on one file never replace
+// or remove each other's copies. A copy is written to a temporary file
+// (0600) and renamed into place, so it is whole or absent.
+//
+// RecoveryKeeper writes copies on a thread of its own from snapshots of the
+// text: typing never waits for a large file to be written, a copy is
+// written at most once a second, and one held back by that limit is still
+// written a second after the last one, without waiting for another key.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Harbex/host.h"
+#include "Harbex/safewrite.h"
+
+namespace harbex {
+
+// The first 8 bytes of the SHA-256 digest of a host path, in hexadecimal:
+// the base name of the path's recovery copies.
+std::string recoveryBaseName(std::string_view hostPath);
+
+struct RecoveryCopy {
+  std::shared_ptr<Reader> text;
+  std::string identity;      // the session that kept it
+  std::optional<Time> time;  // when it was written
+};
+
+class RecoveryDir {
+ public:
+  // dir: a host path, empty for none; session: empty for a random one.
+  RecoveryDir(Files& files, std::string dir, std::string session = {});
+
+  bool enabled() const { return !dir_.empty(); }
+  const std::string& session() const { return session_; }
+
+  // Keeps (replaces) this session's copy of the file at hostPath; shown is
+  // the name listed for it.
+  Status save(const std::string& hostPath, std::string_view shown, const Produce& write);
+  // The newest copy of hostPath that another session kept; a not-found
+  // error when there is none.
+  Result<RecoveryCopy> load(const std::string& hostPath);
+  // Removes this session's copy of hostPath, if there is one.
+  Status remove(const std::string& hostPath);
+  // Removes another session's copy once its text is safe.
+  Status discard(const std::string& hostPath, const std::string& identity);
+  // The shown names of the files that have copies, in directory order.
+  std::vector<std::string> shownNames();
+
+ private:
+  std::string base(const std::string& hostPath) const;
+  Status ensureDir();
+  Status writeAtomically(const std::string& path, const Produce& write);
+  Status removeCopy(const std::string& base, const std::string& identity);
+
+  Files& files_;
+  std::string dir_;
+  std::string session_;
+};
+
+class RecoveryKeeper {
+ public:
+  using Save = std::function<Status(const std::string& name, const Produce& write)>;
+  explicit RecoveryKeeper(Save save) : save_(std::move(save)) {}
+  ~RecoveryKeeper();
+  RecoveryKeeper(const RecoveryKeeper&) = delete;
+  RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
+  // Hands over what to keep for name (write must only read a snapshot). It
+  // replaces what is still waiting; it is written at once when the last copy
+  // is at least a second old, otherwise a second after that one.
+  void offer(const std::string& name, Produce write);
+  // Writes what is pending now and waits until it is written.
+  void flush();
+  // Forgets what is pending and waits for a write in progress to end.
+  void drop();
+  // The error of the last write that failed, once.
+  std::optional<Error> takeError();
+
+ private:
+  struct Job {
+    std::string name;
+    Produce write;
+  };
+  using Clock = std::chrono::steady_clock;
+  void loop();
+
+  Save save_;
+  std::mutex mu_;
+  std::condition_variable cond_;
+  std::optional<Job> pending_;
+  bool writing_ = false;
+  bool now_ = false;  // write the pending job without waiting
+  bool stop_ = false;
+  std::optional<Clock::time_point> lastWrite_;
+  std::optional<Error> error_;
+  std::thread thread_;
+};
+
+}  // namespace harbex

@@ -1,0 +1,193 @@
+// The texts of the help topics. A name between "<" and ">" links to that
+// topic.
+#include <algorithm>
+#include <utility>
+
+#include "Velmo/help.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
+    {"Getting Started",
+     "Velmo edits one text file at a time. Type to insert text; Ins switches\n"
+     "between inserting and overstriking. The arrow keys, Home, End, PgUp and\n"
+     "PgDn move the cursor; Ctrl+Home and Ctrl+End go to the start and the end.\n"
+     "\n"
+     "Hold Shift while moving to select text. Ctrl+X cuts it, Ctrl+C copies it\n"
+     "and Ctrl+V pastes it; Ctrl+Z takes back the last change. The keys are the\n"
+     "modern ones unless Options, Keys chose the WordStar ones: <Keyboard>.\n"
+     "\n"
+     "Alt opens the menu bar, Alt and a letter opens that menu; where there is\n"
+     "no Alt key, Esc or F10 do. On a Mac, Option and the letter work as Alt.\n"
+     "In the menus and the dialogs the highlighted letters choose, Tab moves\n"
+     "to the next field, Enter carries out and Esc cancels.\n"
+     "\n"
+     "The status line shows the line and the column of the cursor. The mouse\n"
+     "places the cursor, selects by dragging, scrolls with the wheel and the\n"
+     "scroll bars, and opens the menus.\n"
+     "\n"
+     "F1 shows help wherever you are; Tab moves to the next topic in a help\n"
+     "text, Enter shows it and Alt+F1 goes back.\n"
+     "    <File menu>    <Search menu>"},
+    {"File menu",
+     "The File menu starts, loads, saves and prints files and leaves Velmo.\n"
+     "Files are read as UTF-8 (with or without a byte order mark) or, when\n"
+     "they are not UTF-8, as code page 437, and they are saved the same way\n"
+     "with the same line endings.\n"
+     "\n"
+     "  <New>  <Open>  <Save>  <Save As>  <Print>\n"
+     "  <Exit>"},
+    {"Edit menu",
+     "The Edit menu takes back changes and moves text through the Clipboard.\n"
+     "Cut, Copy and Clear need a selection.\n"
+     "\n"
+     "  <Undo>  <Redo>  <Cut>  <Copy>  <Paste>\n"
+     "  <Clear>  <Select All>  <Go To Line>"},
+    {"Search menu",
+     "The Search menu finds text and replaces it.\n"
+     "\n"
+     "  <Find>  <Find Next>  <Find Previous>  <Replace>"},
+    {"Options menu",
+     "The Options menu sets how Velmo looks and which keys it uses.\n"
+     "\n"
+     "  <Display>  <Keys>"},
+    {"Help menu",
+     "The Help menu shows the help topics and the version of Velmo.\n"
+     "\n"
+     "  <Getting Started>  <Keyboard>  <Key Codes>  <About>"},
+    {"New",
+     "New (Ctrl+N) removes the file from memory and starts an empty one,\n"
+     "named Untitled until you save it. If the text has changes that are not\n"
+     "saved, you are asked first whether to save them.\n"
+     "\n"
+     "    <File menu>"},
+    {"Open",
+     "Open (Ctrl+O) loads a file. Type its name in the name field, or pick\n"
+     "it in the lists: the files that match the pattern on the left, the\n"
+     "directories and the drives on the right. A name with * or ? changes the\n"
+     "pattern; \"..\" goes up a directory and [-X-] changes to drive X.\n"
+     "Changes that are not saved are asked about first.\n"
+     "\n"
+     "    <File menu>"},
+    {"Save",
+     "Save (Ctrl+S) writes the text to its file. The new text goes to a\n"
+     "temporary file first, which then replaces the old one, so a failed save\n"
+     "leaves the old file as it was. If another program changed the file since\n"
+     "it was loaded, you are asked before it is overwritten. An Untitled text\n"
+     "is saved with Save As.\n"
+     "\n"
+     "    <File menu>"},
+    {"Save As",
+     "Save As (Ctrl+Shift+S, or Ctrl+K,S on a terminal) writes the text under\n"
+     "a new name, chosen as in Open. An existing file is only replaced after\n"
+     "you agree.\n"
+     "\n"
+     "    <File menu>"},
+    {"Print",
+     "Print (Ctrl+P) sends the whole text, or the selected lines, to the\n"
+     "printer, when the system offers one.\n"
+     "\n"
+     "    <File menu>"},
+    {"Exit",
+     "Exit (Alt+X, Ctrl+Q) leaves Velmo. If the text has changes that are not\n"
+     "saved, you are asked first whether to save them.\n"
+     "\n"
+     "    <File menu>"},
+    {"Undo",
+     "Undo (Ctrl+Z; Alt+Backspace in the WordStar keys) takes back the last\n"
+     "change. Typing a word is one change; moving the cursor ends it.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Redo",
+     "Redo (Ctrl+Y; Shift+Alt+Backspace in the WordStar keys) puts back what\n"
+     "Undo took, until the text is changed again.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Cut",
+     "Cut (Ctrl+X; Shift+Del) moves the selected text to the Clipboard.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Copy",
+     "Copy (Ctrl+C; Ctrl+Ins) copies the selected text to the Clipboard; the\n"
+     "text stays as it is.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Paste",
+     "Paste (Ctrl+V; Shift+Ins) puts the Clipboard's text at the cursor. With\n"
+     "a selection, the selection is replaced. Whole lines cut or copied are\n"
+     "put above the cursor's line.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Clear",
+     "Clear (Del) erases the selected text without keeping it in the\n"
+     "Clipboard.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Select All",
+     "Select All (Ctrl+A in the modern keys) selects the whole file.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Go To Line",
+     "Go To Line (Ctrl+G in the modern keys) asks for a line number and moves\n"
+     "the cursor to the start of that line.\n"
+     "\n"
+     "    <Edit menu>"},
+    {"Find",
+     "Find (Ctrl+F; Ctrl+Q,F in the WordStar keys) asks for the text to find,\n"
+     "proposing the word at the cursor, and selects the next place where it\n"
+     "is. Match Upper/Lowercase and Whole Word narrow the search.\n"
+     "\n"
+     "    <Search menu>"},
+    {"Find Next",
+     "Find Next (F3) finds the text of the last Find or Replace again, after\n"
+     "the cursor, going on from the start of the file at its end.\n"
+     "\n"
+     "    <Search menu>"},
+    {"Find Previous",
+     "Find Previous (Shift+F3) finds the text of the last Find or Replace\n"
+     "again, before the cursor, going on from the end of the file at its\n"
+     "start.\n"
+     "\n"
+     "    <Search menu>"},
+    {"Replace",
+     "Replace (Ctrl+R; Ctrl+Q,A in the WordStar keys) finds text and replaces\n"
+     "it. Verify shows each place and asks; Change All replaces every one and\n"
+     "says how many.\n"
+     "\n"
+     "    <Search menu>"},
+    {"Display",
+     "Display sets the colours of the text and its background, whether the\n"
+     "scroll bars show, and the distance between tab stops. OK keeps the\n"
+     "choice in the settings file for the next time.\n"
+     "\n"
+     "    <Options menu>"},
+    {"Keys",
+     "Keys chooses the shortcut keys: the modern ones (Ctrl+C, Ctrl+V,\n"
+     "Ctrl+S...) or the WordStar ones (Ctrl+E, Ctrl+S, Ctrl+D, Ctrl+X and the\n"
+     "Ctrl+K and Ctrl+Q prefixes). The choice is kept for the next time.\n"
+     "\n"
+     "    <Options menu>    <Keyboard>"},
+    {"About",
+     "About shows the name and the version of Velmo.\n"
+     "\n"
+     "    <Help menu>"},
+};
+
+}  // namespace
+
+std::string_view tableTopic(std::string_view name) {
+  for (auto [topic, text] : kTopics) {
+    if (topic == name) return text;
+  }
+  return {};
+}
+
+std::vector<std::string_view> tableTopicNames() {
+  std::vector<std::string_view> names;
+  for (auto [topic, text] : kTopics) names.push_back(topic);
+  return names;
+}
+
+}  // namespace velmo
