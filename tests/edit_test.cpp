@@ -551,6 +551,31 @@ TEST_F(EditE2E, AsksBeforeSavingOverAChangeMadeOnDisk) {
   EXPECT_EQ(dir.read("f.txt"), "xold\n");
 }
 
+// Options, Display: new colours, no scroll bars and tab stops of 4 are kept
+// in the settings file, byte for byte, and the next EDIT starts with them.
+TEST_F(EditE2E, TheDisplayDialogWritesTheSettingsFile) {
+  dir.write("t.txt", "a\tb\n");
+  auto t = edit("t.txt");
+  t->keys({"M-o"});
+  ASSERT_TRUE(t->waitFor("Display...")) << t->screen();
+  t->type("d");
+  ASSERT_TRUE(t->waitFor("Tab Stops:")) << t->screen();
+  t->keys({"M-f"});
+  t->type("y");
+  t->keys({"M-b", "Home", "M-s", "M-t"});
+  t->type("4");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitGone("Tab Stops:")) << t->screen();
+  ASSERT_TRUE(waitText(*t, 0, "a   b")) << t->screen();
+  quit(*t);
+  const std::string ini = "home/.config/velmo/velmo.ini";
+  EXPECT_EQ(dir.read(ini),
+            "[Velmo]\nTextColor=14\nBackColor=0\nScrollBars=0\nTabStops=4\nKeys=modern\n");
+  auto again = edit("t.txt");
+  EXPECT_TRUE(waitText(*again, 0, "a   b")) << again->screen();
+  quit(*again);
+}
+
 TEST(EditCommand, ArgumentErrors) {
   struct Case {
     const char* line;
