@@ -1,12 +1,11 @@
 #include "Brask/hostfiles.h"
 
-#include <nettle/sha2.h>
-
 #include <algorithm>
 #include <optional>
 #include <random>
 
 #include "Harbex/safewrite.h"
+#include "Harbex/sha256.h"
 
 namespace brask {
 
@@ -55,12 +54,7 @@ Status produceText(const std::string& text, harbex::Writer& w) {
 }  // namespace
 
 std::string recoveryBaseName(std::string_view hostPath) {
-  sha256_ctx ctx;
-  sha256_init(&ctx);
-  sha256_update(&ctx, hostPath.size(), reinterpret_cast<const std::uint8_t*>(hostPath.data()));
-  unsigned char digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&ctx, sizeof digest, digest);
-  return hexOf(digest, 8);
+  return hexOf(harbex::sha256(hostPath).data(), 8);
 }
 
 HostFiles::HostFiles(harbex::Files& files, Setup setup) : files_(files), setup_(std::move(setup)) {
