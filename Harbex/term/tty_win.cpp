@@ -141,7 +141,7 @@ Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, b
   t->outMode_ = *out;
   // Processed input, line input, echo and quick-edit off: Ctrl+C arrives as
   // a key, and the mouse is not taken for selecting.
-  std::uint32_t rawIn = kWindowInput | kExtendedFlags | (screenMode ? kMouseInput : 0);
+  std::uint32_t rawIn = kWindowInput | kExtendedFlags | (screenMode ? std::uint32_t{kMouseInput} : 0u);
   if (auto st = c.setInputMode(rawIn); !st) return st.error();
   std::uint32_t rawOut = t->outMode_ | kProcessedOutput | kVirtualTerminalProcessing | kNoAutoReturn;
   if (!c.setOutputMode(rawOut)) {
