@@ -14,3 +14,5 @@ nosuchprogram
 echo not found %errorlevel%
 "%QORSH%" /c exit -1
 echo minus one %errorlevel%
+"%QORSH%" /c exit 256
+echo wrapped %errorlevel%
