@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "Harbex/osfiles.h"
 
 #include <dirent.h>
@@ -569,3 +571,5 @@ Status OSFiles::Symlink(const std::string& target, const std::string& link) {
 }
 
 }  // namespace harbex
+
+#endif  // _WIN32

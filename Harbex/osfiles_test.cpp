@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "Harbex/osfiles.h"
 
 #include <fcntl.h>
@@ -334,3 +336,5 @@ TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
 
 }  // namespace
 }  // namespace harbex
+
+#endif  // _WIN32

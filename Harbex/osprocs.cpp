@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "Harbex/osprocs.h"
 
 #include <fcntl.h>
@@ -293,3 +295,5 @@ bool OSProcess::Interrupted() const {
 }
 
 }  // namespace harbex
+
+#endif  // _WIN32

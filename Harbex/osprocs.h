@@ -36,6 +36,10 @@ class OSProcesses : public Processes {
 class OSProcess : public Process {
  public:
   OSProcess(pid_t pid, std::vector<std::thread> copiers);
+#ifdef _WIN32
+  // Owns the process handle.
+  OSProcess(void* handle, pid_t pid, std::vector<std::thread> copiers);
+#endif
   ~OSProcess() override;
 
   Status Interrupt() override;
@@ -60,6 +64,9 @@ class OSProcess : public Process {
   int code_ = -1;
   bool signaled_ = false;
   std::optional<Result<int>> result_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#endif
 };
 
 }  // namespace harbex

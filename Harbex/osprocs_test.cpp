@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "Harbex/osprocs.h"
 
 #include <fcntl.h>
@@ -199,3 +201,5 @@ TEST(OSProcesses, LookPath) {
 
 }  // namespace
 }  // namespace harbex
+
+#endif  // _WIN32

@@ -1,9 +1,9 @@
 #include "Harbex/recovery.h"
 
-#include <nettle/sha2.h>
-
 #include <algorithm>
 #include <random>
+
+#include "Harbex/sha256.h"
 
 namespace harbex {
 
@@ -42,12 +42,7 @@ bool endsWith(std::string_view s, std::string_view end) {
 }  // namespace
 
 std::string recoveryBaseName(std::string_view hostPath) {
-  sha256_ctx ctx;
-  sha256_init(&ctx);
-  sha256_update(&ctx, hostPath.size(), reinterpret_cast<const std::uint8_t*>(hostPath.data()));
-  unsigned char digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&ctx, sizeof digest, digest);
-  return hexOf(digest, 8);
+  return hexOf(sha256(hostPath).data(), 8);
 }
 
 RecoveryDir::RecoveryDir(Files& files, std::string dir, std::string session)

@@ -15,7 +15,7 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+[[maybe_unused]] char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string replaced(std::string_view s, char from, char to) {
   std::string out(s);
@@ -197,55 +197,6 @@ Drives DefaultDrives(std::vector<std::string>* problems) {
 }
 
 #endif
-
-std::string windowsHostPath(std::string_view hostPath) {
-  if (hostPath.size() >= 2 && hostPath[0] == '/' && hostPath[1] == '/') {
-    return "\\\\" + replaced(hostPath.substr(2), '/', '\\');
-  }
-  if (hostPath == "/") return "/";
-  if (hostPath.size() >= 2 && hostPath[0] == '/' && isAsciiLetter(hostPath[1]) &&
-      (hostPath.size() == 2 || hostPath[2] == '/')) {
-    std::string_view rest = hostPath.size() > 3 ? hostPath.substr(3) : std::string_view();
-    return std::string(1, upper(hostPath[1])) + ":\\" + replaced(rest, '/', '\\');
-  }
-  return replaced(hostPath, '/', '\\');
-}
-
-std::string windowsShellPath(std::string_view nativePath) {
-  std::string path = replaced(nativePath, '\\', '/');
-  if (path.size() <= 1) return path;
-  bool network = path[0] == '/' && path[1] == '/';
-  if (network || !hasDrive(path)) return path;
-  std::string_view text = std::string_view(path).substr(2);
-  if (!text.empty() && text[0] == '/') text.remove_prefix(1);
-  // Appended piece by piece: g++ 12 misreads "/" + string as an
-  // overlapping copy.
-  std::string out{'/', lower(path[0])};
-  if (!text.empty()) out.append(1, '/').append(text);
-  if (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
-}
-
-std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
-  std::vector<std::string> out;
-  out.reserve(env.size());
-  for (const auto& entry : env) {
-    size_t eq = entry.find('=');
-    std::string name = entry.substr(0, eq);
-    std::string upperName = name;
-    std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
-    if (eq == std::string::npos || upperName != "PATH") {
-      out.push_back(entry);
-      continue;
-    }
-    std::vector<std::string> pieces;
-    for (std::string_view piece : splitOn(std::string_view(entry).substr(eq + 1), ':')) {
-      if (!piece.empty()) pieces.push_back(windowsHostPath(piece));
-    }
-    out.push_back(name + "=" + join(pieces, ';'));
-  }
-  return out;
-}
 
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Harbex/result.h"
+#include "Harbex/winpath.h"
 
 namespace qorsh {
 
@@ -46,9 +47,9 @@ void addDriveList(Drives& drives, std::string_view list, std::vector<std::string
 std::string cleanPath(std::string_view path);
 
 // Windows conversions; pure functions, used by the Windows host.
-std::string windowsHostPath(std::string_view hostPath);
-std::string windowsShellPath(std::string_view nativePath);
-std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env);
+using harbex::windowsHostEnv;
+using harbex::windowsHostPath;
+using harbex::windowsShellPath;
 
 // POSIX search paths: "/usr/bin:/bin" to "C:\usr\bin;C:\bin" and back.
 // Pieces whose drive is not mapped are left out of the host form.

@@ -45,6 +45,8 @@ TEST(StartupTest, ScanSwitches) {
             " \"dir & echo x\"");
 }
 
+// POSIX only: on Windows a word that begins with "/" is always a switch.
+#ifndef _WIN32
 TEST(StartupTest, HostPathsAreBatchFiles) {
   auto isFile = [](const std::string& path) { return path == "/build.bat" || path == "/cx"; };
   struct Case {
@@ -71,6 +73,7 @@ TEST(StartupTest, HostPathsAreBatchFiles) {
     }
   }
 }
+#endif  // _WIN32
 
 TEST(StartupTest, JoinArgs) {
   EXPECT_EQ(joinArgs({"a", "", "b c", "\"d e\"", "f\tg"}), "a \"b c\" \"d e\" \"f\tg\"");

@@ -1,11 +1,20 @@
 // The program entry: wires the operating-system host to one shell and runs
 // it in one of four ways (/C, a batch file, /K, or the prompt).
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +23,9 @@
 #include "Harbex/osprocs.h"
 #include "Harbex/term/fullscreen.h"
 #include "Harbex/term/keys.h"
+#ifdef _WIN32
+#include "Harbex/win.h"
+#endif
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/prompt.h"
@@ -21,7 +33,9 @@
 #include "Qorsh/startup.h"
 #include "Qorsh/text.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace qorsh {
 namespace {
@@ -37,6 +51,54 @@ void writeAll(int fd, const std::string& text) {
   harbex::OSFile f(fd, false);
   (void)f.write(text);
 }
+
+#ifdef _WIN32
+
+// The working directory in shell form; a failure to read it is ignored.
+std::string startDir(const Drives& drives) {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n);
+  }
+  return drives.WindowsPath(windowsShellPath(harbex::narrow(buf)));
+}
+
+// The process environment; PATH is in shell form already. The entries whose
+// name begins with "=" (the system's per-drive directories) are left out.
+std::vector<std::string> startEnv(const Drives&) {
+  std::vector<std::string> env;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (!block) return env;
+  for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+    if (*e != L'=') env.push_back(harbex::narrow(e));
+  }
+  FreeEnvironmentStringsW(block);
+  return env;
+}
+
+// The process's command line as the system holds it.
+std::string cmdLine() { return harbex::narrow(GetCommandLineW()); }
+
+// The raw text after the first /C or /K of the command line.
+std::optional<std::string> rawAfterSwitch() { return afterSwitch(cmdLine()); }
+
+// The argument words, split by the system's rules, in UTF-8.
+std::vector<std::string> argumentWords() {
+  std::vector<std::string> words;
+  int n = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!argv) return words;
+  for (int i = 1; i < n; ++i) words.push_back(harbex::narrow(argv[i]));
+  LocalFree(argv);
+  return words;
+}
+
+#else
 
 // The working directory in shell form; C:\ when it cannot be read.
 std::string startDir(const Drives& drives) {
@@ -67,6 +129,11 @@ std::vector<std::string> startEnv(const Drives& drives) {
   return env;
 }
 
+// The command line as one text is not kept on this system.
+std::optional<std::string> rawAfterSwitch() { return std::nullopt; }
+
+#endif
+
 int exitStatus(int64_t code) { return static_cast<int>(code); }
 
 int run(const std::vector<std::string>& words) {
@@ -91,7 +158,7 @@ int run(const std::vector<std::string>& words) {
   if (!version.empty() && version[0] == 'v') version.erase(0, 1);
   Version = version;
 
-  StartupSwitches sw = scanSwitches(words, std::nullopt, [&host](const std::string& path) {
+  StartupSwitches sw = scanSwitches(words, rawAfterSwitch(), [&host](const std::string& path) {
     auto info = host.files->Stat(path);
     return info && !info->isDir;
   });
@@ -155,7 +222,7 @@ int run(const std::vector<std::string>& words) {
     banner = true;
   }
   if (sh.exited) return exitStatus(sh.exitCode);
-  if (isatty(0) == 1) {
+  if (harbex::isTerminal(0)) {
     if (auto keys = harbex::term::OpenKeys()) {
       sh.term = *keys;
       int64_t rc = RunPrompt(sh, banner);
@@ -173,6 +240,13 @@ int run(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
   harbex::openClosedStdStreams();
   harbex::ignoreSigpipe();
+#ifdef _WIN32
+  (void)argc, (void)argv;
+  // Probing the drives must not stop on a dialog for an empty drive.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  std::vector<std::string> words = qorsh::argumentWords();
+#else
   std::vector<std::string> words(argv + 1, argv + argc);
+#endif
   return qorsh::run(words);
 }

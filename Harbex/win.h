@@ -1,0 +1,26 @@
+// Helpers of the Windows host: UTF-8 and UTF-16 text, the system's errors,
+// and host paths in the system's wide form.
+#pragma once
+
+#ifdef _WIN32
+
+#include <string>
+#include <string_view>
+
+#include "Harbex/result.h"
+
+namespace harbex {
+
+std::wstring wide(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+// The error value for a GetLastError code: the system's text, classified by
+// kind.
+Error winError(unsigned long code);
+// winError(GetLastError()).
+Error lastError();
+// A host path as the system takes it (see windowsHostPath), in UTF-16.
+std::wstring nativePath(std::string_view hostPath);
+
+}  // namespace harbex
+
+#endif  // _WIN32
