@@ -281,6 +281,7 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
     out.push_back(std::to_string(range.count == 0 ? lineCount() : range.last));
     return {};
   }
+  if (auto ran = shellCall(name, {range.first, range.last, range.count}, call.force, call.arg)) return *ran;
   if (!cmd->run) return makeError("E319: Sorry, the command is not available in this version");
   return (this->*(cmd->run))(call);
 }
