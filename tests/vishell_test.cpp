@@ -76,14 +76,16 @@ TEST_F(ViShellE2E, ReadTakesTheCommandsOutput) {
   // Without a blank, too: never a file named "echo".
   command(*t, ":r!echo y");
   ASSERT_TRUE(t->waitUntil([&] { return t->row(2) == "y"; })) << t->screen();
-  // A failing command changes nothing and says why on one line.
+  // A failing command changes nothing and says why on one line (shortened
+  // to the screen's width), without the CRs of its line ends.
   command(*t, ":r !nosuchprogram");
-  ASSERT_TRUE(t->waitUntil([&] {
-    return t->row(kStatusRow).find("'nosuchprogram' is not recognized as an internal or external command, | "
-                                   "operable program or batch file. | shell returned: exit code 9009") !=
-           std::string::npos;
-  })) << t->screen();
-  EXPECT_EQ(t->row(kStatusRow).find("^M"), std::string::npos);
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(kStatusRow).find("shell returned: exit code") != std::string::npos; }))
+      << t->screen();
+  std::string status = t->row(kStatusRow);
+  EXPECT_EQ(status.rfind("'nosuchprogram' is not recognized as a", 0), 0u) << status;
+  EXPECT_NE(status.find("h file. | shell returned: exit code "), std::string::npos) << status;
+  EXPECT_EQ(status.find("^M"), std::string::npos) << status;
+  EXPECT_EQ(t->row(3), "~");
   quit(*t, ":wq");
   EXPECT_EQ(dir_.read("a.txt"), "one\nx\ny\n");
 }
@@ -129,10 +131,18 @@ TEST_F(ViShellE2E, CtrlCStopsARunawayCommand) {
   ASSERT_TRUE(t->waitFor("shell returned: exit code 130")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "one"; })) << t->screen();
-  // A runaway filter stops too, and the buffer is as it was.
+  // A filter that never ends stops too (nothing shows that it started:
+  // Ctrl+C until it has), and the buffer is as it was.
+  command(*t, ":r !sleep 30");
+  ASSERT_TRUE(t->waitUntil([&] {
+    t->keys({"C-c"});
+    return t->row(kStatusRow).find("shell returned: exit code 1") != std::string::npos;
+  })) << t->screen();
+  EXPECT_EQ(t->row(1), "~");
+  // One whose output never ends is cut off.
   command(*t, ":r !yes");
-  t->keys({"C-c"});
-  ASSERT_TRUE(t->waitUntil([&] { return t->row(kStatusRow).find("shell returned: exit code") != std::string::npos; }))
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(kStatusRow) == "The command's output is over 64 MB: nothing was changed"; },
+                           std::chrono::seconds(60)))
       << t->screen();
   EXPECT_EQ(t->row(1), "~");
   quit(*t, ":q");
