@@ -236,17 +236,16 @@ TEST(ShellCommand, EndOfTypedInput) {
 TEST(ShellCommand, CtrlCInterruptsTheCommandOnceAndAgain) {
   ShellFixture f;
   f.ed.loadText("abc\n");
-  std::vector<int> counts;
+  std::optional<int> presses;
   f.shell.commands["yes"] = [&](ShellIO& io) {
-    counts.push_back(*io.interrupt->waitPast(0));
-    counts.push_back(io.interrupt->waitPast(1).value_or(-1));
+    presses = io.interrupt->waitPast(1);
     return harbex::makeError("exit code 130");
   };
   // The presses that interrupted are not the editor's: "x" ends the wait
   // for Enter and is carried out.
   f.screen.type(":!yes<CR><C-c><C-c>x:q!<CR>");
   ASSERT_TRUE(f.ed.run());
-  EXPECT_EQ(counts, (std::vector<int>{1, 2}));
+  EXPECT_EQ(presses, 2);
   EXPECT_EQ(f.text(), "bc");
 }
 

@@ -131,13 +131,18 @@ TEST_F(ViShellE2E, CtrlCStopsARunawayCommand) {
   ASSERT_TRUE(t->waitFor("shell returned: exit code 130")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "one"; })) << t->screen();
-  // A filter that never ends stops too (nothing shows that it started:
-  // Ctrl+C until it has), and the buffer is as it was.
+  // A filter that never ends stops too, and the buffer is as it was.
+  // Nothing shows that it started, and a Ctrl+C before that is an editor
+  // key: it is sent again after a while without an answer (not at once: an
+  // editor key would clear the answer).
   command(*t, ":r !sleep 30");
-  ASSERT_TRUE(t->waitUntil([&] {
+  bool stopped = false;
+  for (int tries = 0; tries < 5 && !stopped; ++tries) {
     t->keys({"C-c"});
-    return t->row(kStatusRow).find("shell returned: exit code 1") != std::string::npos;
-  })) << t->screen();
+    stopped = t->waitUntil([&] { return t->row(kStatusRow).find("shell returned: exit code 1") != std::string::npos; },
+                           std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(stopped) << t->screen();
   EXPECT_EQ(t->row(1), "~");
   // One whose output never ends is cut off.
   command(*t, ":r !yes");
