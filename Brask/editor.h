@@ -261,7 +261,7 @@ class Editor {
   std::optional<harbex::Status> shellCall(std::string_view name, const LineRange& r, bool force,
                                           std::string_view arg);
   harbex::Result<std::string> shellCommand(std::string_view text);
-  KeyPump& keyPump();
+  const std::shared_ptr<KeyPump>& keyPump();
   harbex::Status bang(const LineRange& r, std::string_view text);
   harbex::Status filter(std::int64_t first, std::int64_t last, const std::string& command);
   harbex::Status readCommand(std::int64_t after, std::string_view text);

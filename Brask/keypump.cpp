@@ -26,7 +26,7 @@ void appendEvents(std::deque<ScreenEvent>& out, scr::Event ev) {
   }
 }
 
-KeyPump::~KeyPump() {
+void KeyPump::shutdown() {
   {
     std::lock_guard lock(mu_);
     stop_ = done_ = true;

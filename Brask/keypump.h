@@ -40,8 +40,7 @@ void appendEvents(std::deque<ScreenEvent>& out, harbex::screen::Event ev);
 class KeyPump {
  public:
   explicit KeyPump(harbex::screen::Screen* screen) : screen_(screen) {}
-  // Ends the reading thread.
-  ~KeyPump();
+  ~KeyPump() { shutdown(); }
   KeyPump(const KeyPump&) = delete;
   KeyPump& operator=(const KeyPump&) = delete;
 
@@ -60,6 +59,9 @@ class KeyPump {
   // The next key or paste for the command while it runs; nothing after
   // finish, or when input ended.
   std::optional<ScreenEvent> commandKey();
+  // Ends the reading thread for good (the screen is about to go), whoever
+  // still holds the pump.
+  void shutdown();
 
  private:
   struct Unit {

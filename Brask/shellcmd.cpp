@@ -65,6 +65,10 @@ class CappedWriter : public harbex::Writer {
   bool over_ = false;
 };
 
+harbex::Error noShell() {
+  return makeError("E319: Sorry, the command is not available in this version: there is no shell");
+}
+
 // The shown form of one output line: no line-end CR, no control
 // characters, not longer than a screen could show.
 std::string shownLine(std::string_view line) {
@@ -104,7 +108,7 @@ std::optional<Status> Editor::shellCall(std::string_view name, const LineRange& 
 }
 
 harbex::Result<std::string> Editor::shellCommand(std::string_view text) {
-  if (!shell_) return makeError("E319: Sorry, the command is not available in this version: there is no shell");
+  if (!shell_) return noShell();
   std::string out;
   text = trim(text);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -123,9 +127,9 @@ harbex::Result<std::string> Editor::shellCommand(std::string_view text) {
   return out;
 }
 
-KeyPump& Editor::keyPump() {
+const std::shared_ptr<KeyPump>& Editor::keyPump() {
   if (!pump_) pump_ = std::make_shared<KeyPump>(screen_);
-  return *pump_;
+  return pump_;
 }
 
 Status Editor::bang(const LineRange& r, std::string_view text) {
@@ -143,9 +147,9 @@ CommandRun Editor::runCommand(const std::string& command, std::string input) {
   std::int64_t cap = std::max<std::int64_t>(kMinOutputCap, 4 * static_cast<std::int64_t>(input.size()));
   auto out = std::make_shared<CappedWriter>(cap, true);
   auto err = std::make_shared<CappedWriter>(static_cast<std::int64_t>(kErrorCap), false);
-  ShellIO io{std::make_shared<harbex::StringReader>(std::move(input)), out, err, keyPump().start()};
+  ShellIO io{std::make_shared<harbex::StringReader>(std::move(input)), out, err, keyPump()->start()};
   Status s = shell_->run(command, io);
-  keyPump().finish();
+  keyPump()->finish();
   CommandRun run{out->take(), err->take(), s};
   if (out->over()) {
     run.out.clear();
@@ -224,13 +228,12 @@ Status Editor::writeToCommand(const LineRange& r, std::string_view text) {
 }
 
 Status Editor::runShell() {
-  if (!shell_) return makeError("E319: Sorry, the command is not available in this version: there is no shell");
-  keyPump();
-  auto console = std::make_shared<Console>(screen_, pump_);
+  if (!shell_) return noShell();
+  auto console = std::make_shared<Console>(screen_, keyPump());
   console->showLine("");
-  ShellIO io{console, console, nullptr, keyPump().start()};
+  ShellIO io{console, console, nullptr, keyPump()->start()};
   Status s = shell_->interactive(io);
-  keyPump().finish();
+  keyPump()->finish();
   leaveConsole(*console);
   if (!s) return makeError("shell returned: " + s.error().message);
   return {};
@@ -238,14 +241,13 @@ Status Editor::runShell() {
 
 void Editor::onConsole(const std::string& command, const std::vector<std::string>& header,
                        std::optional<std::string> input) {
-  keyPump();
-  auto console = std::make_shared<Console>(screen_, pump_);
+  auto console = std::make_shared<Console>(screen_, keyPump());
   for (const auto& h : header) (void)console->write(h + "\n");
   std::shared_ptr<harbex::Reader> in = console;
   if (input) in = std::make_shared<harbex::StringReader>(std::move(*input));
-  ShellIO io{in, console, nullptr, keyPump().start()};
+  ShellIO io{in, console, nullptr, keyPump()->start()};
   Status s = shell_->run(command, io);
-  keyPump().finish();
+  keyPump()->finish();
   if (!s) console->showLine("shell returned: " + s.error().message);
   console->showLine("Press ENTER or type command to continue");
   leaveConsole(*console);
