@@ -71,6 +71,12 @@ void KeyPump::read() {
     auto ev = screen_->pollEventFor(kPumpWait);
     std::lock_guard lock(mu_);
     if (!ev) {
+      // The terminal is gone: nobody can stop the command any more, so it
+      // is stopped now (interrupted, and killed if that is not enough).
+      if (!done_) {
+        interrupt_->raise();
+        interrupt_->raise();
+      }
       queue_.push_back(Unit{{}, ev.error(), false});
       running_ = false;
       cond_.notify_all();

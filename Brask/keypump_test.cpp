@@ -25,7 +25,7 @@ TEST(KeyPump, KeysTypedDuringACommandComeAfterInOrder) {
   auto first = pump.commandKey();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->key, 'a');
-  EXPECT_EQ(sig->waitPast(0), 1);
+  EXPECT_TRUE(sig->waitPast(0));
   pump.finish();
   EXPECT_FALSE(pump.commandKey());
   // The rest is the editor's, without the press that interrupted, and the
@@ -40,6 +40,16 @@ TEST(KeyPump, KeysTypedDuringACommandComeAfterInOrder) {
   EXPECT_FALSE(pump.commandKey());
   pump.finish();
   EXPECT_EQ(again->waitPast(0), std::nullopt);
+}
+
+TEST(KeyPump, TheEndOfInputStopsTheCommand) {
+  // The terminal is gone: nobody could stop the command any more, so it is
+  // interrupted and, if need be, killed (two presses).
+  FakeScreen screen(20, 5);
+  KeyPump pump(&screen);
+  std::shared_ptr<InterruptSignal> sig = pump.start();
+  EXPECT_EQ(sig->waitPast(1), 2);
+  pump.finish();
 }
 
 TEST(KeyPump, IdleAfterTheQueueIsEmpty) {

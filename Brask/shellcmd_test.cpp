@@ -245,7 +245,7 @@ TEST(ShellCommand, CtrlCInterruptsTheCommandOnceAndAgain) {
   // for Enter and is carried out.
   f.screen.type(":!yes<CR><C-c><C-c>x:q!<CR>");
   ASSERT_TRUE(f.ed.run());
-  EXPECT_EQ(presses, 2);
+  EXPECT_GE(presses.value_or(0), 2);
   EXPECT_EQ(f.text(), "bc");
 }
 

@@ -3,6 +3,7 @@
 // and the interactive shell, each leaving the terminal as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,19 @@ class ViShellE2E : public testing::Test {
     EXPECT_FALSE(m.alternateScreen);
     EXPECT_TRUE(m.mouseOff());
     EXPECT_EQ(t.ttyModesAfter(), t.ttyModesBefore());
+  }
+
+  // Ctrl+C until stopped() holds. Nothing shows when a command has started:
+  // a Ctrl+C before that is an editor key, and one that reaches the
+  // interpreter before it started the program only stops the interpreter's
+  // next step. Another is sent after a while without an answer (not at
+  // once: an editor key would clear the answer).
+  static bool stopWithCtrlC(TmuxSession& t, const std::function<bool()>& stopped) {
+    for (int tries = 0; tries < 4; ++tries) {
+      t.keys({"C-c"});
+      if (t.waitUntil(stopped, std::chrono::seconds(4))) return true;
+    }
+    return false;
   }
 
   e2e::TempDir dir_, state_;
@@ -124,25 +138,19 @@ TEST_F(ViShellE2E, CtrlCStopsARunawayCommand) {
   ASSERT_TRUE(t->waitFor(kPressEnter)) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "one"; })) << t->screen();
-  // A command that waits: the same.
+  // A command that waits: the same (a Ctrl+C that comes before the
+  // interpreter started it is taken by the interpreter; a second one kills
+  // both).
   command(*t, ":!sleep 30");
   ASSERT_TRUE(t->waitFor(":!sleep 30")) << t->screen();
-  t->keys({"C-c"});
-  ASSERT_TRUE(t->waitFor("shell returned: exit code 130")) << t->screen();
+  ASSERT_TRUE(stopWithCtrlC(*t, [&] { return t->screen().find("shell returned: exit code 1") != std::string::npos; }))
+      << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "one"; })) << t->screen();
   // A filter that never ends stops too, and the buffer is as it was.
-  // Nothing shows that it started, and a Ctrl+C before that is an editor
-  // key: it is sent again after a while without an answer (not at once: an
-  // editor key would clear the answer).
   command(*t, ":r !sleep 30");
-  bool stopped = false;
-  for (int tries = 0; tries < 5 && !stopped; ++tries) {
-    t->keys({"C-c"});
-    stopped = t->waitUntil([&] { return t->row(kStatusRow).find("shell returned: exit code 1") != std::string::npos; },
-                           std::chrono::seconds(2));
-  }
-  ASSERT_TRUE(stopped) << t->screen();
+  ASSERT_TRUE(stopWithCtrlC(*t, [&] { return t->row(kStatusRow).find("shell returned: exit code 1") != std::string::npos; }))
+      << t->screen();
   EXPECT_EQ(t->row(1), "~");
   // One whose output never ends is cut off.
   command(*t, ":r !yes");
