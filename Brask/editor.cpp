@@ -23,7 +23,9 @@ Editor::Editor(harbex::screen::Screen* screen, Files* files, Shell* shell)
   gen_ = savedGen_ = ++nextGen_;
 }
 
-Editor::~Editor() = default;
+Editor::~Editor() {
+  if (pump_) pump_->shutdown();
+}
 
 void Editor::resetBuffer(LineTree lines, LineId lastId) {
   text_ = std::move(lines);

@@ -23,6 +23,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/files.h"
+#include "Brask/keypump.h"
 #include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
 #include "Brask/options.h"
@@ -62,17 +63,20 @@ struct Motion {
   bool wantEnd = false;   // later vertical moves stick to line ends
 };
 
-// The code key() gives for a paste; the text is in pasted_.
-constexpr Code kPasteCode = harbex::screen::KeyCode(harbex::screen::KeyPaste);
-
-// One unit of input: a key (or a paste, with its text), a resize, or a
-// mouse event.
-struct ScreenEvent {
-  Code key = 0;
-  bool resize = false;
-  std::optional<harbex::screen::Event> mouse;
-  std::string pasted;
+// What a shell command whose output is collected gave.
+struct CommandRun {
+  std::string out;
+  std::string err;
+  harbex::Status status;
+  bool over = false;  // the output went beyond its cap (and is dropped)
 };
+
+// The lines of a command's output shown with its failure ("\n" ends a
+// line, a final one makes no empty line; no control characters), then
+// "shell returned: " and the failure.
+std::vector<std::string> outputLines(std::string_view output, const harbex::Status& failure);
+
+class Console;
 
 class Editor {
  public:
@@ -283,6 +287,29 @@ class Editor {
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
 
+  // shellcmd.cpp
+  // The lines an ex command was given: 1-based, with the number of
+  // addresses written (0: none).
+  struct LineRange {
+    std::int64_t first = 0, last = 0;
+    int count = 0;
+  };
+  // The shell command an ex command (its full name, range, force flag and
+  // argument) asks for, run; nothing when it is no shell command.
+  std::optional<harbex::Status> shellCall(std::string_view name, const LineRange& r, bool force,
+                                          std::string_view arg);
+  harbex::Result<std::string> shellCommand(std::string_view text);
+  const std::shared_ptr<KeyPump>& keyPump();
+  harbex::Status bang(const LineRange& r, std::string_view text);
+  harbex::Status filter(std::int64_t first, std::int64_t last, const std::string& command);
+  harbex::Status readCommand(std::int64_t after, std::string_view text);
+  harbex::Status writeToCommand(const LineRange& r, std::string_view text);
+  harbex::Status runShell();
+  CommandRun runCommand(const std::string& command, std::string input);
+  void onConsole(const std::string& command, const std::vector<std::string>& header,
+                 std::optional<std::string> input);
+  void leaveConsole(Console& console);
+
   // fileio.cpp
   harbex::Status load(const std::string& name, bool reportNew);
   void statFile();
@@ -360,6 +387,8 @@ class Editor {
   std::int64_t recoveredGen_ = 0;  // the generation the recovered text had
   bool abandonAsked_ = false;   // ":q!" of recovered text was asked once
   std::unique_ptr<RecoveryKeeper> keeper_;
+  std::string lastShell_;
+  std::shared_ptr<KeyPump> pump_;  // made by the first shell command
   mutable LayoutMarks layoutMarks_;
 };
 

@@ -220,6 +220,7 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
     range.first = std::max<std::int64_t>(range.first, 1);
     range.last = std::max<std::int64_t>(range.last, 1);
   }
+  if (auto ran = shellCall(name, {range.first, range.last, range.count}, call.force, call.arg)) return *ran;
   if (!cmd->run) return makeError("E319: Sorry, the command is not available in this version");
   return (this->*(cmd->run))(call);
 }

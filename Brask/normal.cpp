@@ -64,18 +64,14 @@ harbex::Status Editor::run() {
 }
 
 harbex::Result<ScreenEvent> Editor::pollEvent() {
+  // Keys read while a shell command ran come first, through the pump until
+  // its thread has ended and its queue is empty.
+  if (evbuf_.empty() && pump_)
+    if (auto ev = pump_->next()) return std::move(*ev);
   while (evbuf_.empty()) {
     auto ev = screen_->PollEvent();
     if (!ev) return ev.error();
-    if (ev->resize) {
-      evbuf_.push_back(ScreenEvent{0, true, std::nullopt, {}});
-    } else if (ev->key == scr::KeyMouse) {
-      evbuf_.push_back(ScreenEvent{0, false, *ev, {}});
-    } else if (ev->key == scr::KeyPaste) {
-      evbuf_.push_back(ScreenEvent{kPasteCode, false, std::nullopt, std::move(ev->text)});
-    } else {
-      for (Code c : scr::CodesOf(*ev)) evbuf_.push_back(ScreenEvent{c, false, std::nullopt, {}});
-    }
+    appendEvents(evbuf_, std::move(*ev));
   }
   ScreenEvent e = std::move(evbuf_.front());
   evbuf_.pop_front();

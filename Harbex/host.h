@@ -165,10 +165,15 @@ class Files {
 class Process {
  public:
   virtual ~Process() = default;
+  // Interrupt (SIGINT) and Kill (SIGKILL) reach the child's whole process
+  // group when it was started in a session of its own.
   virtual Status Interrupt() = 0;
   virtual Status Kill() = 0;
-  // Waits for the child and its stream copying; returns the low eight bits
-  // of its exit code (128 + signal number when a signal ended it).
+  // Waits for the child and for the copying of its output; returns the low
+  // eight bits of its exit code (128 + signal number when a signal ended
+  // it). The copying of its input is not waited for: it ends when its
+  // source ends or the child is gone, and a source that waits for a person
+  // must not hold up the end of a child that never read it.
   virtual Result<int> Wait() = 0;
 };
 
@@ -182,6 +187,11 @@ struct Cmd {
   std::shared_ptr<Writer> Stderr;
   bool Foreground = false;
   std::shared_ptr<Process> Group;
+  // Starts the child in a new session, as the leader of a new process
+  // group and without a controlling terminal, so that it cannot take the
+  // terminal from a full-screen program; Interrupt and Kill then reach
+  // everything it started.
+  bool NewSession = false;
 };
 
 class Processes {

@@ -138,7 +138,9 @@ int spawn(pid_t* pid, const Cmd& cmd, const Plumbing& p) {
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (cmd.NewSession) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> args = cmd.Args;
   if (args.empty()) args.push_back(cmd.Path);
@@ -204,24 +206,33 @@ Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
   }
   if (rc != 0) return osError(rc);
 
-  std::vector<std::thread> copiers;
-  if (p.feed) copiers.emplace_back(feedChild, cmd.Stdin, p.feed);
-  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.Stdout);
-  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.Stderr);
-  return std::shared_ptr<Process>(std::make_shared<OSProcess>(pid, std::move(copiers)));
+  std::thread feeder;
+  if (p.feed) feeder = std::thread(feedChild, cmd.Stdin, p.feed);
+  std::vector<std::thread> drains;
+  if (p.drain[1]) drains.emplace_back(drainChild, p.drain[1], cmd.Stdout);
+  if (p.drain[2]) drains.emplace_back(drainChild, p.drain[2], cmd.Stderr);
+  return std::shared_ptr<Process>(
+      std::make_shared<OSProcess>(pid, std::move(feeder), std::move(drains), cmd.NewSession));
 }
 
 // OSProcess
 
-OSProcess::OSProcess(pid_t pid, std::vector<std::thread> copiers)
-    : pid_(pid), copiers_(std::move(copiers)) {}
+OSProcess::OSProcess(pid_t pid, std::thread feeder, std::vector<std::thread> drains, bool leader)
+    : pid_(pid), feeder_(std::move(feeder)), copiers_(std::move(drains)), leader_(leader) {}
 
 OSProcess::~OSProcess() {
-  // Never waited for: the copying threads own what they use and end with
-  // the child's streams.
+  // The copying threads own what they use and end with the child's streams
+  // (the feeder at its source's end or its first write after the child
+  // went away).
+  if (feeder_.joinable()) feeder_.detach();
   for (auto& t : copiers_) {
     if (t.joinable()) t.detach();
   }
+}
+
+void OSProcess::waitInput() {
+  std::lock_guard<std::mutex> waiting(waitMu_);
+  if (feeder_.joinable()) feeder_.join();
 }
 
 void OSProcess::joinCopiers() {
@@ -277,7 +288,8 @@ Result<int> OSProcess::Wait() {
 Status OSProcess::signal(int sig) {
   std::lock_guard<std::mutex> lock(mu_);
   if (reaped_) return makeError("process already finished");
-  if (::kill(pid_, sig) != 0) return osError(errno);
+  // Not yet reaped, the leader's number still names its group.
+  if (::kill(leader_ ? -pid_ : pid_, sig) != 0) return osError(errno);
   return {};
 }
 

@@ -35,9 +35,11 @@ class OSProcesses : public Processes {
 // A started child.
 class OSProcess : public Process {
  public:
-  OSProcess(pid_t pid, std::vector<std::thread> copiers);
+  // feeder copies the child's input (may be empty); drains copy its
+  // output; leader: the child leads a process group of its own.
+  OSProcess(pid_t pid, std::thread feeder, std::vector<std::thread> drains, bool leader = false);
 #ifdef _WIN32
-  // Owns the process handle.
+  // Owns the process handle; the copiers include the input's.
   OSProcess(void* handle, pid_t pid, std::vector<std::thread> copiers);
 #endif
   ~OSProcess() override;
@@ -51,13 +53,18 @@ class OSProcess : public Process {
   int ExitCode() const;
   // Whether the child ended on an interrupt (SIGINT).
   bool Interrupted() const;
+  // Waits for the copying of the child's input, which Wait leaves running
+  // (for a caller that knows its source ends).
+  void waitInput();
 
  private:
   Status signal(int sig);
   void joinCopiers();
 
   pid_t pid_;
+  std::thread feeder_;
   std::vector<std::thread> copiers_;
+  bool leader_ = false;
   mutable std::mutex mu_;
   std::mutex waitMu_;
   bool reaped_ = false;

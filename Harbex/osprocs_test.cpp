@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
 
 #include "Harbex/osfiles.h"
 
@@ -188,9 +190,107 @@ TEST(OSProcesses, DescriptorsDoNotLeak) {
   ASSERT_TRUE(open);
   size_t before = openDescriptors();
   // The child sees its three streams (and the directory its glob reads).
-  auto r = run(shell("cd /proc/$$/fd && echo *"), std::make_shared<StringReader>("x"));
-  EXPECT_EQ(r.out, "0 1 2 3\n");
+  auto out = std::make_shared<StringWriter>();
+  Cmd c = shell("cd /proc/$$/fd && echo *");
+  c.Stdin = std::make_shared<StringReader>("x");
+  c.Stdout = out;
+  auto p = OSProcesses().Start(std::move(c));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*(*p)->Wait(), 0);
+  dynamic_cast<OSProcess&>(**p).waitInput();
+  EXPECT_EQ(out->text(), "0 1 2 3\n");
   EXPECT_EQ(openDescriptors(), before);
+}
+
+// A source that gives nothing until it is released, as a person who types
+// nothing does.
+class HeldReader : public Reader {
+ public:
+  Result<size_t> read(char*, size_t) override {
+    std::unique_lock lock(mu_);
+    cond_.wait(lock, [&] { return released_; });
+    return size_t{0};
+  }
+  void release() {
+    std::lock_guard lock(mu_);
+    released_ = true;
+    cond_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cond_;
+  bool released_ = false;
+};
+
+TEST(OSProcesses, WaitDoesNotWaitForTheInput) {
+  auto held = std::make_shared<HeldReader>();
+  auto r = run(shell("echo hi"), held);
+  ASSERT_TRUE(r.code);
+  EXPECT_EQ(*r.code, 0);
+  EXPECT_EQ(r.out, "hi\n");
+  held->release();
+}
+
+// A writer that tells when the first bytes arrive.
+class SignalingWriter : public Writer {
+ public:
+  Result<size_t> write(std::string_view data) override {
+    std::lock_guard lock(mu_);
+    text_.append(data);
+    cond_.notify_all();
+    return data.size();
+  }
+  void waitFor(std::string_view text) {
+    std::unique_lock lock(mu_);
+    cond_.wait(lock, [&] { return text_.find(text) != std::string::npos; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cond_;
+  std::string text_;
+};
+
+TEST(OSProcesses, NewSessionLeadsItsOwnGroup) {
+  // Field 6 of /proc/PID/stat is the session; the leader's id is its own.
+  Cmd c = shell("set -- $(cat /proc/$$/stat); test \"$6\" = $$ && test \"$5\" = $$ && echo leader");
+  c.NewSession = true;
+  EXPECT_EQ(run(c).out, "leader\n");
+  // Without a controlling terminal nothing can open one.
+  Cmd tty = shell("exec 3</dev/tty");
+  tty.NewSession = true;
+  EXPECT_NE(*run(tty).code, 0);
+}
+
+TEST(OSProcesses, SignalsReachTheWholeGroup) {
+  // The grandchild holds the output pipe: Wait returns only when it is gone
+  // too.
+  struct Case {
+    const char* script;
+    bool kill;
+    int code;
+  };
+  const Case cases[] = {
+      {"echo ready; sleep 30; echo after", false, 130},
+      {"trap '' INT; echo ready; sleep 30", true, 137},
+  };
+  for (const Case& k : cases) {
+    auto out = std::make_shared<SignalingWriter>();
+    Cmd c = shell(k.script);
+    c.NewSession = true;
+    c.Stdout = out;
+    auto p = OSProcesses().Start(std::move(c));
+    ASSERT_TRUE(p);
+    out->waitFor("ready");
+    if (k.kill) {
+      EXPECT_TRUE((*p)->Interrupt());  // ignored
+      EXPECT_TRUE((*p)->Kill());
+    } else {
+      EXPECT_TRUE((*p)->Interrupt());
+    }
+    EXPECT_EQ(*(*p)->Wait(), k.code) << k.script;
+  }
 }
 
 TEST(OSProcesses, LookPath) {

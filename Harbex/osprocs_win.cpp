@@ -264,6 +264,9 @@ OSProcess::~OSProcess() {
   if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
 }
 
+// The input's copier is one of the copiers here, joined by Wait.
+void OSProcess::waitInput() {}
+
 void OSProcess::joinCopiers() {
   for (auto& t : copiers_) {
     if (t.joinable()) t.join();

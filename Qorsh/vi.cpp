@@ -5,6 +5,7 @@
 #include "Qorsh/builtins.h"
 #include "Qorsh/external.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/vishell.h"
 
 namespace qorsh {
 
@@ -107,7 +108,8 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   if (!sh.host.HasScreen()) return fail("no terminal to edit on here");
   auto term = sh.host.GetScreen();
   if (!term) return fail(term.error().message);
-  brask::Editor ed(term->get(), &files);
+  ViShell shell(sh);
+  brask::Editor ed(term->get(), &files, &shell);
   if (harbex::Status loaded = load(ed, files, args); !loaded) {
     (void)(*term)->Close();
     return fail(loaded.error().message);

@@ -1,0 +1,151 @@
+#include "Qorsh/vishell.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "Qorsh/shell_testing.h"
+
+namespace qorsh {
+namespace {
+
+using testkit::TestShell;
+
+// A started child that ends when it is killed or released, and remembers
+// the signals it was sent.
+class FakeProcess : public harbex::Process {
+ public:
+  harbex::Status Interrupt() override { return note(SIGINT); }
+  harbex::Status Kill() override { return note(SIGKILL); }
+  harbex::Result<int> Wait() override {
+    std::unique_lock lock(mu_);
+    cond_.wait(lock, [&] { return ended_; });
+    return code_;
+  }
+  void end(int code) {
+    std::lock_guard lock(mu_);
+    ended_ = true;
+    code_ = code;
+    cond_.notify_all();
+  }
+  void waitForSignals(size_t n) {
+    std::unique_lock lock(mu_);
+    cond_.wait(lock, [&] { return signals_.size() >= n; });
+  }
+  std::vector<int> signals() {
+    std::lock_guard lock(mu_);
+    return signals_;
+  }
+
+ private:
+  harbex::Status note(int sig) {
+    std::lock_guard lock(mu_);
+    signals_.push_back(sig);
+    if (sig == SIGKILL) {
+      ended_ = true;
+      code_ = 137;
+    }
+    cond_.notify_all();
+    return {};
+  }
+  std::mutex mu_;
+  std::condition_variable cond_;
+  std::vector<int> signals_;
+  bool ended_ = false;
+  int code_ = 0;
+};
+
+class FakeProcesses : public harbex::Processes {
+ public:
+  harbex::Result<std::string> LookPath(const std::string&, const std::vector<std::string>&) override {
+    return harbex::makeError("not here");
+  }
+  harbex::Result<std::shared_ptr<harbex::Process>> Start(harbex::Cmd cmd) override {
+    started.push_back(cmd);
+    return std::shared_ptr<harbex::Process>(proc);
+  }
+  std::vector<harbex::Cmd> started;
+  std::shared_ptr<FakeProcess> proc = std::make_shared<FakeProcess>();
+};
+
+struct ViShellTest : testing::Test, TestShell {
+  ViShellTest() {
+    sh.host.processes = procs;
+    sh.host.program = "/opt/qorsh";
+  }
+  std::shared_ptr<FakeProcesses> procs = std::make_shared<FakeProcesses>();
+};
+
+TEST_F(ViShellTest, ChildArguments) {
+  ViShell vs(sh);
+  const std::string plain = "echo hi", quoted = "\"my prog\" x";
+  EXPECT_EQ(vs.childArgs(&plain), (std::vector<std::string>{"qorsh", "/C", "echo hi"}));
+  EXPECT_EQ(vs.childArgs(&quoted), (std::vector<std::string>{"qorsh", "/C", "\"\"my prog\" x\""}));
+  EXPECT_EQ(vs.childArgs(nullptr), (std::vector<std::string>{"qorsh", "/Q", "/K", ""}));
+  sh.delayed = true;
+  EXPECT_EQ(vs.childArgs(&plain), (std::vector<std::string>{"qorsh", "/V:ON", "/C", "echo hi"}));
+}
+
+TEST_F(ViShellTest, TheChildHasASessionTheStreamsAndTheDirectory) {
+  ViShell vs(sh);
+  sh.setVar("MINE", "1");
+  auto out = std::make_shared<harbex::StringWriter>();
+  auto err = std::make_shared<harbex::StringWriter>();
+  brask::ShellIO io{nullptr, out, err, nullptr};
+  procs->proc->end(3);
+  harbex::Status s = vs.run("exit /b 3", io);
+  EXPECT_EQ(s.error().message, "exit code 3");
+  ASSERT_EQ(procs->started.size(), 1u);
+  const harbex::Cmd& c = procs->started[0];
+  EXPECT_EQ(c.Path, "/opt/qorsh");
+  EXPECT_TRUE(c.NewSession);
+  EXPECT_EQ(c.Dir, root);
+  EXPECT_NE(std::find(c.Env->begin(), c.Env->end(), "MINE=1"), c.Env->end());
+  EXPECT_EQ(c.Stdout, out);
+  EXPECT_EQ(c.Stderr, err);
+  ASSERT_TRUE(c.Stdin);
+  char b;
+  EXPECT_EQ(*c.Stdin->read(&b, 1), 0u);
+
+  // Without its own writer, standard error goes with the output.
+  brask::ShellIO shared{nullptr, out, nullptr, nullptr};
+  EXPECT_TRUE(ViShell(sh).interactive(shared));  // its exit code is no failure
+  EXPECT_EQ(procs->started[1].Stderr, out);
+
+  sh.host.program.clear();
+  EXPECT_EQ(vs.run("x", io).error().message, "There is no way to start another Qorsh here.");
+}
+
+TEST_F(ViShellTest, CtrlCInterruptsACommandAndASecondKillsIt) {
+  ViShell vs(sh);
+  auto sig = std::make_shared<brask::InterruptSignal>();
+  brask::ShellIO io{nullptr, std::make_shared<harbex::DiscardWriter>(), nullptr, sig};
+  harbex::Status s;
+  std::thread running([&] { s = vs.run("yes", io); });
+  sig->raise();
+  procs->proc->waitForSignals(1);
+  sig->raise();
+  running.join();
+  EXPECT_EQ(procs->proc->signals(), (std::vector<int>{SIGINT, SIGKILL}));
+  EXPECT_EQ(s.error().message, "exit code 137");
+}
+
+TEST_F(ViShellTest, AtThePromptEveryCtrlCInterrupts) {
+  ViShell vs(sh);
+  auto sig = std::make_shared<brask::InterruptSignal>();
+  brask::ShellIO io{nullptr, std::make_shared<harbex::DiscardWriter>(), nullptr, sig};
+  std::thread running([&] { EXPECT_TRUE(vs.interactive(io)); });
+  sig->raise();
+  procs->proc->waitForSignals(1);
+  sig->raise();
+  procs->proc->waitForSignals(2);
+  procs->proc->end(0);
+  running.join();
+  EXPECT_EQ(procs->proc->signals(), (std::vector<int>{SIGINT, SIGINT}));
+}
+
+}  // namespace
+}  // namespace qorsh
