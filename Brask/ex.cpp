@@ -240,8 +240,7 @@ Status Editor::exQuit(ExCall& c) {
 }
 
 Status Editor::exWrite(ExCall& c) {
-  if (!c.arg.empty() && c.arg.front() == '!')
-    return makeError("E319: Sorry, the command is not available in this version");
+  // ":w !cmd" never gets here: the shell commands take it first.
   return write(*c.range, c.arg, c.force);
 }
 
