@@ -52,7 +52,7 @@ struct FileState {
   std::string name;  // empty for Untitled
   Format fmt;
   std::string dir;   // directory the file dialog shows
-  std::string spec;  // pattern of the file dialog
+  std::string pattern;  // the file dialog's file name pattern
   harbex::FileInfo info;
   bool known = false;  // info is valid
 };

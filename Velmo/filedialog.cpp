@@ -132,7 +132,7 @@ std::string Editor::fileDialog(bool open) {
   if (dir.empty()) {
     if (auto here = files->abs(".")) dir = *here;
   }
-  std::string spec = file.spec.empty() ? "*.*" : file.spec;
+  std::string pattern = file.pattern.empty() ? "*.*" : file.pattern;
 
   Dialog d;
   d.title = open ? "Open" : "Save As";
@@ -140,7 +140,7 @@ std::string Editor::fileDialog(bool open) {
   d.h = open ? 19 : 17;
   d.help = d.title;
   d.addLabel(1, 1, "File &Name:");
-  Item& name = d.addField("name", 14, 1, 46, 255, open ? spec : std::string(lastPart(file.name)));
+  Item& name = d.addField("name", 14, 1, 46, 255, open ? pattern : std::string(lastPart(file.name)));
   Item& where = d.addLabel(1, 3, "");
   Item* fileList = nullptr;
   if (open) {
@@ -158,7 +158,7 @@ std::string Editor::fileDialog(bool open) {
       for (const FileEntry& e : *entries) {
         if (e.dir) {
           dirs.push_back(e.name);
-        } else if (wildMatch(spec, e.name)) {
+        } else if (wildMatch(pattern, e.name)) {
           names.push_back(e.name);
         }
       }
@@ -196,11 +196,11 @@ std::string Editor::fileDialog(bool open) {
         return;
       }
       dir = rules.clean(path);
-      if (open) setField(name, spec, true);
+      if (open) setField(name, pattern, true);
     } else {
       dir = rules.dir(path);
-      spec = last;
-      setField(name, spec, true);
+      pattern = last;
+      setField(name, pattern, true);
     }
     refresh();
   };
@@ -232,7 +232,7 @@ std::string Editor::fileDialog(bool open) {
     if (chosen.empty()) accept(name.textUtf8());
     if (chosen.empty()) continue;
     file.dir = dir;
-    file.spec = spec;
+    file.pattern = pattern;
     return chosen;
   }
 }

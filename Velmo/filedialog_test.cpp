@@ -107,14 +107,14 @@ TEST_F(FileDialogTest, ListsByPatternEntersDirectoriesAndOpens) {
 
 TEST_F(FileDialogTest, DirsListTakesDotDotAndStaysOpen) {
   rig->ed->file.dir = "/d/sub";
-  rig->ed->file.spec = "*.txt";
+  rig->ed->file.pattern = "*.txt";
   // Dirs/Drives: ".." first; Enter moves up and keeps the dialog open.
   queue({alt('d'), key(KeyEnter), alt('n')});
   type("c.md");
   queue({key(KeyEnter)});
   EXPECT_EQ(rig->ed->fileDialog(true), "/d/c.md");
   EXPECT_EQ(rig->ed->file.dir, "/d");
-  EXPECT_EQ(rig->ed->file.spec, "*.txt");
+  EXPECT_EQ(rig->ed->file.pattern, "*.txt");
 }
 
 TEST_F(FileDialogTest, SaveAsAsksBeforeReplacingAFile) {

@@ -1,10 +1,10 @@
 // WHERE, CLS, TITLE, PROMPT, PATH, START, DATE, TIME and VOL run by the real
 // program: standard output, standard error and ERRORLEVEL, byte for byte.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -68,11 +68,11 @@ TEST(ToolsE2E, PromptCodesAtThePrompt) {
 
 TEST(ToolsE2E, DateAndTime) {
   auto r = runQorsh({"/c", "date /t & date & time /T & time"});
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-3][0-9]/[01][0-9]/[0-9]{4}\r\n"
-                                                 "The current date is: [0-3][0-9]/[01][0-9]/[0-9]{4}\r\n"
-                                                 "[0-2][0-9]:[0-5][0-9]\r\n"
-                                                 "The current time is: [ 12][0-9]:[0-5][0-9]:"
-                                                 "[0-5][0-9]\\.[0-9]{2}\r\n")))
+  EXPECT_TRUE(RE2::FullMatch(r.out, "[0-3][0-9]/[01][0-9]/[0-9]{4}\r\n"
+                                    "The current date is: [0-3][0-9]/[01][0-9]/[0-9]{4}\r\n"
+                                    "[0-2][0-9]:[0-5][0-9]\r\n"
+                                    "The current time is: [ 12][0-9]:[0-5][0-9]:"
+                                    "[0-5][0-9]\\.[0-9]{2}\r\n"))
       << r.out;
 }
 

@@ -60,38 +60,38 @@ void formatValue(const Format& f, i64 number, std::string& out) {
   if (f.width.size() > 3 || f.precision.size() > 3) return;
   // Only the flags that mean something for the conversion reach printf ("#"
   // with %d, or a zero fill with %s, are undefined there).
-  std::string spec = "%";
+  std::string format = "%";
   for (char flag : f.flags) {
     bool fits = flag == '-' || (flag == '#' && f.conversion != 'd' && f.conversion != 's') ||
                 ((flag == '+' || flag == ' ') && f.conversion == 'd');
-    if (fits) spec += flag;
+    if (fits) format += flag;
   }
   std::string_view width = f.width;
   if (f.conversion == 's') {
     while (width.starts_with('0')) width.remove_prefix(1);
   }
-  spec += width;
-  if (f.hasPrecision) spec += "." + std::string(f.precision);
+  format += width;
+  if (f.hasPrecision) format += "." + std::string(f.precision);
   int n = 0;
   std::array<char, 2200> buf;
   if (f.conversion == 's') {
     std::string text = std::to_string(number);
-    spec += "s";
-    n = std::snprintf(nullptr, 0, spec.c_str(), text.c_str());
+    format += "s";
+    n = std::snprintf(nullptr, 0, format.c_str(), text.c_str());
     if (n <= 0) return;
     std::string s(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(s.data(), s.size(), spec.c_str(), text.c_str());
+    std::snprintf(s.data(), s.size(), format.c_str(), text.c_str());
     s.resize(static_cast<size_t>(n));
     out += s;
     return;
   }
   if (f.conversion == 'd') {
-    spec += "lld";
-    n = std::snprintf(buf.data(), buf.size(), spec.c_str(), static_cast<long long>(number));
+    format += "lld";
+    n = std::snprintf(buf.data(), buf.size(), format.c_str(), static_cast<long long>(number));
   } else {
-    spec += "ll";
-    spec += f.conversion;
-    n = std::snprintf(buf.data(), buf.size(), spec.c_str(),
+    format += "ll";
+    format += f.conversion;
+    n = std::snprintf(buf.data(), buf.size(), format.c_str(),
                       static_cast<unsigned long long>(static_cast<u64>(number)));
   }
   if (n > 0) out.append(buf.data(), std::min(static_cast<size_t>(n), buf.size() - 1));
