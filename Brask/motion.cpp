@@ -1,10 +1,10 @@
 // Motions: the keys that move the cursor and give an operator its range,
 // and the mouse.
-#include <utf8proc.h>
 
 #include <algorithm>
 
 #include "Brask/editor.h"
+#include "Harbex/term/width.h"
 
 namespace brask {
 
@@ -13,18 +13,7 @@ namespace {
 namespace scr = harbex::screen;
 using scr::CtrlCode;
 
-bool isWordChar(char32_t c) {
-  if (c == U'_') return true;
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_ND: return true;
-    default: return false;
-  }
-}
+using harbex::term::isWordChar;
 
 // The result of one step through the buffer.
 struct Step {

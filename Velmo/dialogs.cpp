@@ -302,6 +302,14 @@ harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
   }
 }
 
+harbex::Result<ButtonId> Editor::runDialogWithHelp(Dialog& d) {
+  for (;;) {
+    auto id = runDialog(d);
+    if (!id || *id != "help") return id;
+    helpFor(*this, d.help);
+  }
+}
+
 ButtonId Editor::msgBox(std::string_view title, const std::vector<std::string>& lines,
                         const std::vector<std::string>& buttons) {
   Dialog d;

@@ -150,8 +150,8 @@ void Editor::deleteWordRest() {
   size_t i = colIndex(cy, cx).index;
   if (i >= l.size()) return;
   size_t j = i;
-  if (isWord(l[j])) {
-    while (j < l.size() && isWord(l[j])) ++j;
+  if (isWordChar(l[j])) {
+    while (j < l.size() && isWordChar(l[j])) ++j;
   } else {
     ++j;
   }

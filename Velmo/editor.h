@@ -266,6 +266,9 @@ class Editor {
   // Dialogs.
 
   harbex::Result<ButtonId> runDialog(Dialog& d);
+  // runDialog, where the Help button shows the dialog's help topic and the
+  // dialog goes on.
+  harbex::Result<ButtonId> runDialogWithHelp(Dialog& d);
   ButtonId msgBox(std::string_view title, const std::vector<std::string>& lines,
                   const std::vector<std::string>& buttons);
   void drawDialog(const Dialog& d);

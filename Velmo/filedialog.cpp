@@ -222,13 +222,8 @@ std::string Editor::fileDialog(bool open) {
 
   refresh();
   for (;;) {
-    auto id = runDialog(d);
-    if (!id || *id == "cancel") return "";
-    if (*id == "help") {
-      helpFor(*this, d.title);
-      continue;
-    }
-    if (*id != "ok") return "";
+    auto id = runDialogWithHelp(d);
+    if (!id || *id != "ok") return "";
     if (chosen.empty()) accept(name.textUtf8());
     if (chosen.empty()) continue;
     file.dir = dir;
@@ -281,15 +276,7 @@ void Editor::cmdPrint() {
   d.help = d.title;
   d.addOptions("what", 3, 1, {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1);
   addButtons(d, {"OK", "Cancel", "&Help"});
-  for (;;) {
-    auto id = runDialog(d);
-    if (id && *id == "help") {
-      helpFor(*this, d.help);
-      continue;
-    }
-    if (!id || *id != "ok") return;
-    break;
-  }
+  if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
   std::string text = d.find("what")->choice == 0 ? selection() : buf.string();
   if (!opts.printer) {
     msgBox("", {"no printer is set up"}, kOkHelp);

@@ -46,14 +46,14 @@ std::string Editor::wordAt() const {
   LineView l = line(cy);
   size_t i = std::min(colIndex(cy, cx).index, l.size());
   size_t from = i, to = i;
-  if (i < l.size() && isWord(l[i])) {
-    while (to < l.size() && isWord(l[to])) ++to;
+  if (i < l.size() && isWordChar(l[i])) {
+    while (to < l.size() && isWordChar(l[to])) ++to;
   } else {
     // The nearest word to the left.
-    while (from > 0 && !isWord(l[from - 1])) --from;
+    while (from > 0 && !isWordChar(l[from - 1])) --from;
     to = from;
   }
-  while (from > 0 && isWord(l[from - 1])) --from;
+  while (from > 0 && isWordChar(l[from - 1])) --from;
   return l.sub(from, to).utf8();
 }
 
@@ -72,7 +72,7 @@ bool Editor::matchAt(LineView l, size_t index, const std::u32string& pattern) co
   }
   if (!find.wholeWord) return true;
   size_t end = index + pattern.size();
-  return !(index > 0 && isWord(l[index - 1])) && !(end < l.size() && isWord(l[end]));
+  return !(index > 0 && isWordChar(l[index - 1])) && !(end < l.size() && isWordChar(l[end]));
 }
 
 std::tuple<int64_t, size_t, bool> Editor::search(bool skipAtCursor) const {
@@ -193,39 +193,24 @@ void Editor::takeOptions(const Dialog& d) {
 void Editor::findDialog() {
   Dialog d = searchBox("Find", false);
   addButtons(d, {"OK", "Cancel", "&Help"});
-  for (;;) {
-    auto id = runDialog(d);
-    if (id && *id == "help") {
-      helpFor(*this, "Find");
-      continue;
-    }
-    if (id && *id == "ok" && !d.find("what")->text.empty()) {
-      takeOptions(d);
-      findNext();
-    }
-    return;
+  auto id = runDialogWithHelp(d);
+  if (id && *id == "ok" && !d.find("what")->text.empty()) {
+    takeOptions(d);
+    findNext();
   }
 }
 
 void Editor::replaceDialog() {
   Dialog d = searchBox("Replace", true);
   addButtons(d, {"Find and &Verify", "Replace &All", "Cancel", "&Help"});
-  for (;;) {
-    auto id = runDialog(d);
-    if (!id) return;
-    if (*id == "help") {
-      helpFor(*this, "Replace");
-      continue;
-    }
-    if (d.find("what")->text.empty()) return;
-    if (*id == "find and verify") {
-      takeOptions(d);
-      verify();
-    } else if (*id == "replace all") {
-      takeOptions(d);
-      msgBox("", {changeAll() > 0 ? "Change complete" : "Match not found"}, kOkHelp);
-    }
-    return;
+  auto id = runDialogWithHelp(d);
+  if (!id || d.find("what")->text.empty()) return;
+  if (*id == "find and verify") {
+    takeOptions(d);
+    verify();
+  } else if (*id == "replace all") {
+    takeOptions(d);
+    msgBox("", {changeAll() > 0 ? "Change complete" : "Match not found"}, kOkHelp);
   }
 }
 
@@ -325,12 +310,7 @@ void Editor::gotoDialog() {
   d.addField("line", 16, 1, 10, 9, std::to_string(cy + 1));
   addButtons(d, {"OK", "Cancel", "&Help"});
   for (;;) {
-    auto id = runDialog(d);
-    if (id && *id == "help") {
-      helpFor(*this, d.help);
-      continue;
-    }
-    if (!id || *id != "ok") return;
+    if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
     int64_t n = decimal(trimmed(d.find("line")->textUtf8()));
     if (n < 1 || n > lastLine() + 1) {
       msgBox("", {"Line number must be from 1 to " + std::to_string(lastLine() + 1)}, kOkHelp);

@@ -25,7 +25,7 @@ TEST(WidthTest, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runeWidth(c.c), c.width) << std::hex << uint32_t(c.c);
-    EXPECT_EQ(isWord(c.c), c.word) << std::hex << uint32_t(c.c);
+    EXPECT_EQ(isWordChar(c.c), c.word) << std::hex << uint32_t(c.c);
   }
   EXPECT_EQ(charWidth('\t', 3, 8), 5);
   EXPECT_EQ(charWidth('\t', 8, 8), 8);

@@ -44,12 +44,7 @@ void Editor::displayDialog() {
   addButtons(d, {"OK", "Cancel", "&Help"});
   int tabs = 0;
   for (;;) {
-    auto id = runDialog(d);
-    if (id && *id == "help") {
-      helpFor(*this, d.help);
-      continue;
-    }
-    if (!id || *id != "ok") return;
+    if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
     tabs = tabStopsOf(d.find("tabs")->textUtf8());
     if (tabs > 0) break;
     msgBox("", {"Tab Stops must be a number from 1 to 99"}, {"OK", "&Help"});
@@ -83,15 +78,7 @@ void Editor::keysDialog() {
                 "&WordStar: Ctrl+Q,F finds, Ctrl+Y deletes a line"},
                settings.keys == KeyMode::WordStar ? 1 : 0);
   addButtons(d, {"OK", "Cancel", "&Help"});
-  for (;;) {
-    auto id = runDialog(d);
-    if (id && *id == "help") {
-      helpFor(*this, d.help);
-      continue;
-    }
-    if (!id || *id != "ok") return;
-    break;
-  }
+  if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
   settings.keys = d.find("keys")->choice == 1 ? KeyMode::WordStar : KeyMode::Modern;
   prefix = 0;
   saveSettings();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Harbex/term/width.h"
+
 namespace velmo {
 
 // Cells a character takes on the screen: the terminal's cell width, so
@@ -25,6 +27,6 @@ inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
 }
 
 // Letters, decimal digits and "_" make words; everything else separates.
-bool isWord(char32_t c);
+using harbex::term::isWordChar;
 
 }  // namespace velmo

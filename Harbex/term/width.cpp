@@ -22,4 +22,19 @@ bool drawable(char32_t r) {
 
 int cellWidth(char32_t r) { return drawable(r) && terminalWidth(r) == 2 ? 2 : 1; }
 
+bool isWordChar(char32_t r) {
+  if (r == '_') return true;
+  if (r < 0x80) return (r >= '0' && r <= '9') || ((r | 0x20) >= 'a' && (r | 0x20) <= 'z');
+  if (r > 0x10FFFF) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(r))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND: return true;
+    default: return false;
+  }
+}
+
 }  // namespace harbex::term

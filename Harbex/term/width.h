@@ -20,4 +20,8 @@ bool drawable(char32_t r);
 // character (its right cell holds rune 0), 1 for everything else.
 int cellWidth(char32_t r);
 
+// Whether the character belongs to a word for the editors' word motions:
+// letters, decimal digits and "_".
+bool isWordChar(char32_t r);
+
 }  // namespace harbex::term
