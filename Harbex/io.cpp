@@ -27,4 +27,13 @@ Result<std::string> readAll(Reader& r) {
   }
 }
 
+void copyUntilEnd(Reader& from, Writer& to) {
+  char buf[32768];
+  for (;;) {
+    auto n = from.read(buf, sizeof buf);
+    if (!n || *n == 0) break;
+    if (!to.write(std::string_view(buf, *n))) break;
+  }
+}
+
 }  // namespace harbex

@@ -76,4 +76,8 @@ class StringWriter : public Writer {
 // Reads the whole stream.
 Result<std::string> readAll(Reader& r);
 
+// Copies until the input ends or a write fails (a child's input: the child
+// closed it).
+void copyUntilEnd(Reader& from, Writer& to);
+
 }  // namespace harbex

@@ -263,24 +263,6 @@ std::string errnoText(int errnum) {
   return strerrorText(strerror_r(errnum, buf, sizeof buf), buf);
 }
 
-Error osError(int errnum) {
-  ErrKind kind = ErrKind::Other;
-  switch (errnum) {
-    case ENOENT:
-    case ENOTDIR: kind = ErrKind::NotExist; break;
-    case EACCES:
-    case EPERM: kind = ErrKind::Permission; break;
-    case EEXIST: kind = ErrKind::Exist; break;
-    case ENOSPC:
-    case EDQUOT: kind = ErrKind::NoSpace; break;
-    case EXDEV: kind = ErrKind::CrossDevice; break;
-    case ENOTEMPTY: kind = ErrKind::NotEmpty; break;
-    case EPIPE: kind = ErrKind::BrokenPipe; break;
-    default: break;
-  }
-  return makeError(errnoText(errnum), kind);
-}
-
 FileMode fileModeOf(unsigned stMode) {
   FileMode m = stMode & kModePerm;
   switch (stMode & S_IFMT) {

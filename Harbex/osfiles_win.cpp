@@ -301,22 +301,6 @@ void catchInterrupts(std::atomic<bool>* flag) {
 
 std::string errnoText(int errnum) { return std::strerror(errnum); }
 
-Error osError(int errnum) {
-  ErrKind kind = ErrKind::Other;
-  switch (errnum) {
-    case ENOENT: kind = ErrKind::NotExist; break;
-    case EACCES:
-    case EPERM: kind = ErrKind::Permission; break;
-    case EEXIST: kind = ErrKind::Exist; break;
-    case ENOSPC: kind = ErrKind::NoSpace; break;
-    case EXDEV: kind = ErrKind::CrossDevice; break;
-    case ENOTEMPTY: kind = ErrKind::NotEmpty; break;
-    case EPIPE: kind = ErrKind::BrokenPipe; break;
-    default: break;
-  }
-  return makeError(errnoText(errnum), kind);
-}
-
 FileMode fileModeOf(unsigned stMode) {
   FileMode m = stMode & kModePerm;
   if ((stMode & _S_IFMT) == _S_IFDIR) m |= kModeDir;

@@ -21,24 +21,13 @@ namespace {
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// Copies until the input ends or a write fails (for a child's input: the
-// child closed it).
-void pump(Reader& from, Writer& to) {
-  char buf[32768];
-  for (;;) {
-    auto n = from.read(buf, sizeof buf);
-    if (!n || *n == 0) break;
-    if (!to.write(std::string_view(buf, *n))) break;
-  }
-}
-
 void feedChild(std::shared_ptr<Reader> from, std::shared_ptr<OSFile> to) {
-  pump(*from, *to);
+  copyUntilEnd(*from, *to);
   (void)to->close();
 }
 
 void drainChild(std::shared_ptr<OSFile> from, std::shared_ptr<Writer> to) {
-  pump(*from, *to);
+  copyUntilEnd(*from, *to);
   (void)from->close();
 }
 
