@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "tests/tmux_harness.h"
+#include "bench/benchkit.h"
 
 namespace {
 
@@ -64,25 +65,6 @@ int measure(int argc, char** argv) {
 }
 
 // --- Data. ---
-
-// lines lines of 80 bytes each, the first one "line 0000001 ...".
-void writeLines(const std::string& path, long lines) {
-  std::ofstream out(path, std::ios::binary);
-  std::string buf;
-  char line[96];
-  for (long i = 1; i <= lines; ++i) {
-    int n = std::snprintf(line, sizeof line,
-                          "line %07ld of the benchmark text, with words to fill it out", i);
-    buf.append(line, static_cast<size_t>(n));
-    buf.append(static_cast<size_t>(79 - n), '.');
-    buf += '\n';
-    if (buf.size() > (1 << 22)) {
-      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-      buf.clear();
-    }
-  }
-  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-}
 
 void writeLongLine(const std::string& path, size_t bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -153,11 +135,6 @@ bool onPath(const std::string& name) {
   return false;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Summary {
   double seconds = 0, rssMB = 0;
 };
@@ -174,7 +151,7 @@ std::optional<Summary> report(const std::string& self, const Editor& ed, const s
     secs.push_back(o.seconds);
     rss.push_back(o.rssMB);
   }
-  Summary s{median(secs), median(rss)};
+  Summary s{bench::median(secs), bench::median(rss)};
   std::printf("  %-6s %7.2f s %8.0f MB peak\n", ed.name.c_str(), s.seconds, s.rssMB);
   std::fflush(stdout);
   return s;
@@ -293,7 +270,7 @@ void keyOnLongLine(const std::string& qorsh, const std::string& dir, const LongL
   }
   std::printf(
       "  %-6s key to frame: median %.2f ms, slowest %.2f ms over %zu keys (goal: at most 30 ms)\n",
-      how.name.c_str(), median(ms), *std::max_element(ms.begin(), ms.end()), ms.size());
+      how.name.c_str(), bench::median(ms), *std::max_element(ms.begin(), ms.end()), ms.size());
   p.send(how.quit);
   if (!how.quitAnswer.empty()) {
     p.readUntil("Save it now?", 5s);
@@ -329,7 +306,7 @@ int main(int argc, char** argv) {
   }
 
   std::string file = dir + "/lines.txt";
-  writeLines(file, 2'500'000);
+  bench::writeLines(file, 2'500'000);
   double size = static_cast<double>(std::filesystem::file_size(file)) / kMB;
   std::printf("Open a %.0f MB file of 2,500,000 lines, go to its end, quit (median of %d runs)\n",
               size, runs);
@@ -351,7 +328,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file);
 
   file = dir + "/huge.txt";
-  writeLines(file, 12'500'000);
+  bench::writeLines(file, 12'500'000);
   std::printf("Open a %.0f MB file, go to its end, quit\n",
               static_cast<double>(std::filesystem::file_size(file)) / kMB);
   report(self, velmo, dir, file, 1);

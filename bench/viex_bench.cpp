@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Brask/editor_testing.h"
+#include "bench/benchkit.h"
 
 extern char** environ;
 
@@ -37,29 +38,6 @@ double secondsOf(const std::function<void()>& fn) {
   auto t0 = Clock::now();
   fn();
   return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Lines of 80 bytes: "line 0000001 of the benchmark text, ..." and dots.
-void writeLines(const std::string& path, long lines) {
-  std::ofstream out(path, std::ios::binary);
-  std::string buf;
-  char line[96];
-  for (long i = 1; i <= lines; ++i) {
-    int n = std::snprintf(line, sizeof line, "line %07ld of the benchmark text, with words to fill it out", i);
-    buf.append(line, static_cast<size_t>(n));
-    buf.append(static_cast<size_t>(79 - n), '.');
-    buf += '\n';
-    if (buf.size() > (1 << 22)) {
-      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-      buf.clear();
-    }
-  }
-  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
 std::string readAll(const std::string& path) {
@@ -124,7 +102,7 @@ Figures compare(const std::string& file, const std::string& command, std::vector
     io.push_back(in + out);
     other.push_back(timeProgram(peer, dir + "/peer.out"));
   }
-  return Figures{median(cmd), median(io), median(other)};
+  return Figures{bench::median(cmd), bench::median(io), bench::median(other)};
 }
 
 void report(const char* what, const char* peer, const Figures& f) {
@@ -141,8 +119,8 @@ int main(int argc, char** argv) {
   std::string d = dir.string();
   std::string million = d + "/million.txt", big = d + "/big.txt";
   std::string only = argc > 2 ? argv[2] : "";
-  if (only != "search") writeLines(million, 1000000);
-  if (only.empty() || only == "search") writeLines(big, 2500000);  // 200 MB
+  if (only != "search") bench::writeLines(million, 1000000);
+  if (only.empty() || only == "search") bench::writeLines(big, 2500000);  // 200 MB
   setenv("LC_ALL", "C", 1);
 
   std::printf("VI ex commands against sed and grep (median of %d runs)\n", runs);
