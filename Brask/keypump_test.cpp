@@ -16,6 +16,17 @@ Code keyOf(const std::optional<harbex::Result<ScreenEvent>>& ev) {
   return (*ev)->key;
 }
 
+// The editor's next key as the editor takes it: from the pump while its
+// thread runs or its queue holds keys, else from the screen itself. Where
+// the thread stops reading after finish is a matter of timing; the keys and
+// their order are not.
+Code editorKey(KeyPump& pump, FakeScreen& screen) {
+  if (auto ev = pump.next()) return keyOf(ev);
+  auto ev = screen.PollEvent();
+  if (!ev) return -2;
+  return scr::CodesOf(*ev).front();
+}
+
 TEST(KeyPump, KeysTypedDuringACommandComeAfterInOrder) {
   FakeScreen screen(20, 5);
   screen.type("ab<C-c>cd");
@@ -30,16 +41,11 @@ TEST(KeyPump, KeysTypedDuringACommandComeAfterInOrder) {
   EXPECT_FALSE(pump.commandKey());
   // The rest is the editor's, without the press that interrupted, and the
   // end of input stays.
-  EXPECT_EQ(keyOf(pump.next()), 'b');
-  EXPECT_EQ(keyOf(pump.next()), 'c');
-  EXPECT_EQ(keyOf(pump.next()), 'd');
-  EXPECT_EQ(keyOf(pump.next()), -2);
-  EXPECT_EQ(keyOf(pump.next()), -2);
-  // A later command gets no keys, and nothing interrupts it.
-  std::shared_ptr<InterruptSignal> again = pump.start();
-  EXPECT_FALSE(pump.commandKey());
-  pump.finish();
-  EXPECT_EQ(again->waitPast(0), std::nullopt);
+  EXPECT_EQ(editorKey(pump, screen), 'b');
+  EXPECT_EQ(editorKey(pump, screen), 'c');
+  EXPECT_EQ(editorKey(pump, screen), 'd');
+  EXPECT_EQ(editorKey(pump, screen), -2);
+  EXPECT_EQ(editorKey(pump, screen), -2);
 }
 
 TEST(KeyPump, TheEndOfInputStopsTheCommand) {
@@ -50,6 +56,14 @@ TEST(KeyPump, TheEndOfInputStopsTheCommand) {
   std::shared_ptr<InterruptSignal> sig = pump.start();
   EXPECT_EQ(sig->waitPast(1), 2);
   pump.finish();
+  // The end of input stays for the editor.
+  EXPECT_EQ(keyOf(pump.next()), -2);
+  EXPECT_EQ(keyOf(pump.next()), -2);
+  // A later command gets no keys, and nothing interrupts it.
+  std::shared_ptr<InterruptSignal> again = pump.start();
+  EXPECT_FALSE(pump.commandKey());
+  pump.finish();
+  EXPECT_EQ(again->waitPast(0), std::nullopt);
 }
 
 TEST(KeyPump, IdleAfterTheQueueIsEmpty) {
