@@ -219,11 +219,14 @@ struct EditorFixture {
     (void)ed.run();
   }
   // The buffer's lines joined by "\n".
-  std::string text() const {
+  std::string text() const { return textJoinedBy('\n'); }
+  // The buffer's lines joined by "|", as tables of cases write them.
+  std::string barred() const { return textJoinedBy('|'); }
+  std::string textJoinedBy(char sep) const {
     std::string out;
     bool first = true;
     ed.lines().forEach(0, ed.lines().size(), [&](const Line& l, LineId) {
-      if (!first) out += '\n';
+      if (!first) out += sep;
       first = false;
       out += toUtf8(l.text());
       return true;

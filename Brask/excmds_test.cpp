@@ -20,20 +20,13 @@ struct Case {
   const char* message;  // the status message afterwards
 };
 
-std::string joined(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (c == '\n') c = '|';
-  return out;
-}
-
 void runCases(std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     EditorFixture f;
     f.load(numbered(6));
     f.ed.setCursor({2, 0});
     f.type(c.keys);
-    EXPECT_EQ(joined(f.text()), c.text) << c.keys;
+    EXPECT_EQ(f.barred(), c.text) << c.keys;
     EXPECT_EQ(f.cursor().line + 1, c.line) << c.keys;
     EXPECT_EQ(f.ed.message(), c.message) << c.keys;
   }
@@ -123,7 +116,7 @@ TEST(ExLines, ReadPutsTheFileAfterTheAddress) {
     f.files.files["empty"] = "";
     f.load("1\n2\n3\n");
     f.type(c.command);
-    EXPECT_EQ(joined(f.text()), c.text) << c.command;
+    EXPECT_EQ(f.barred(), c.text) << c.command;
     EXPECT_EQ(f.cursor().line + 1, c.line) << c.command;
     EXPECT_EQ(f.ed.message(), c.message) << c.command;
   }

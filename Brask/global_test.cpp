@@ -7,12 +7,6 @@ namespace {
 
 using tests::EditorFixture;
 
-std::string bars(std::string text) {
-  for (char& c : text)
-    if (c == '\n') c = '|';
-  return text;
-}
-
 TEST(Global, RunsTheCommandOnEveryRememberedLine) {
   struct Case {
     const char* keys;
@@ -46,7 +40,7 @@ TEST(Global, RunsTheCommandOnEveryRememberedLine) {
     EditorFixture f;
     f.load("x1\na\nx2\nb\nx3\nc\n");
     f.type(c.keys);
-    EXPECT_EQ(bars(f.text()), c.after) << c.keys;
+    EXPECT_EQ(f.barred(), c.after) << c.keys;
     EXPECT_EQ(f.ed.message(), c.message) << c.keys;
     EXPECT_EQ(f.ed.messageIsError(), c.error) << c.keys;
   }

@@ -9,12 +9,6 @@ namespace {
 
 using tests::EditorFixture;
 
-std::string bars(std::string text) {
-  for (char& c : text)
-    if (c == '\n') c = '|';
-  return text;
-}
-
 struct Case {
   const char* text;     // lines joined by "|", cursor on the first
   const char* keys;
@@ -31,7 +25,7 @@ void runCases(std::initializer_list<Case> cases) {
       if (ch == '|') ch = '\n';
     f.load(text);
     f.type(c.keys);
-    EXPECT_EQ(bars(f.text()), c.after) << c.keys;
+    EXPECT_EQ(f.barred(), c.after) << c.keys;
     EXPECT_EQ(f.ed.message(), c.message) << c.keys;
     EXPECT_EQ(f.cursor().line + 1, c.line) << c.keys;
   }
