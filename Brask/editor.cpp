@@ -58,10 +58,9 @@ void Editor::snapshot() {
 }
 
 void Editor::setLine(std::int64_t i, Line line) {
-  snapshot();
   auto at = static_cast<size_t>(i);
   LineId id = text_.id(at);
-  text_ = text_.replaced(at, at + 1, std::span<const Line>(&line, 1), std::span<const LineId>(&id, 1));
+  replaceWithIds(at, at + 1, std::span<const Line>(&line, 1), std::span<const LineId>(&id, 1));
 }
 
 void Editor::spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view text) {
@@ -72,7 +71,6 @@ void Editor::spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view 
 }
 
 void Editor::replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> lines) {
-  snapshot();
   auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
   size_t keep = std::min(lines.size(), ub - ua);
   std::vector<LineId> ids;
@@ -82,7 +80,12 @@ void Editor::replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> line
     return true;
   });
   while (ids.size() < lines.size()) ids.push_back(++nextId_);
-  text_ = text_.replaced(ua, ub, lines, ids);
+  replaceWithIds(ua, ub, lines, ids);
+}
+
+void Editor::replaceWithIds(size_t a, size_t b, std::span<const Line> lines, std::span<const LineId> ids) {
+  snapshot();
+  text_ = text_.replaced(a, b, lines, ids);
   if (text_.empty()) {
     LineId fresh = ++nextId_;
     text_ = text_.replaced(0, 0, std::vector<Line>{Line()}, std::span<const LineId>(&fresh, 1));
@@ -90,30 +93,23 @@ void Editor::replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> line
 }
 
 void Editor::undoChange(std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    if (undo_.empty()) {
-      if (i == 0) setMessage("Already at oldest change", true);
-      break;
-    }
-    Snapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(Snapshot{text_, s.cur, gen_});
-    text_ = std::move(s.lines);
-    gen_ = s.gen;
-    cur_ = s.cur;
-    clampCursor();
-  }
+  stepHistory(undo_, redo_, count, "Already at oldest change");
 }
 
 void Editor::redoChange(std::int64_t count) {
+  stepHistory(redo_, undo_, count, "Already at newest change");
+}
+
+void Editor::stepHistory(std::deque<Snapshot>& from, std::deque<Snapshot>& to, std::int64_t count,
+                         const char* atEnd) {
   for (std::int64_t i = 0; i < count; ++i) {
-    if (redo_.empty()) {
-      if (i == 0) setMessage("Already at newest change", true);
+    if (from.empty()) {
+      if (i == 0) setMessage(atEnd, true);
       break;
     }
-    Snapshot s = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(Snapshot{text_, s.cur, gen_});
+    Snapshot s = std::move(from.back());
+    from.pop_back();
+    to.push_back(Snapshot{text_, s.cur, gen_});
     text_ = std::move(s.lines);
     gen_ = s.gen;
     cur_ = s.cur;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -130,6 +131,9 @@ class Editor {
   // Replaces the characters [a, b) of line i by text.
   void spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view text);
   void replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> lines);
+  // One undoable change: the lines [a, b) replaced by lines with the given
+  // ids. A buffer left empty gets one empty line.
+  void replaceWithIds(size_t a, size_t b, std::span<const Line> lines, std::span<const LineId> ids);
   void undoChange(std::int64_t count);
   void redoChange(std::int64_t count);
   void setReg(char32_t name, std::string text, bool linewise, bool yank);
@@ -339,6 +343,10 @@ class Editor {
     std::int64_t gen = 0;
   };
   std::deque<Snapshot> undo_, redo_;
+  // Undoes or redoes: moves up to count snapshots from `from` back into the
+  // text, keeping the text each replaces on `to`; atEnd is the error when
+  // there is none.
+  void stepHistory(std::deque<Snapshot>& from, std::deque<Snapshot>& to, std::int64_t count, const char* atEnd);
   bool undoSaved_ = false;
 
   std::unordered_map<char32_t, Register> regs_;

@@ -84,13 +84,16 @@ void Editor::putLines(std::int64_t index, std::vector<Line> lines) {
 Status Editor::moveLines(std::int64_t first, std::int64_t last, std::int64_t dest, bool move) {
   std::vector<Line> lines;
   std::vector<LineId> ids;
-  text_.forEach(static_cast<size_t>(first - 1), static_cast<size_t>(last), [&](const Line& l, LineId id) {
-    lines.push_back(l);
-    ids.push_back(id);
-    return true;
-  });
-  auto k = static_cast<std::int64_t>(lines.size());
+  auto collect = [&](std::int64_t from, std::int64_t to) {
+    text_.forEach(static_cast<size_t>(from), static_cast<size_t>(to), [&](const Line& l, LineId id) {
+      lines.push_back(l);
+      ids.push_back(id);
+      return true;
+    });
+  };
   if (!move) {
+    collect(first - 1, last);
+    auto k = static_cast<std::int64_t>(lines.size());
     putLines(dest, std::move(lines));
     cur_.line = dest + k - 1;
     cur_.col = firstNonBlank(cur_.line);
@@ -104,28 +107,16 @@ Status Editor::moveLines(std::int64_t first, std::int64_t last, std::int64_t des
   // One replacement over the stretch from the range to the destination:
   // the lines in between and the moved ones trade places, all keeping
   // their ids (and so their marks).
+  std::int64_t k = last - first + 1;
   std::int64_t a = dest < first ? dest : first - 1;  // 0-based stretch [a, b)
   std::int64_t b = dest < first ? last : dest;
-  std::vector<Line> between;
-  std::vector<LineId> betweenIds;
-  auto collect = [&](std::int64_t from, std::int64_t to) {
-    text_.forEach(static_cast<size_t>(from), static_cast<size_t>(to), [&](const Line& l, LineId id) {
-      between.push_back(l);
-      betweenIds.push_back(id);
-      return true;
-    });
-  };
-  if (dest < first) {
-    collect(dest, first - 1);
-    lines.insert(lines.end(), between.begin(), between.end());
-    ids.insert(ids.end(), betweenIds.begin(), betweenIds.end());
-  } else {
-    collect(last, dest);
-    lines.insert(lines.begin(), between.begin(), between.end());
-    ids.insert(ids.begin(), betweenIds.begin(), betweenIds.end());
-  }
-  snapshot();
-  text_ = text_.replaced(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
+  collect(a, b);
+  // The stretch is the lines in between and the moved ones, or the other
+  // way round; rotating it at the second part puts that part first.
+  auto pivot = static_cast<std::ptrdiff_t>(dest < first ? first - 1 - dest : k);
+  std::rotate(lines.begin(), lines.begin() + pivot, lines.end());
+  std::rotate(ids.begin(), ids.begin() + pivot, ids.end());
+  replaceWithIds(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
   std::int64_t lastMoved = dest < first ? dest + k - 1 : dest - 1;
   cur_ = Pos{lastMoved, firstNonBlank(lastMoved)};
   return {};

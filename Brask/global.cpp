@@ -125,12 +125,7 @@ void Editor::deleteChosen(size_t from, const std::vector<bool>& chosen) {
   });
   for (size_t k = gone.size() > 9 ? gone.size() - 9 : 0; k < gone.size(); ++k)
     setReg(0, textOf(Pos{gone[k], 0}, Pos{gone[k], 0}, true), true, false);
-  snapshot();
-  text_ = text_.replaced(from, from + chosen.size(), kept, keptIds);
-  if (text_.empty()) {
-    LineId fresh = ++nextId_;
-    text_ = text_.replaced(0, 0, std::vector<Line>{Line()}, std::span<const LineId>(&fresh, 1));
-  }
+  replaceWithIds(from, from + chosen.size(), kept, keptIds);
   std::int64_t after = gone.back() - static_cast<std::int64_t>(gone.size() - 1);
   cur_.line = std::min(after, lineCount() - 1);
   cur_.col = firstNonBlank(cur_.line);

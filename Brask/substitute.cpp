@@ -244,8 +244,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     ++i;
     return true;
   });
-  snapshot();
-  text_ = text_.replaced(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
+  replaceWithIds(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
   std::int64_t lastLine = a + static_cast<std::int64_t>(lines.size()) - 1;
   cur_ = Pos{lastLine, firstNonBlank(lastLine)};
   if (print)
