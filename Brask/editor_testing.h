@@ -172,7 +172,7 @@ class FakeFiles : public Files, public RecoveryStore {
     std::lock_guard lock(mu_);
     for (auto& [key, text] : copies)
       if (key.first == name && key.second != session)
-        return RecoveryCopy{std::make_shared<harbex::StringReader>(text), key.second};
+        return RecoveryCopy{std::make_shared<harbex::StringReader>(text), key.second, std::nullopt};
     return harbex::makeError("no recovery copy", harbex::ErrKind::NotExist);
   }
   harbex::Status removeRecovery(const std::string& name) override {
@@ -205,6 +205,19 @@ class FakeFiles : public Files, public RecoveryStore {
   std::mutex mu_;
 };
 
+// The editor's lines joined by sep.
+inline std::string linesOf(const Editor& ed, char sep) {
+  std::string out;
+  bool first = true;
+  ed.lines().forEach(0, ed.lines().size(), [&](const Line& l, LineId) {
+    if (!first) out += sep;
+    first = false;
+    out += toUtf8(l.text());
+    return true;
+  });
+  return out;
+}
+
 // An editor on a fake screen of 40 x 10 and fake files.
 struct EditorFixture {
   FakeScreen screen{40, 10};
@@ -219,20 +232,9 @@ struct EditorFixture {
     (void)ed.run();
   }
   // The buffer's lines joined by "\n".
-  std::string text() const { return textJoinedBy('\n'); }
+  std::string text() const { return linesOf(ed, '\n'); }
   // The buffer's lines joined by "|", as tables of cases write them.
-  std::string barred() const { return textJoinedBy('|'); }
-  std::string textJoinedBy(char sep) const {
-    std::string out;
-    bool first = true;
-    ed.lines().forEach(0, ed.lines().size(), [&](const Line& l, LineId) {
-      if (!first) out += sep;
-      first = false;
-      out += toUtf8(l.text());
-      return true;
-    });
-    return out;
-  }
+  std::string barred() const { return linesOf(ed, '|'); }
   Pos cursor() const { return ed.cursor(); }
 };
 

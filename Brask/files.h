@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Harbex/host.h"
 #include "Harbex/io.h"
+#include "Harbex/recovery.h"
 #include "Harbex/result.h"
 
 namespace brask {
@@ -23,12 +23,10 @@ struct FileStamp {
 };
 
 // Produces the bytes of a file into a writer.
-using Producer = std::function<harbex::Status(harbex::Writer&)>;
+using Producer = harbex::Produce;
 
-struct RecoveryCopy {
-  std::shared_ptr<harbex::Reader> text;
-  std::string identity;  // names the session that kept it
-};
+// A recovery copy's text and the session that kept it.
+using harbex::RecoveryCopy;
 
 class RecoveryStore {
  public:

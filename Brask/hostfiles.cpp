@@ -48,9 +48,7 @@ Status HostFiles::saveRecovery(const std::string& name, const Producer& write) {
 harbex::Result<RecoveryCopy> HostFiles::loadRecovery(const std::string& name) {
   auto path = setup_.hostPath(name);
   if (!path) return path.error();
-  auto copy = recovery_.load(*path);
-  if (!copy) return copy.error();
-  return RecoveryCopy{copy->text, copy->identity};
+  return recovery_.load(*path);
 }
 
 Status HostFiles::removeRecovery(const std::string& name) {

@@ -31,7 +31,7 @@ class HostFiles : public Files, public RecoveryStore {
   harbex::Result<std::shared_ptr<harbex::Reader>> readFile(const std::string& name) override;
   harbex::Result<FileStamp> stat(const std::string& name) override;
   harbex::Result<std::string> writeFile(const std::string& name, const Producer& write) override;
-  RecoveryStore* recoveryStore() override { return setup_.recoveryDir.empty() ? nullptr : this; }
+  RecoveryStore* recoveryStore() override { return recovery_.enabled() ? this : nullptr; }
 
   harbex::Status saveRecovery(const std::string& name, const Producer& write) override;
   harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) override;
