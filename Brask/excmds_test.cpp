@@ -131,19 +131,6 @@ TEST(ExLines, MovedLinesKeepTheirMarks) {
   EXPECT_EQ(f.cursor().line, 2);
 }
 
-TEST(ExLines, EditTheAlternateFile) {
-  EditorFixture f;
-  f.files.files["one"] = "first\n";
-  f.files.files["two"] = "second\n";
-  f.type(":e #<CR>");
-  EXPECT_EQ(f.ed.message(), "E23: No alternate file");
-  ASSERT_TRUE(f.ed.open("one"));
-  f.type(":e two<CR>:e #<CR>");
-  EXPECT_EQ(f.text(), "first");
-  f.type("<C-^>");
-  EXPECT_EQ(f.text(), "second");
-}
-
 TEST(ExLines, PagerShowsPagesAndStopsOnQ) {
   EditorFixture f;  // 10 rows: pages of 9 lines
   f.load(numbered(30));

@@ -8,24 +8,6 @@
 
 namespace brask {
 
-namespace {
-
-bool asciiOnly(std::string_view s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (w & 0x8080808080808080ull) return false;
-  }
-  for (; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
-
 std::string FileFormat::notes() const {
   std::string s;
   if (noEOL) s += "[noeol]";
@@ -78,7 +60,7 @@ void FileDecoder::addLine(std::string_view bytes, bool endsInLF) {
     if (ends_ == Ends::Dos) bytes.remove_suffix(1);
   }
   if (std::memchr(bytes.data(), 0, bytes.size())) format_.nul = true;
-  if (asciiOnly(bytes)) {
+  if (isAscii(bytes)) {
     builder_.add(loader_.latin1(bytes), nextId_++);
     return;
   }

@@ -158,6 +158,11 @@ TEST(Files, EditAnotherFile) {
   f.type("<C-^>");
   EXPECT_EQ(f.text(), "A");
   EXPECT_EQ(f.ed.fileName(), "a");
+  // ":e #" is the same switch as Ctrl-^.
+  f.type(":e #<CR>");
+  EXPECT_EQ(f.text(), "B");
+  f.type(":e #<CR>");
+  EXPECT_EQ(f.text(), "A");
   f.type("x:e b<CR>");
   EXPECT_EQ(f.ed.message(), "E37: No write since last change (add ! to override)");
   // A failed :e keeps the buffer and its name.

@@ -6,6 +6,7 @@
 
 #include "Brask/editor.h"
 #include "Brask/utf8.h"
+#include "Harbex/strings.h"
 
 namespace brask {
 
@@ -34,12 +35,8 @@ std::int64_t readCount(Code& k, Next next) {
 std::vector<std::u32string> splitLines(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::vector<std::u32string> out;
-  for (;;) {
-    size_t nl = text.find('\n');
-    out.push_back(fromUtf8(text.substr(0, nl)));
-    if (nl == std::string_view::npos) return out;
-    text.remove_prefix(nl + 1);
-  }
+  for (std::string_view line : harbex::splitOn(text, '\n')) out.push_back(fromUtf8(line));
+  return out;
 }
 
 bool isBlankChar(char32_t c) { return c == U' ' || c == U'\t'; }
@@ -400,12 +397,7 @@ void Editor::deleteText(Pos start, Pos end, bool linewise) {
 
 Pos Editor::insertText(Pos at, std::string_view text) {
   std::vector<std::u32string> pieces;
-  for (;;) {
-    size_t nl = text.find('\n');
-    pieces.push_back(fromUtf8(text.substr(0, nl)));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
+  for (std::string_view piece : harbex::splitOn(text, '\n')) pieces.push_back(fromUtf8(piece));
   const Line& l = lineAt(at.line);
   size_t col = std::min(static_cast<size_t>(at.col), l.size());
   if (pieces.size() == 1) {

@@ -82,15 +82,7 @@ struct ShellFixture {
   FakeShell shell;
   Editor ed{&screen, &files, &shell};
 
-  std::string text() const {
-    std::string out;
-    ed.lines().forEach(0, ed.lines().size(), [&](const Line& l, LineId) {
-      out += toUtf8(l.text()) + "\n";
-      return true;
-    });
-    out.pop_back();
-    return out;
-  }
+  std::string text() const { return tests::linesOf(ed, '\n'); }
   // Runs an ex command with the keys typed in the meantime.
   harbex::Status ex(std::string_view command, std::string_view keys = "") {
     screen.type(keys);

@@ -65,10 +65,6 @@ std::u32string fromUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace brask
-
-namespace brask {
-
 namespace {
 
 bool prints(char32_t c) {

@@ -26,10 +26,6 @@ bool isAscii(std::string_view text);
 // gives -1 and length 1.
 int decodeUtf8At(std::string_view text, size_t i, size_t& len);
 
-}  // namespace brask
-
-namespace brask {
-
 // The text double-quoted, with quotes, backslashes, control characters,
 // characters that do not print and invalid bytes escaped (\", \\, \n, \t,
 // \x01, \u200b ...).
