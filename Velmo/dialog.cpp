@@ -1,21 +1,16 @@
 #include "Velmo/dialog.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Velmo/line.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
 using namespace harbex::screen;
 
 namespace {
-
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
 
 char32_t firstRune(std::string_view s) {
   size_t i = 0;

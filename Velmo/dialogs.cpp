@@ -1,11 +1,10 @@
 // Running dialogs and message boxes over the editing screen.
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
@@ -23,10 +22,6 @@ constexpr std::pair<char32_t, char32_t> kOptionChars[] = {
     {U'π', 'p'}, {U'œ', 'q'}, {U'®', 'r'}, {U'ß', 's'}, {U'†', 't'}, {U'√', 'v'},
     {U'∑', 'w'}, {U'≈', 'x'}, {U'¥', 'y'}, {U'Ω', 'z'},
 };
-
-char32_t lower(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
 
 std::string doubledAmpersands(std::string_view s) {
   std::string out;
@@ -158,7 +153,7 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
     ev.mod = ModAlt;
   }
   if (ev.key == KeyRune && (ev.mod & ModAlt)) {
-    char32_t letter = lower(ev.rune);
+    char32_t letter = lowerRune(ev.rune);
     for (size_t i = 0; i < d.items.size(); ++i) {
       Item& it = *d.items[i];
       if (!it.hasHot(letter)) continue;

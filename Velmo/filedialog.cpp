@@ -1,24 +1,19 @@
 // The Open and Save As file dialog (a name field, the file list, the
 // directory and drive list), file name patterns, and the File menu's Open,
 // Save As and Print.
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/path.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
 namespace {
 
 const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
 
 std::u32string lowered(std::string_view s) {
   std::u32string out = utf32Of(s);

@@ -1,8 +1,6 @@
 // Find, Find Next and Previous, Replace (one match at a time or all at
 // once) and Go To Line. Searches are literal, line by line, and wrap around
 // the text; a match found is shown as a selection.
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <charconv>
 
@@ -16,10 +14,6 @@ namespace velmo {
 namespace {
 
 const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
 
 void matchNotFound(Editor& ed) { ed.msgBox("", {"Match not found"}, kOkHelp); }
 

@@ -1,7 +1,5 @@
 #include "Velmo/menu.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Velmo/dialog.h"
@@ -22,7 +20,7 @@ char32_t hotOf(std::string_view label) {
   std::u32string r = utf32Of(label);
   size_t i = r.find(U'&');
   if (i == std::u32string::npos || i + 1 >= r.size()) return 0;
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r[i + 1])));
+  return lowerRune(r[i + 1]);
 }
 
 std::string plainLabel(std::string_view label) {
