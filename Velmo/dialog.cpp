@@ -1,6 +1,7 @@
 #include "Velmo/dialog.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "Velmo/line.h"
 #include "Velmo/menu.h"
@@ -92,6 +93,31 @@ std::u32string utf32Of(std::string_view s, size_t max) {
     out += c == kNotUtf8 ? U'\uFFFD' : c;
   }
   return out;
+}
+
+std::string doubledAmpersands(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A decimal number of digits only; -1 when the text is not one.
+int64_t decimal(std::string_view s) {
+  int64_t v = 0;
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
+    return -1;
+  }
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
 }
 
 Item* Dialog::find(std::string_view id) const {

@@ -91,9 +91,19 @@ void pickRow(Item& it, int row);
 // The characters of UTF-8 text (at most max); a byte that is not UTF-8
 // becomes U+FFFD.
 std::u32string utf32Of(std::string_view s, size_t max = std::u32string::npos);
+// A label that shows s as it is: each "&" doubled, so none marks a hot
+// letter.
+std::string doubledAmpersands(std::string_view s);
+// A field's text without the spaces and tabs around it.
+std::string_view trimmed(std::string_view s);
+// A decimal number of digits only; -1 when the text is not one.
+int64_t decimal(std::string_view s);
 // Replaces a text field's text (cut to maxLen), wholly selected or not,
 // cursor at its end.
 void setField(Item& it, std::string_view text, bool selected);
+
+// The buttons of a message box that reports a fault.
+inline const std::vector<std::string> kOkHelp = {"OK", "&Help"};
 
 // Appends a row of buttons above the bottom frame; the first is the
 // default.

@@ -23,15 +23,6 @@ constexpr std::pair<char32_t, char32_t> kOptionChars[] = {
     {U'∑', 'w'}, {U'≈', 'x'}, {U'¥', 'y'}, {U'Ω', 'z'},
 };
 
-std::string doubledAmpersands(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
 }  // namespace
 
 Event Editor::altLetter(const Event& ev, const std::vector<char32_t>& hots) const {

@@ -8,7 +8,6 @@ namespace velmo {
 
 namespace {
 
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
 
 }  // namespace
 

@@ -13,8 +13,6 @@ namespace velmo {
 
 namespace {
 
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
 std::u32string lowered(std::string_view s) {
   std::u32string out = utf32Of(s);
   for (char32_t& c : out) c = lowerRune(c);
@@ -50,21 +48,6 @@ std::string cutFront(const std::string& dir, size_t max) {
   std::string out = "...";
   for (size_t k = r.size() - (max - 3); k < r.size(); ++k) appendUtf8(out, r[k]);
   return out;
-}
-
-std::string doubleAmpersands(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
 }
 
 void sortByLowerName(std::vector<std::string>& names) {
@@ -147,7 +130,7 @@ std::string Editor::fileDialog(bool open) {
   addButtons(d, {"OK", "Cancel", "&Help"});
 
   auto refresh = [&] {
-    where.label = doubleAmpersands(cutFront(dir, 60));
+    where.label = doubledAmpersands(cutFront(dir, 60));
     std::vector<std::string> dirs, names;
     if (auto entries = files->readDir(dir)) {
       for (const FileEntry& e : *entries) {
@@ -178,7 +161,7 @@ std::string Editor::fileDialog(bool open) {
   // directory or a drive is entered, a pattern lists what fits it.
   std::string chosen;
   auto accept = [&](std::string_view typed) {
-    std::string t = trimmed(typed);
+    std::string t(trimmed(typed));
     if (t.empty()) return;
     if (t.size() >= 4 && t.starts_with("[-") && t.ends_with("-]")) {
       t = t.substr(2, t.size() - 4) + ":\\";

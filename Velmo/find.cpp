@@ -2,7 +2,6 @@
 // once) and Go To Line. Searches are literal, line by line, and wrap around
 // the text; a match found is shown as a selection.
 #include <algorithm>
-#include <charconv>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
@@ -13,25 +12,7 @@ namespace velmo {
 
 namespace {
 
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
 void matchNotFound(Editor& ed) { ed.msgBox("", {"Match not found"}, kOkHelp); }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// A decimal number of digits only; -1 when the text is not one.
-int64_t decimal(std::string_view s) {
-  int64_t v = 0;
-  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
-    return -1;
-  }
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
 
 }  // namespace
 

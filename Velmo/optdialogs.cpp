@@ -2,7 +2,6 @@
 // Keys (the modern or the WordStar key map). Both keep what they set in the
 // settings file.
 #include <algorithm>
-#include <charconv>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
@@ -15,12 +14,8 @@ std::vector<std::string> colorNames() { return {std::begin(kColorNames), std::en
 
 // The tab stops typed: a decimal number from 1 to 99, else 0.
 int tabStopsOf(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
-  return v >= 1 && v <= 99 ? v : 0;
+  int64_t v = decimal(trimmed(s));
+  return v >= 1 && v <= 99 ? static_cast<int>(v) : 0;
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ void Editor::displayDialog() {
     if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
     tabs = tabStopsOf(d.find("tabs")->textUtf8());
     if (tabs > 0) break;
-    msgBox("", {"Tab Stops must be a number from 1 to 99"}, {"OK", "&Help"});
+    msgBox("", {"Tab Stops must be a number from 1 to 99"}, kOkHelp);
   }
   // The cursor and the anchor stay on their characters when the tab stops
   // change.
