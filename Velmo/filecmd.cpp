@@ -6,11 +6,6 @@
 
 namespace velmo {
 
-namespace {
-
-
-}  // namespace
-
 std::string Editor::describe(const harbex::Error& e) {
   if (e.is(harbex::ErrKind::NotExist)) return "Path not found";
   if (e.is(harbex::ErrKind::Permission)) return "Permission denied";
