@@ -115,10 +115,9 @@ std::optional<MenuStart> menuKey(const harbex::screen::Event& ev) {
   if (ev.key == KeyAltTap) return MenuStart{};
   if ((ev.key == KeyEscape || ev.key == KeyF10) && ev.mod == 0) return MenuStart{};
   if (ev.key != KeyRune || !(ev.mod & ModAlt) || (ev.mod & ModCtrl)) return std::nullopt;
-  char32_t c = ev.rune >= 'A' && ev.rune <= 'Z' ? ev.rune + 32 : ev.rune;
   std::vector<Menu> ms = menus();
   for (size_t i = 0; i < ms.size(); ++i) {
-    if (hotOf(ms[i].label) == c) return MenuStart{static_cast<int>(i), true};
+    if (hotOf(ms[i].label) == lowerRune(ev.rune)) return MenuStart{static_cast<int>(i), true};
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
@@ -13,8 +14,6 @@ using namespace harbex::screen;
 namespace {
 
 constexpr const char* kBarHint = "F1=Help  Enter=Display Menu  Esc=Cancel  Arrow=Next Item";
-
-char32_t lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // Where the menu mode stands, and what it ends with.
 struct MenuState {
@@ -147,7 +146,7 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       default: return;
     }
     if (ev.mod & ModCtrl) return;
-    char32_t c = lowerAscii(ev.rune);
+    char32_t c = lowerRune(ev.rune);
     if (!s.open || (ev.mod & ModAlt)) {
       for (int i = 0; i < n; ++i) {
         if (hotOf(ms[static_cast<size_t>(i)].label) != c) continue;
