@@ -1,6 +1,7 @@
 // The menu mode: the bar and its pull-downs driven by keys and the mouse
 // until an item is chosen or the menus are left.
 #include <algorithm>
+#include <optional>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
@@ -21,9 +22,8 @@ struct MenuState {
   bool open = false;
   int item = 0;
   bool done = false;
-  const MenuItem* run = nullptr;  // the item to run once the menus are closed
-  std::string help;               // the topic F1 asked for
-  bool wantHelp = false;
+  const MenuItem* run = nullptr;    // the item to run once the menus are closed
+  std::optional<std::string> help;  // the topic F1 asked for
 };
 
 }  // namespace
@@ -124,7 +124,6 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       case KeyF1:
         s.help = s.open ? plainLabel(current().items[static_cast<size_t>(s.item)].label)
                         : plainLabel(current().label) + " menu";
-        s.wantHelp = true;
         s.done = true;
         return;
       case KeyUp:
@@ -180,7 +179,7 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       onKey(altLetter(*ev, menuHotkeys(ms, s.menu, s.open)));
     }
   }
-  if (s.wantHelp) helpFor(*this, s.help);
+  if (s.help) helpFor(*this, *s.help);
   if (s.run) choose(*s.run);
   return {};
 }
