@@ -99,10 +99,7 @@ void Editor::drawDialog(const Dialog& d) {
 
 void Editor::putWithin(int x, int y, int w, std::string_view text, int slot) {
   fill(x, y, w, 1, ' ', slot);
-  int cols = ui.cols;
-  ui.cols = std::min(cols, x + w);
-  put(x, y, text, slot);
-  ui.cols = cols;
+  put(x, y, text, slot, x + w);
 }
 
 std::tuple<int, int, bool> Editor::dialogCursor(const Dialog& d) const {
