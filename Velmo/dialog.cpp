@@ -18,12 +18,6 @@ char32_t firstRune(std::string_view s) {
   return s.empty() ? 0 : nextUtf8(s, i);
 }
 
-// Keeps a text field's cursor in its window.
-void followCursor(Item& it) {
-  if (it.cur < it.off) it.off = it.cur;
-  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
-}
-
 }  // namespace
 
 std::vector<char32_t> Item::hots() const {
@@ -110,7 +104,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// A decimal number of digits only; -1 when the text is not one.
 int64_t decimal(std::string_view s) {
   int64_t v = 0;
   if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -175,6 +168,11 @@ Item& Dialog::addList(std::string id, int x, int y, int w, int h, std::vector<st
   it.pick = std::clamp(pick, 0, std::max(static_cast<int>(it.list.size()) - 1, 0));
   it.ltop = std::max(it.pick - h + 1, 0);
   return it;
+}
+
+void followCursor(Item& it) {
+  if (it.cur < it.off) it.off = it.cur;
+  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
 }
 
 void setField(Item& it, std::string_view text, bool selected) {

@@ -98,6 +98,8 @@ std::string doubledAmpersands(std::string_view s);
 std::string_view trimmed(std::string_view s);
 // A decimal number of digits only; -1 when the text is not one.
 int64_t decimal(std::string_view s);
+// Scrolls a text field so that its cursor is in its window.
+void followCursor(Item& it);
 // Replaces a text field's text (cut to maxLen), wholly selected or not,
 // cursor at its end.
 void setField(Item& it, std::string_view text, bool selected);

@@ -124,7 +124,7 @@ void Editor::stepFocus(Dialog& d, int dir) {
     if (it.kind == ItemKind::TextField) {
       it.selAll = true;
       it.cur = static_cast<int>(it.text.size());
-      if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
+      followCursor(it);
     }
     return;
   }
