@@ -55,12 +55,11 @@ struct Item {
 };
 
 struct Dialog {
-  std::string title;
+  std::string title;  // also the Help topic of F1 and the Help button
   int w = 0, h = 0;  // outer size, frame included
   std::vector<std::shared_ptr<Item>> items;  // in focus order
   int focus = 0;
-  std::string ref;   // status line while the dialog runs; empty: the standard hint
-  std::string help;  // the Help topic of F1
+  std::string ref;  // status line while the dialog runs; empty: the standard hint
 
   bool focusOnButton() const;
   std::vector<char32_t> hotkeys() const;

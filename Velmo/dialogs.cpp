@@ -173,7 +173,7 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
     }
     case KeyTab: stepFocus(d, (ev.mod & ModShift) ? -1 : 1); return {"", false};
     case KeyEscape: return {"cancel", true};
-    case KeyF1: helpFor(*this, d.help); return {"", false};
+    case KeyF1: helpFor(*this, d.title); return {"", false};
     default: break;
   }
   if (!focused) return {"", false};
@@ -289,7 +289,7 @@ harbex::Result<ButtonId> Editor::runDialogWithHelp(Dialog& d) {
   for (;;) {
     auto id = runDialog(d);
     if (!id || *id != "help") return id;
-    helpFor(*this, d.help);
+    helpFor(*this, d.title);
   }
 }
 
@@ -311,7 +311,6 @@ ButtonId Editor::msgBox(std::string_view title, const std::vector<std::string>& 
     d.items.push_back(std::move(it));
   }
   addButtons(d, buttons);
-  d.help = std::string(title);
   auto id = runDialog(d);
   return id ? *id : "cancel";
 }

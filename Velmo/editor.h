@@ -268,8 +268,8 @@ class Editor {
   // Dialogs.
 
   harbex::Result<ButtonId> runDialog(Dialog& d);
-  // runDialog, where the Help button shows the dialog's help topic and the
-  // dialog goes on.
+  // runDialog, where the Help button shows the topic of the dialog's title
+  // and the dialog goes on.
   harbex::Result<ButtonId> runDialogWithHelp(Dialog& d);
   ButtonId msgBox(std::string_view title, const std::vector<std::string>& lines,
                   const std::vector<std::string>& buttons);

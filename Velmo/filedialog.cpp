@@ -116,7 +116,6 @@ std::string Editor::fileDialog(bool open) {
   d.title = open ? "Open" : "Save As";
   d.w = 64;
   d.h = open ? 19 : 17;
-  d.help = d.title;
   d.addLabel(1, 1, "File &Name:");
   Item& name = d.addField("name", 14, 1, 46, 255, open ? pattern : std::string(lastPart(file.name)));
   Item& where = d.addLabel(1, 3, "");
@@ -251,7 +250,6 @@ void Editor::cmdPrint() {
   d.title = "Print";
   d.w = 42;
   d.h = 9;
-  d.help = d.title;
   d.addOptions("what", 3, 1, {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1);
   addButtons(d, {"OK", "Cancel", "&Help"});
   if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;

@@ -143,7 +143,6 @@ Dialog Editor::searchBox(std::string_view title, bool withReplace) {
   d.title = std::string(title);
   d.w = 64;
   d.h = withReplace ? 13 : 10;
-  d.help = d.title;
   std::string proposed = wordAt();
   d.addLabel(1, 1, "Find &What:");
   d.addField("what", 14, 1, 46, 127, proposed.empty() ? find.what : proposed);
@@ -211,7 +210,6 @@ void Editor::verify() {
   for (const std::string& b : buttons) total += labelWidth(b) + 7;
   ask.w = std::max(44, total + 4);
   ask.h = 6;
-  ask.help = "Replace";
   ask.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
   addButtons(ask, buttons);
   for (;;) {
@@ -280,7 +278,6 @@ void Editor::gotoDialog() {
   d.title = "Go To Line";
   d.w = 40;
   d.h = 9;
-  d.help = d.title;
   d.addLabel(1, 1, "&Line number:");
   d.addField("line", 16, 1, 10, 9, std::to_string(cy + 1));
   addButtons(d, {"OK", "Cancel", "&Help"});

@@ -25,7 +25,6 @@ void Editor::displayDialog() {
   d.title = "Display";
   d.w = 60;
   d.h = 18;
-  d.help = d.title;
   d.addLabel(2, 1, "Colors");
   d.addLabel(4, 3, "Normal Text");
   d.addLabel(24, 2, "&Foreground");
@@ -66,7 +65,6 @@ void Editor::keysDialog() {
   // Wide enough for the modern map's line inside the frame.
   d.w = 64;
   d.h = 12;
-  d.help = d.title;
   d.addLabel(2, 1, "Shortcut keys");
   d.addOptions("keys", 4, 3,
                {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",
