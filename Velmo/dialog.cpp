@@ -56,10 +56,14 @@ std::vector<char32_t> Dialog::hotkeys() const {
   return out;
 }
 
-void addButtons(Dialog& d, const std::vector<std::string>& labels) {
+int buttonsWidth(const std::vector<std::string>& labels) {
   int total = 0;
   for (const std::string& l : labels) total += labelWidth(l) + 7;
-  int x = (d.w - total + 1) / 2;
+  return total;
+}
+
+void addButtons(Dialog& d, const std::vector<std::string>& labels) {
+  int x = (d.w - buttonsWidth(labels) + 1) / 2;
   bool first = true;
   for (const std::string& l : labels) {
     auto b = std::make_shared<Item>();

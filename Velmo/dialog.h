@@ -106,8 +106,11 @@ void setField(Item& it, std::string_view text, bool selected);
 // The buttons of a message box that reports a fault.
 inline const std::vector<std::string> kOkHelp = {"OK", "&Help"};
 
-// Appends a row of buttons above the bottom frame; the first is the
-// default.
+// Cells a row of buttons takes: each label, its "< " and " >" and the gap
+// after it.
+int buttonsWidth(const std::vector<std::string>& labels);
+// Appends a row of buttons above the bottom frame, centred; the first is
+// the default.
 void addButtons(Dialog& d, const std::vector<std::string>& labels);
 
 // The top-left corner of a dialog on the screen.

@@ -299,9 +299,7 @@ ButtonId Editor::msgBox(std::string_view title, const std::vector<std::string>& 
   d.title = std::string(title);
   int w = labelWidth(doubledAmpersands(title)) + 6;
   for (const std::string& l : lines) w = std::max(w, labelWidth(doubledAmpersands(l)) + 6);
-  int total = 0;
-  for (const std::string& b : buttons) total += labelWidth(b) + 7;
-  d.w = std::max(w, total + 4);
+  d.w = std::max(w, buttonsWidth(buttons) + 4);
   d.h = static_cast<int>(lines.size()) + 6;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto it = std::make_shared<Item>();

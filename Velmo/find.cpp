@@ -206,9 +206,7 @@ void Editor::verify() {
   // 44 columns, or as wide as the buttons need (as a message box is): the
   // four buttons take 49.
   const std::vector<std::string> buttons = {"&Replace", "&Skip", "Cancel", "&Help"};
-  int total = 0;
-  for (const std::string& b : buttons) total += labelWidth(b) + 7;
-  ask.w = std::max(44, total + 4);
+  ask.w = std::max(44, buttonsWidth(buttons) + 4);
   ask.h = 6;
   ask.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
   addButtons(ask, buttons);
