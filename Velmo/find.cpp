@@ -5,7 +5,6 @@
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
-#include "Velmo/menu.h"
 #include "Velmo/width.h"
 
 namespace velmo {
