@@ -1,11 +1,11 @@
 #include "Velmo/dialog.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
+#include <charconv>
 
 #include "Velmo/line.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
@@ -13,19 +13,9 @@ using namespace harbex::screen;
 
 namespace {
 
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
-
 char32_t firstRune(std::string_view s) {
   size_t i = 0;
   return s.empty() ? 0 : nextUtf8(s, i);
-}
-
-// Keeps a text field's cursor in its window.
-void followCursor(Item& it) {
-  if (it.cur < it.off) it.off = it.cur;
-  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
 }
 
 }  // namespace
@@ -66,10 +56,14 @@ std::vector<char32_t> Dialog::hotkeys() const {
   return out;
 }
 
-void addButtons(Dialog& d, const std::vector<std::string>& labels) {
+int buttonsWidth(const std::vector<std::string>& labels) {
   int total = 0;
   for (const std::string& l : labels) total += labelWidth(l) + 7;
-  int x = (d.w - total + 1) / 2;
+  return total;
+}
+
+void addButtons(Dialog& d, const std::vector<std::string>& labels) {
+  int x = (d.w - buttonsWidth(labels) + 1) / 2;
   bool first = true;
   for (const std::string& l : labels) {
     auto b = std::make_shared<Item>();
@@ -97,6 +91,30 @@ std::u32string utf32Of(std::string_view s, size_t max) {
     out += c == kNotUtf8 ? U'\uFFFD' : c;
   }
   return out;
+}
+
+std::string doubledAmpersands(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+int64_t decimal(std::string_view s) {
+  int64_t v = 0;
+  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
+    return -1;
+  }
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
 }
 
 Item* Dialog::find(std::string_view id) const {
@@ -154,6 +172,11 @@ Item& Dialog::addList(std::string id, int x, int y, int w, int h, std::vector<st
   it.pick = std::clamp(pick, 0, std::max(static_cast<int>(it.list.size()) - 1, 0));
   it.ltop = std::max(it.pick - h + 1, 0);
   return it;
+}
+
+void followCursor(Item& it) {
+  if (it.cur < it.off) it.off = it.cur;
+  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
 }
 
 void setField(Item& it, std::string_view text, bool selected) {

@@ -55,12 +55,11 @@ struct Item {
 };
 
 struct Dialog {
-  std::string title;
+  std::string title;  // also the Help topic of F1 and the Help button
   int w = 0, h = 0;  // outer size, frame included
   std::vector<std::shared_ptr<Item>> items;  // in focus order
   int focus = 0;
-  std::string ref;   // status line while the dialog runs; empty: the standard hint
-  std::string help;  // the Help topic of F1
+  std::string ref;  // status line while the dialog runs; empty: the standard hint
 
   bool focusOnButton() const;
   std::vector<char32_t> hotkeys() const;
@@ -91,12 +90,27 @@ void pickRow(Item& it, int row);
 // The characters of UTF-8 text (at most max); a byte that is not UTF-8
 // becomes U+FFFD.
 std::u32string utf32Of(std::string_view s, size_t max = std::u32string::npos);
+// A label that shows s as it is: each "&" doubled, so none marks a hot
+// letter.
+std::string doubledAmpersands(std::string_view s);
+// A field's text without the spaces and tabs around it.
+std::string_view trimmed(std::string_view s);
+// A decimal number of digits only; -1 when the text is not one.
+int64_t decimal(std::string_view s);
+// Scrolls a text field so that its cursor is in its window.
+void followCursor(Item& it);
 // Replaces a text field's text (cut to maxLen), wholly selected or not,
 // cursor at its end.
 void setField(Item& it, std::string_view text, bool selected);
 
-// Appends a row of buttons above the bottom frame; the first is the
-// default.
+// The buttons of a message box that reports a fault.
+inline const std::vector<std::string> kOkHelp = {"OK", "&Help"};
+
+// Cells a row of buttons takes: each label, its "< " and " >" and the gap
+// after it.
+int buttonsWidth(const std::vector<std::string>& labels);
+// Appends a row of buttons above the bottom frame, centred; the first is
+// the default.
 void addButtons(Dialog& d, const std::vector<std::string>& labels);
 
 // The top-left corner of a dialog on the screen.

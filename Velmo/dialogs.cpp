@@ -1,11 +1,10 @@
 // Running dialogs and message boxes over the editing screen.
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
@@ -23,19 +22,6 @@ constexpr std::pair<char32_t, char32_t> kOptionChars[] = {
     {U'π', 'p'}, {U'œ', 'q'}, {U'®', 'r'}, {U'ß', 's'}, {U'†', 't'}, {U'√', 'v'},
     {U'∑', 'w'}, {U'≈', 'x'}, {U'¥', 'y'}, {U'Ω', 'z'},
 };
-
-char32_t lower(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
-
-std::string doubledAmpersands(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -113,10 +99,7 @@ void Editor::drawDialog(const Dialog& d) {
 
 void Editor::putWithin(int x, int y, int w, std::string_view text, int slot) {
   fill(x, y, w, 1, ' ', slot);
-  int cols = ui.cols;
-  ui.cols = std::min(cols, x + w);
-  put(x, y, text, slot);
-  ui.cols = cols;
+  put(x, y, text, slot, x + w);
 }
 
 std::tuple<int, int, bool> Editor::dialogCursor(const Dialog& d) const {
@@ -141,7 +124,7 @@ void Editor::stepFocus(Dialog& d, int dir) {
     if (it.kind == ItemKind::TextField) {
       it.selAll = true;
       it.cur = static_cast<int>(it.text.size());
-      if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
+      followCursor(it);
     }
     return;
   }
@@ -158,7 +141,7 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
     ev.mod = ModAlt;
   }
   if (ev.key == KeyRune && (ev.mod & ModAlt)) {
-    char32_t letter = lower(ev.rune);
+    char32_t letter = lowerRune(ev.rune);
     for (size_t i = 0; i < d.items.size(); ++i) {
       Item& it = *d.items[i];
       if (!it.hasHot(letter)) continue;
@@ -190,7 +173,7 @@ std::pair<ButtonId, bool> Editor::dialogKey(Dialog& d, const Event& event) {
     }
     case KeyTab: stepFocus(d, (ev.mod & ModShift) ? -1 : 1); return {"", false};
     case KeyEscape: return {"cancel", true};
-    case KeyF1: helpFor(*this, d.help); return {"", false};
+    case KeyF1: helpFor(*this, d.title); return {"", false};
     default: break;
   }
   if (!focused) return {"", false};
@@ -306,7 +289,7 @@ harbex::Result<ButtonId> Editor::runDialogWithHelp(Dialog& d) {
   for (;;) {
     auto id = runDialog(d);
     if (!id || *id != "help") return id;
-    helpFor(*this, d.help);
+    helpFor(*this, d.title);
   }
 }
 
@@ -316,9 +299,7 @@ ButtonId Editor::msgBox(std::string_view title, const std::vector<std::string>& 
   d.title = std::string(title);
   int w = labelWidth(doubledAmpersands(title)) + 6;
   for (const std::string& l : lines) w = std::max(w, labelWidth(doubledAmpersands(l)) + 6);
-  int total = 0;
-  for (const std::string& b : buttons) total += labelWidth(b) + 7;
-  d.w = std::max(w, total + 4);
+  d.w = std::max(w, buttonsWidth(buttons) + 4);
   d.h = static_cast<int>(lines.size()) + 6;
   for (size_t i = 0; i < lines.size(); ++i) {
     auto it = std::make_shared<Item>();
@@ -328,7 +309,6 @@ ButtonId Editor::msgBox(std::string_view title, const std::vector<std::string>& 
     d.items.push_back(std::move(it));
   }
   addButtons(d, buttons);
-  d.help = std::string(title);
   auto id = runDialog(d);
   return id ? *id : "cancel";
 }

@@ -44,12 +44,13 @@ void Editor::setCell(int x, int y, char32_t r, int slot) {
   scr->SetCell(x, y, styled(ui.theme, slot, r));
 }
 
-int Editor::put(int x, int y, std::string_view text, int slot) {
+int Editor::put(int x, int y, std::string_view text, int slot, int end) {
+  end = std::min(end, ui.cols);
   eachRune(text, [&](char32_t c) {
-    if (x >= ui.cols) return;
+    if (x >= end) return;
     setCell(x, y, c, slot);
     if (runeWidth(c) == 2) {
-      setCell(x + 1, y, 0, slot);
+      if (x + 1 < end) setCell(x + 1, y, 0, slot);
       x += 2;
     } else {
       x += 1;
@@ -270,10 +271,7 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
                 static_cast<long long>(cx + 1));
   int x = ui.cols - 1 - static_cast<int>(std::string_view(pos).size());
   // On a narrow screen the text gives way to the position.
-  int cols = ui.cols;
-  ui.cols = std::max(x - 2, 1);
-  put(1, y, text, SlotStatus);
-  ui.cols = cols;
+  put(1, y, text, SlotStatus, std::max(x - 2, 1));
   put(x, y, pos, SlotStatus);
   setCell(x - 2, y, U'│', SlotStatus);
 }

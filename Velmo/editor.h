@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -234,7 +235,8 @@ class Editor {
   void drawMenu(const std::vector<Menu>& ms, int i, int item);
   void placeCursor();
   std::string title() const;
-  int put(int x, int y, std::string_view text, int slot);
+  // Text from column x, cut before column end (and the screen's edge).
+  int put(int x, int y, std::string_view text, int slot, int end = INT_MAX);
   void fill(int x, int y, int w, int h, char32_t c, int slot);
   void box(int x, int y, int w, int h, std::string_view title, int frameSlot, int titleSlot);
   void shadow(int x, int y, int w, int h);
@@ -266,8 +268,8 @@ class Editor {
   // Dialogs.
 
   harbex::Result<ButtonId> runDialog(Dialog& d);
-  // runDialog, where the Help button shows the dialog's help topic and the
-  // dialog goes on.
+  // runDialog, where the Help button shows the topic of the dialog's title
+  // and the dialog goes on.
   harbex::Result<ButtonId> runDialogWithHelp(Dialog& d);
   ButtonId msgBox(std::string_view title, const std::vector<std::string>& lines,
                   const std::vector<std::string>& buttons);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Velmo/editor.h"
 #include "Velmo/fakescreen_testing.h"
@@ -46,6 +47,23 @@ struct EditorRig {
     ed->cy = row;
     ed->sel = false;
     return *this;
+  }
+  // Queues events for what reads the screen later (a dialog, a message
+  // box), without handling them now.
+  EditorRig& queue(std::initializer_list<Event> evs) {
+    screen->events.insert(screen->events.end(), evs.begin(), evs.end());
+    return *this;
+  }
+  EditorRig& queueText(std::string_view s) {
+    for (char c : s) screen->events.push_back(RuneEvent(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  // Whether any frame flushed so far showed text (screen->keepFrames on).
+  bool everShown(std::string_view text) const {
+    for (const std::string& f : screen->frames) {
+      if (f.find(text) != std::string::npos) return true;
+    }
+    return false;
   }
   std::string text() const { return ed->text(); }
   std::pair<int64_t, int64_t> cursor() const { return {ed->cx, ed->cy}; }

@@ -6,12 +6,6 @@
 
 namespace velmo {
 
-namespace {
-
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
-}  // namespace
-
 std::string Editor::describe(const harbex::Error& e) {
   if (e.is(harbex::ErrKind::NotExist)) return "Path not found";
   if (e.is(harbex::ErrKind::Permission)) return "Permission denied";

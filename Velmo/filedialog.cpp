@@ -1,24 +1,17 @@
 // The Open and Save As file dialog (a name field, the file list, the
 // directory and drive list), file name patterns, and the File menu's Open,
 // Save As and Print.
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/path.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
 namespace {
-
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
 
 std::u32string lowered(std::string_view s) {
   std::u32string out = utf32Of(s);
@@ -55,21 +48,6 @@ std::string cutFront(const std::string& dir, size_t max) {
   std::string out = "...";
   for (size_t k = r.size() - (max - 3); k < r.size(); ++k) appendUtf8(out, r[k]);
   return out;
-}
-
-std::string doubleAmpersands(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
 }
 
 void sortByLowerName(std::vector<std::string>& names) {
@@ -138,7 +116,6 @@ std::string Editor::fileDialog(bool open) {
   d.title = open ? "Open" : "Save As";
   d.w = 64;
   d.h = open ? 19 : 17;
-  d.help = d.title;
   d.addLabel(1, 1, "File &Name:");
   Item& name = d.addField("name", 14, 1, 46, 255, open ? pattern : std::string(lastPart(file.name)));
   Item& where = d.addLabel(1, 3, "");
@@ -152,7 +129,7 @@ std::string Editor::fileDialog(bool open) {
   addButtons(d, {"OK", "Cancel", "&Help"});
 
   auto refresh = [&] {
-    where.label = doubleAmpersands(cutFront(dir, 60));
+    where.label = doubledAmpersands(cutFront(dir, 60));
     std::vector<std::string> dirs, names;
     if (auto entries = files->readDir(dir)) {
       for (const FileEntry& e : *entries) {
@@ -183,7 +160,7 @@ std::string Editor::fileDialog(bool open) {
   // directory or a drive is entered, a pattern lists what fits it.
   std::string chosen;
   auto accept = [&](std::string_view typed) {
-    std::string t = trimmed(typed);
+    std::string t(trimmed(typed));
     if (t.empty()) return;
     if (t.size() >= 4 && t.starts_with("[-") && t.ends_with("-]")) {
       t = t.substr(2, t.size() - 4) + ":\\";
@@ -273,7 +250,6 @@ void Editor::cmdPrint() {
   d.title = "Print";
   d.w = 42;
   d.h = 9;
-  d.help = d.title;
   d.addOptions("what", 3, 1, {"&Selected Text Only", "&Complete Document"}, hasSel() ? 0 : 1);
   addButtons(d, {"OK", "Cancel", "&Help"});
   if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;

@@ -53,12 +53,6 @@ class FileDialogTest : public ::testing::Test {
     rig->screen->keepFrames = true;
   }
 
-  void queue(std::initializer_list<Event> evs) {
-    for (const Event& ev : evs) rig->screen->events.push_back(ev);
-  }
-  void type(std::string_view s) {
-    for (char c : s) queue({RuneEvent(static_cast<char32_t>(c))});
-  }
   // The last frame flushed.
   std::string lastFrame() const {
     return rig->screen->frames.empty() ? "" : rig->screen->frames.back();
@@ -69,10 +63,10 @@ class FileDialogTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogTest, ListsByPatternEntersDirectoriesAndOpens) {
-  type("*.TXT");
-  queue({key(KeyEnter)});
-  type("sub");
-  queue({key(KeyEnter), key(KeyEscape)});
+  rig->queueText("*.TXT");
+  rig->queue({key(KeyEnter)});
+  rig->queueText("sub");
+  rig->queue({key(KeyEnter), key(KeyEscape)});
   EXPECT_EQ(rig->ed->fileDialog(true), "");
   const auto& frames = rig->screen->frames;
   // Shown: the first frame lists everything; then *.txt files in any case;
@@ -98,7 +92,7 @@ TEST_F(FileDialogTest, ListsByPatternEntersDirectoriesAndOpens) {
   EXPECT_EQ(rig->ed->file.dir, "") << "a cancelled dialog keeps nothing";
 
   // The file list: moving the highlight names the file; Enter opens it.
-  queue({alt('f'), key(KeyDown), key(KeyEnter)});
+  rig->queue({alt('f'), key(KeyDown), key(KeyEnter)});
   rig->ed->cmdOpen();
   EXPECT_EQ(rig->ed->file.name, "/d/b.TXT");
   EXPECT_EQ(rig->text(), "bee");
@@ -109,9 +103,9 @@ TEST_F(FileDialogTest, DirsListTakesDotDotAndStaysOpen) {
   rig->ed->file.dir = "/d/sub";
   rig->ed->file.pattern = "*.txt";
   // Dirs/Drives: ".." first; Enter moves up and keeps the dialog open.
-  queue({alt('d'), key(KeyEnter), alt('n')});
-  type("c.md");
-  queue({key(KeyEnter)});
+  rig->queue({alt('d'), key(KeyEnter), alt('n')});
+  rig->queueText("c.md");
+  rig->queue({key(KeyEnter)});
   EXPECT_EQ(rig->ed->fileDialog(true), "/d/c.md");
   EXPECT_EQ(rig->ed->file.dir, "/d");
   EXPECT_EQ(rig->ed->file.pattern, "*.txt");
@@ -134,15 +128,11 @@ TEST_F(FileDialogTest, SaveAsAsksBeforeReplacingAFile) {
   for (const Case& c : cases) {
     rig->screen->frames.clear();
     rig->ed->file.name = "";
-    type(c.name);
-    queue({key(KeyEnter)});
-    type(c.answer);
+    rig->queueText(c.name);
+    rig->queue({key(KeyEnter)});
+    rig->queueText(c.answer);
     rig->ed->cmdSaveAs();
-    bool asked = false;
-    for (const std::string& f : rig->screen->frames) {
-      if (f.find("File already exists. Overwrite?") != std::string::npos) asked = true;
-    }
-    EXPECT_EQ(asked, c.asked) << c.name;
+    EXPECT_EQ(rig->everShown("File already exists. Overwrite?"), c.asked) << c.name;
     EXPECT_EQ(fs->contents(std::string("/d/") + c.name), c.want) << c.name;
   }
 }
@@ -159,8 +149,8 @@ TEST_F(FileDialogTest, OpenSaysWhyAFileCannotBeRead) {
   };
   for (const Case& c : cases) {
     rig->screen->frames.clear();
-    type(c.typed);
-    queue({key(KeyEnter)});
+    rig->queueText(c.typed);
+    rig->queue({key(KeyEnter)});
     rig->ed->cmdOpen();
     EXPECT_NE(lastFrame().find(c.message), std::string::npos) << c.typed;
     EXPECT_EQ(rig->ed->file.name, "") << c.typed;
@@ -177,18 +167,18 @@ TEST_F(FileDialogTest, PrintSaysThereIsNoPrinter) {
     bool fail = false;
   };
   rig->ed->setText("one two");
-  queue({key(KeyEnter)});
+  rig->queue({key(KeyEnter)});
   rig->press({ctrl('p')});
   EXPECT_NE(lastFrame().find("no printer is set up"), std::string::npos);
 
   auto printer = std::make_shared<Printed>();
   rig->ed->opts.printer = printer;
   rig->ed->move(3, 0, true);  // "one" selected: Selected Text Only is proposed
-  queue({key(KeyEnter)});
+  rig->queue({key(KeyEnter)});
   rig->press({ctrl('p')});
   EXPECT_EQ(printer->got, "one");
   printer->fail = true;
-  queue({alt('c'), key(KeyEnter)});
+  rig->queue({alt('c'), key(KeyEnter)});
   rig->press({ctrl('p')});
   EXPECT_EQ(printer->got, "one two");
   EXPECT_NE(lastFrame().find("Printing failed: out of paper"), std::string::npos);

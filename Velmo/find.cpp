@@ -1,43 +1,17 @@
 // Find, Find Next and Previous, Replace (one match at a time or all at
 // once) and Go To Line. Searches are literal, line by line, and wrap around
 // the text; a match found is shown as a selection.
-#include <utf8proc.h>
-
 #include <algorithm>
-#include <charconv>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
-#include "Velmo/menu.h"
 #include "Velmo/width.h"
 
 namespace velmo {
 
 namespace {
 
-const std::vector<std::string> kOkHelp = {"OK", "&Help"};
-
-char32_t lowerRune(char32_t c) {
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
-
 void matchNotFound(Editor& ed) { ed.msgBox("", {"Match not found"}, kOkHelp); }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// A decimal number of digits only; -1 when the text is not one.
-int64_t decimal(std::string_view s) {
-  int64_t v = 0;
-  if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos) {
-    return -1;
-  }
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
 
 }  // namespace
 
@@ -168,7 +142,6 @@ Dialog Editor::searchBox(std::string_view title, bool withReplace) {
   d.title = std::string(title);
   d.w = 64;
   d.h = withReplace ? 13 : 10;
-  d.help = d.title;
   std::string proposed = wordAt();
   d.addLabel(1, 1, "Find &What:");
   d.addField("what", 14, 1, 46, 127, proposed.empty() ? find.what : proposed);
@@ -232,11 +205,8 @@ void Editor::verify() {
   // 44 columns, or as wide as the buttons need (as a message box is): the
   // four buttons take 49.
   const std::vector<std::string> buttons = {"&Replace", "&Skip", "Cancel", "&Help"};
-  int total = 0;
-  for (const std::string& b : buttons) total += labelWidth(b) + 7;
-  ask.w = std::max(44, total + 4);
+  ask.w = std::max(44, buttonsWidth(buttons) + 4);
   ask.h = 6;
-  ask.help = "Replace";
   ask.ref = "F1=Help  Enter=Execute  Esc=Cancel  Tab=Next Field";
   addButtons(ask, buttons);
   for (;;) {
@@ -305,7 +275,6 @@ void Editor::gotoDialog() {
   d.title = "Go To Line";
   d.w = 40;
   d.h = 9;
-  d.help = d.title;
   d.addLabel(1, 1, "&Line number:");
   d.addField("line", 16, 1, 10, 9, std::to_string(cy + 1));
   addButtons(d, {"OK", "Cancel", "&Help"});

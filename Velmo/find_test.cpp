@@ -21,20 +21,8 @@ std::tuple<int64_t, int64_t, int64_t> selected(const Editor& ed) {
   return {ed.cy, std::min(ed.ax, ed.cx), std::max(ed.ax, ed.cx)};
 }
 
-void queue(EditorRig& rig, std::initializer_list<Event> evs) {
-  for (const Event& ev : evs) rig.screen->events.push_back(ev);
-}
-
 bool showsOnScreen(EditorRig& rig, std::string_view text) {
   return rig.screen->screenText().find(text) != std::string::npos;
-}
-
-// Whether any frame flushed so far showed the text.
-bool shown(EditorRig& rig, std::string_view text) {
-  for (const std::string& f : rig.screen->frames) {
-    if (f.find(text) != std::string::npos) return true;
-  }
-  return false;
 }
 
 struct SearchCase {
@@ -71,7 +59,7 @@ TEST(SearchTest, FindsTheNextOrPreviousMatch) {
     EditorRig rig(c.text, {}, 80, 25);
     rig.ed->find = {c.pattern, "", c.matchCase, c.wholeWord, true};
     rig.at(c.col, c.row);
-    queue(rig, {key(KeyEscape)});  // a "Match not found" box
+    rig.queue({key(KeyEscape)});  // a "Match not found" box
     rig.press({key(KeyF3, c.backwards ? ModShift : 0)});
     EXPECT_EQ(selected(*rig.ed), c.want) << c.what;
   }
@@ -94,7 +82,7 @@ TEST(SearchTest, F3AgainWrapsAndStartsFromTheWordAtTheCursor) {
 
 TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
   EditorRig rig("Cat cat concatenate cat", {}, 80, 25);
-  queue(rig, {RuneEvent('c'), RuneEvent('a'), RuneEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
+  rig.queue({RuneEvent('c'), RuneEvent('a'), RuneEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
   rig.press({ctrl('f')});
   EXPECT_TRUE(rig.ed->find.matchCase);
   EXPECT_TRUE(rig.ed->find.wholeWord);
@@ -103,7 +91,7 @@ TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
   EXPECT_EQ(selected(*rig.ed), std::make_tuple(0, 20, 23));
 
   // The dialog proposes the selected text; Esc changes nothing.
-  queue(rig, {key(KeyEscape)});
+  rig.queue({key(KeyEscape)});
   rig.press({ctrl('f')});
   EXPECT_EQ(rig.ed->find.what, "cat");
   EXPECT_TRUE(showsOnScreen(rig, "Find What:"));
@@ -111,15 +99,15 @@ TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
 
 TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
   EditorRig rig("aaa\nbab", {}, 80, 25);
-  queue(rig, {RuneEvent('a'), key(KeyTab), RuneEvent('a'), RuneEvent('a'), alt('a'),
-              key(KeyEnter)});
+  rig.queue({RuneEvent('a'), key(KeyTab), RuneEvent('a'), RuneEvent('a'), alt('a'),
+             key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "aaaaaa\nbaab");
   EXPECT_TRUE(showsOnScreen(rig, "Change complete"));
   rig.press({ctrl('z')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
 
-  queue(rig, {RuneEvent('z'), alt('a'), key(KeyEnter)});
+  rig.queue({RuneEvent('z'), alt('a'), key(KeyEnter)});
   rig.press({ctrl('h')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
   EXPECT_TRUE(showsOnScreen(rig, "Match not found"));
@@ -143,8 +131,8 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     EditorRig rig("x a\na a\n", {}, 80, 25);
     rig.ed->find = {"a", "bb", false, false, true};
     rig.at(c.col, c.row);
-    for (char32_t a : c.answers) queue(rig, {a ? RuneEvent(a) : key(KeyEscape)});
-    if (c.complete) queue(rig, {key(KeyEnter)});
+    for (char32_t a : c.answers) rig.queue({a ? RuneEvent(a) : key(KeyEscape)});
+    if (c.complete) rig.queue({key(KeyEnter)});
     rig.ed->verify();
     EXPECT_EQ(rig.text(), c.want) << c.what;
     EXPECT_EQ(showsOnScreen(rig, "Change complete"), c.complete) << c.what;
@@ -155,8 +143,8 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
 
 TEST(ReplaceTest, AVerifyRunIsOneUndoStep) {
   EditorRig rig("a a\nx a", {}, 80, 25);
-  queue(rig, {RuneEvent('a'), key(KeyTab), RuneEvent('b'), alt('v'), RuneEvent('r'),
-              RuneEvent('s'), RuneEvent('r'), key(KeyEnter)});
+  rig.queue({RuneEvent('a'), key(KeyTab), RuneEvent('b'), alt('v'), RuneEvent('r'),
+             RuneEvent('s'), RuneEvent('r'), key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "b a\nx b");
   EXPECT_TRUE(rig.screen->events.empty());
@@ -187,7 +175,7 @@ TEST(SearchKeysTest, EachMapReachesTheDialogs) {
     rig.ed->settings.keys = c.map;
     rig.screen->keepFrames = true;
     for (const Event& ev : c.keys) rig.press({ev});
-    EXPECT_TRUE(shown(rig, c.shows)) << c.shows;
+    EXPECT_TRUE(rig.everShown(c.shows)) << c.shows;
   }
 }
 
@@ -205,14 +193,14 @@ TEST(GoToLineTest, MovesOrSaysTheRange) {
     EditorRig rig("one\ntwo\nthree", {}, 80, 25);
     rig.screen->keepFrames = true;
     rig.at(2, 0);
-    queue(rig, {key(KeyBackspace)});
-    for (const char* p = c.typed; *p; ++p) queue(rig, {RuneEvent(static_cast<char32_t>(*p))});
-    queue(rig, {key(KeyEnter)});
-    if (c.complains) queue(rig, {key(KeyEnter), key(KeyEscape)});  // the box, then Cancel
+    rig.queue({key(KeyBackspace)});
+    rig.queueText(c.typed);
+    rig.queue({key(KeyEnter)});
+    if (c.complains) rig.queue({key(KeyEnter), key(KeyEscape)});  // the box, then Cancel
     rig.press({ctrl('g')});
     auto want = c.complains ? std::pair<int64_t, int64_t>(2, 0) : std::pair<int64_t, int64_t>(0, c.row);
     EXPECT_EQ(rig.cursor(), want) << c.typed;
-    EXPECT_EQ(shown(rig, "Line number must be from 1 to 3"), c.complains) << c.typed;
+    EXPECT_EQ(rig.everShown("Line number must be from 1 to 3"), c.complains) << c.typed;
     EXPECT_TRUE(rig.screen->events.empty()) << c.typed;
   }
 }

@@ -28,20 +28,18 @@ void drawHelp(Editor& ed, const HelpView& v) {
   int cols = ed.ui.cols, rows = ed.ui.rows;
   ed.fill(0, 1, cols, rows - 2, ' ', SlotHelp);
   ed.box(0, 1, cols, rows - 2, "HELP: " + v.title, SlotHelp, SlotTitle);
-  int width = cols - 3;  // columns 2 to cols - 2
+  int end = cols - 1;  // the text fills columns 2 to cols - 2
   for (int y = 2; y <= rows - 3; ++y) {
     int i = v.top + y - 2;
     if (i >= static_cast<int>(v.lines.size())) break;
-    ed.put(2, y, std::string_view(v.lines[static_cast<size_t>(i)]).substr(0, static_cast<size_t>(width)),
-           SlotHelp);
+    ed.put(2, y, v.lines[static_cast<size_t>(i)], SlotHelp, end);
   }
   for (size_t k = 0; k < v.refs.size(); ++k) {
     const HelpLink& l = v.refs[k];
     int y = l.y - v.top + 2;
-    if (y < 2 || y > rows - 3 || l.x0 >= width) continue;
-    std::string shown = "<" + l.name + ">";
-    shown.resize(std::min<size_t>(shown.size(), static_cast<size_t>(width - l.x0)));
-    ed.put(l.x0 + 2, y, shown, static_cast<int>(k) == v.sel ? SlotHelpLinkLit : SlotHelpLink);
+    if (y < 2 || y > rows - 3) continue;
+    ed.put(l.x0 + 2, y, "<" + l.name + ">", static_cast<int>(k) == v.sel ? SlotHelpLinkLit : SlotHelpLink,
+           end);
   }
 }
 

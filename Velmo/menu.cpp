@@ -1,9 +1,8 @@
 #include "Velmo/menu.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
+#include "Velmo/dialog.h"
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/width.h"
@@ -15,23 +14,13 @@ namespace {
 bool always(const Editor&) { return true; }
 bool selection(const Editor& e) { return e.hasSel(); }
 
-// The characters of UTF-8 text, invalid bytes as U+FFFD.
-std::u32string runesOf(std::string_view s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = nextUtf8(s, i);
-    out += c == kNotUtf8 ? U'\uFFFD' : c;
-  }
-  return out;
-}
-
 }  // namespace
 
 char32_t hotOf(std::string_view label) {
-  std::u32string r = runesOf(label);
+  std::u32string r = utf32Of(label);
   size_t i = r.find(U'&');
   if (i == std::u32string::npos || i + 1 >= r.size()) return 0;
-  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r[i + 1])));
+  return lowerRune(r[i + 1]);
 }
 
 std::string plainLabel(std::string_view label) {
@@ -50,7 +39,7 @@ std::string plainLabel(std::string_view label) {
 
 int labelWidth(std::string_view label) {
   int w = 0;
-  for (char32_t c : runesOf(plainLabel(label))) w += runeWidth(c);
+  for (char32_t c : utf32Of(plainLabel(label))) w += runeWidth(c);
   return w;
 }
 
@@ -126,10 +115,9 @@ std::optional<MenuStart> menuKey(const harbex::screen::Event& ev) {
   if (ev.key == KeyAltTap) return MenuStart{};
   if ((ev.key == KeyEscape || ev.key == KeyF10) && ev.mod == 0) return MenuStart{};
   if (ev.key != KeyRune || !(ev.mod & ModAlt) || (ev.mod & ModCtrl)) return std::nullopt;
-  char32_t c = ev.rune >= 'A' && ev.rune <= 'Z' ? ev.rune + 32 : ev.rune;
   std::vector<Menu> ms = menus();
   for (size_t i = 0; i < ms.size(); ++i) {
-    if (hotOf(ms[i].label) == c) return MenuStart{static_cast<int>(i), true};
+    if (hotOf(ms[i].label) == lowerRune(ev.rune)) return MenuStart{static_cast<int>(i), true};
   }
   return std::nullopt;
 }

@@ -1,10 +1,12 @@
 // The menu mode: the bar and its pull-downs driven by keys and the mouse
 // until an item is chosen or the menus are left.
 #include <algorithm>
+#include <optional>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/menu.h"
+#include "Velmo/width.h"
 
 namespace velmo {
 
@@ -14,17 +16,14 @@ namespace {
 
 constexpr const char* kBarHint = "F1=Help  Enter=Display Menu  Esc=Cancel  Arrow=Next Item";
 
-char32_t lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 // Where the menu mode stands, and what it ends with.
 struct MenuState {
   int menu = 0;
   bool open = false;
   int item = 0;
   bool done = false;
-  const MenuItem* run = nullptr;  // the item to run once the menus are closed
-  std::string help;               // the topic F1 asked for
-  bool wantHelp = false;
+  const MenuItem* run = nullptr;    // the item to run once the menus are closed
+  std::optional<std::string> help;  // the topic F1 asked for
 };
 
 }  // namespace
@@ -125,7 +124,6 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       case KeyF1:
         s.help = s.open ? plainLabel(current().items[static_cast<size_t>(s.item)].label)
                         : plainLabel(current().label) + " menu";
-        s.wantHelp = true;
         s.done = true;
         return;
       case KeyUp:
@@ -147,7 +145,7 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       default: return;
     }
     if (ev.mod & ModCtrl) return;
-    char32_t c = lowerAscii(ev.rune);
+    char32_t c = lowerRune(ev.rune);
     if (!s.open || (ev.mod & ModAlt)) {
       for (int i = 0; i < n; ++i) {
         if (hotOf(ms[static_cast<size_t>(i)].label) != c) continue;
@@ -181,7 +179,7 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
       onKey(altLetter(*ev, menuHotkeys(ms, s.menu, s.open)));
     }
   }
-  if (s.wantHelp) helpFor(*this, s.help);
+  if (s.help) helpFor(*this, *s.help);
   if (s.run) choose(*s.run);
   return {};
 }

@@ -2,7 +2,6 @@
 // Keys (the modern or the WordStar key map). Both keep what they set in the
 // settings file.
 #include <algorithm>
-#include <charconv>
 
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
@@ -15,12 +14,8 @@ std::vector<std::string> colorNames() { return {std::begin(kColorNames), std::en
 
 // The tab stops typed: a decimal number from 1 to 99, else 0.
 int tabStopsOf(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return 0;
-  return v >= 1 && v <= 99 ? v : 0;
+  int64_t v = decimal(trimmed(s));
+  return v >= 1 && v <= 99 ? static_cast<int>(v) : 0;
 }
 
 }  // namespace
@@ -30,7 +25,6 @@ void Editor::displayDialog() {
   d.title = "Display";
   d.w = 60;
   d.h = 18;
-  d.help = d.title;
   d.addLabel(2, 1, "Colors");
   d.addLabel(4, 3, "Normal Text");
   d.addLabel(24, 2, "&Foreground");
@@ -47,7 +41,7 @@ void Editor::displayDialog() {
     if (auto id = runDialogWithHelp(d); !id || *id != "ok") return;
     tabs = tabStopsOf(d.find("tabs")->textUtf8());
     if (tabs > 0) break;
-    msgBox("", {"Tab Stops must be a number from 1 to 99"}, {"OK", "&Help"});
+    msgBox("", {"Tab Stops must be a number from 1 to 99"}, kOkHelp);
   }
   // The cursor and the anchor stay on their characters when the tab stops
   // change.
@@ -71,7 +65,6 @@ void Editor::keysDialog() {
   // Wide enough for the modern map's line inside the frame.
   d.w = 64;
   d.h = 12;
-  d.help = d.title;
   d.addLabel(2, 1, "Shortcut keys");
   d.addOptions("keys", 4, 3,
                {"&Modern: Ctrl+N, Ctrl+S, Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V",

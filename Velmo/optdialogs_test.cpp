@@ -33,15 +33,6 @@ class OptionsDialogTest : public ::testing::Test {
     rig = std::make_unique<EditorRig>("a\tb", opts, 80, 25);
     rig->screen->keepFrames = true;
   }
-  void queue(std::initializer_list<Event> evs) {
-    for (const Event& ev : evs) rig->screen->events.push_back(ev);
-  }
-  bool everShown(std::string_view text) const {
-    for (const std::string& f : rig->screen->frames) {
-      if (f.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
 
   std::shared_ptr<MemoryConfig> config = std::make_shared<MemoryConfig>();
   std::unique_ptr<EditorRig> rig;
@@ -52,8 +43,8 @@ TEST_F(OptionsDialogTest, DisplayChangesAndSavesTheSettings) {
   ed.move(8, 0, false);  // on the b, after the tab
   // Foreground: Yellow (typed y); Background: Black (Home); scroll bars off;
   // tab stops 4.
-  queue({alt('f'), RuneEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), RuneEvent('4'),
-         key(KeyEnter)});
+  rig->queue({alt('f'), RuneEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), RuneEvent('4'),
+              key(KeyEnter)});
   ed.displayDialog();
   EXPECT_EQ(config->data,
             "[Velmo]\nTextColor=14\nBackColor=0\nScrollBars=0\nTabStops=4\nKeys=modern\n");
@@ -68,31 +59,31 @@ TEST_F(OptionsDialogTest, DisplayWantsTabStopsFrom1To99) {
   for (const char* typed : {"0", "", "x"}) {
     config->data.clear();
     rig->screen->frames.clear();
-    queue({alt('t')});
-    for (const char* p = typed; *p; ++p) queue({RuneEvent(static_cast<char32_t>(*p))});
-    if (!*typed) queue({key(KeyBackspace)});
-    queue({key(KeyEnter), key(KeyEnter), key(KeyEscape)});  // the box's OK, then Cancel
+    rig->queue({alt('t')});
+    rig->queueText(typed);
+    if (!*typed) rig->queue({key(KeyBackspace)});
+    rig->queue({key(KeyEnter), key(KeyEnter), key(KeyEscape)});  // the box's OK, then Cancel
     rig->ed->displayDialog();
-    EXPECT_TRUE(everShown("Tab Stops must be a number from 1 to 99")) << typed;
+    EXPECT_TRUE(rig->everShown("Tab Stops must be a number from 1 to 99")) << typed;
     EXPECT_EQ(config->saves, 0) << typed;
     EXPECT_EQ(rig->ed->tabStop, 8) << typed;
   }
   // The list starts scrolled to the colour in use.
   rig->ed->settings.text = 14;
   rig->screen->frames.clear();
-  queue({key(KeyEscape)});
+  rig->queue({key(KeyEscape)});
   rig->ed->displayDialog();
-  EXPECT_TRUE(everShown("Yellow"));
-  EXPECT_TRUE(everShown("BrGreen"));
+  EXPECT_TRUE(rig->everShown("Yellow"));
+  EXPECT_TRUE(rig->everShown("BrGreen"));
 }
 
 TEST_F(OptionsDialogTest, KeysChoosesTheKeyMapAndSavesIt) {
-  queue({alt('w'), key(KeyEnter)});
+  rig->queue({alt('w'), key(KeyEnter)});
   rig->ed->keysDialog();
   EXPECT_EQ(rig->ed->settings.keys, KeyMode::WordStar);
   EXPECT_EQ(config->data,
             "[Velmo]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=wordstar\n");
-  queue({alt('m'), key(KeyEscape)});
+  rig->queue({alt('m'), key(KeyEscape)});
   rig->ed->keysDialog();
   EXPECT_EQ(rig->ed->settings.keys, KeyMode::WordStar) << "Cancel keeps the map";
   EXPECT_EQ(config->saves, 1);

@@ -107,7 +107,7 @@ void Editor::offerRecovery() {
     if (store) (void)store->discardRecovery(file.name, rec.identity);
     rec.offered = false;
   } else if (id == "yes") {
-    if (auto st = loadRecovery(); !st) msgBox("", {describe(st.error())}, {"OK", "&Help"});
+    if (auto st = loadRecovery(); !st) msgBox("", {describe(st.error())}, kOkHelp);
   } else {
     // The copy stays for next time; this session keeps copies of its own.
     rec.offered = false;

@@ -1,5 +1,5 @@
-// Display widths of characters and the word-character test that the
-// cursor motions use.
+// Display widths of characters, the word-character test that the cursor
+// motions use, and the lower case that searches and hot letters compare.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,8 @@ inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
 
 // Letters, decimal digits and "_" make words; everything else separates.
 using harbex::term::isWordChar;
+
+// The lower-case form of c (c itself when it has none).
+char32_t lowerRune(char32_t c);
 
 }  // namespace velmo

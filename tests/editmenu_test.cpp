@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +28,7 @@ class EditMenuE2E : public testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     home = dir.path() + "/home";
     std::filesystem::create_directory(home);
-    write("f.txt", "one\ntwo\n");
+    dir.write("f.txt", "one\ntwo\n");
   }
 
   std::unique_ptr<TmuxSession> edit(const std::string& args, const std::string& ready = kReady) {
@@ -46,17 +44,7 @@ class EditMenuE2E : public testing::Test {
     return t;
   }
 
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir.path() + "/" + name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  // The recovery copies, as paths.
+  // The recovery copies, as full paths (which dir.read takes as they are).
   std::string copies() { return home + "/.local/state/velmo"; }
   std::vector<std::string> copyFiles() {
     std::vector<std::string> out;
@@ -69,7 +57,7 @@ class EditMenuE2E : public testing::Test {
   bool waitCopy(TmuxSession& t, const std::string& text) {
     return t.waitUntil([&] {
       for (const std::string& f : copyFiles()) {
-        if (read(f).find(text) != std::string::npos) return true;
+        if (dir.read(f).find(text) != std::string::npos) return true;
       }
       return false;
     });
@@ -113,7 +101,7 @@ TEST_F(EditMenuE2E, MenusByKeyboard) {
   ASSERT_TRUE(t->waitFor("Loaded file is not saved. Save it now?")) << t->screen();
   t->type("n");
   ASSERT_TRUE(t->waitExit()) << t->screen();
-  EXPECT_EQ(read(dir.path() + "/f.txt"), "one\ntwo\n");
+  EXPECT_EQ(dir.read("f.txt"), "one\ntwo\n");
 }
 
 // Each menu opens by Alt and its letter, by F10 and the arrows, and by a
@@ -253,7 +241,7 @@ TEST_F(EditMenuE2E, AHangUpLeavesACopyThatIsOffered) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(copies().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_NE(read(files[0]).find("xyzone\ntwo\n"), std::string::npos);
+  EXPECT_NE(dir.read(files[0]).find("xyzone\ntwo\n"), std::string::npos);
 
   // No: the copy goes, the file stays as it was.
   t = edit("f.txt", "Changes from an earlier session were not saved.");
@@ -272,7 +260,7 @@ TEST_F(EditMenuE2E, AHangUpLeavesACopyThatIsOffered) {
   t->type("y");
   ASSERT_TRUE(waitLine(*t, 0, "qone")) << t->screen();
   t->keys({"C-s"});
-  ASSERT_TRUE(t->waitUntil([&] { return read(dir.path() + "/f.txt") == "qone\ntwo\n"; }));
+  ASSERT_TRUE(t->waitUntil([&] { return dir.read("f.txt") == "qone\ntwo\n"; }));
   t->keys({"C-q"});
   ASSERT_TRUE(t->waitExit()) << t->screen();
   EXPECT_TRUE(copyFiles().empty());
@@ -296,7 +284,7 @@ TEST_F(EditMenuE2E, TwoSessionsKeepTheirOwnCopies) {
   b->type("n");
   ASSERT_TRUE(b->waitExit()) << b->screen();
   ASSERT_EQ(copyFiles().size(), 1u);
-  EXPECT_NE(read(copyFiles()[0]).find("aone"), std::string::npos);
+  EXPECT_NE(dir.read(copyFiles()[0]).find("aone"), std::string::npos);
   a->keys({"C-q"});
   ASSERT_TRUE(a->waitFor("Loaded file is not saved. Save it now?")) << a->screen();
   a->type("n");
