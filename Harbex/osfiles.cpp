@@ -33,20 +33,6 @@ void waitReady(int fd, short events) {
   }
 }
 
-std::string baseName(const std::string& path) {
-  if (path.empty()) return ".";
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "/";
-  size_t start = path.rfind('/', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return path.substr(start, end + 1 - start);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 Time timeOf(const timespec& ts) {
   auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
   return Time(std::chrono::duration_cast<Time::duration>(d));
@@ -68,7 +54,7 @@ timespec timespecOf(Time t) {
 
 FileInfo infoOf(const std::string& path, const struct stat& st) {
   FileInfo fi;
-  fi.name = baseName(path);
+  fi.name = hostBaseName(path);
   fi.size = static_cast<std::int64_t>(st.st_size);
   fi.mode = fileModeOf(st.st_mode);
   fi.modTime = timeOf(st.st_mtim);
@@ -331,18 +317,9 @@ bool OSFile::isRegular() {
   return regular_ == 1;
 }
 
-Result<size_t> OSFile::readThrough(char* buf, size_t len, char delim) {
-  if (fd_ < 0) return makeError("file already closed");
-  if (len == 0 || !isRegular()) return read(buf, len == 0 ? 0 : 1);
-  auto n = read(buf, len);
-  if (!n || *n == 0) return n;
-  const void* hit = std::memchr(buf, delim, *n);
-  if (!hit) return n;
-  size_t through = static_cast<size_t>(static_cast<const char*>(hit) - buf) + 1;
-  if (through < *n && ::lseek(fd_, -static_cast<off_t>(*n - through), SEEK_CUR) < 0) {
-    return osError(errno);
-  }
-  return through;
+Status OSFile::seekBack(size_t n) {
+  if (::lseek(fd_, -static_cast<off_t>(n), SEEK_CUR) < 0) return osError(errno);
+  return {};
 }
 
 Result<size_t> OSFile::write(std::string_view data) {
@@ -431,11 +408,6 @@ void openClosedStdStreams() {
   }
 }
 
-StdStreams stdStreams() {
-  return {std::make_shared<OSFile>(0, false, true), std::make_shared<OSFile>(1, false),
-          std::make_shared<OSFile>(2, false)};
-}
-
 bool isTerminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
 
 Result<std::shared_ptr<File>> openControllingTerminal() {
@@ -489,7 +461,7 @@ Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return osError(errno);
   auto entries = readEntries(fd, [&path](const std::string& name) {
-    return [full = joinPath(path, name)] { return statWith(full, false); };
+    return [full = hostJoin(path, name)] { return statWith(full, false); };
   });
   ::close(fd);
   return entries;

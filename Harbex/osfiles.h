@@ -54,6 +54,8 @@ class OSFile : public File {
  private:
   Result<size_t> readWaiting(char* buf, size_t len);
   bool isRegular();
+  // Moves the offset n bytes back (what readThrough read past its delimiter).
+  Status seekBack(size_t n);
 
   int fd_;
   bool owned_;
@@ -82,6 +84,11 @@ bool isTerminal(int fd);
 // has none, or when it is not in the terminal's foreground (a question there
 // would stop it).
 Result<std::shared_ptr<File>> openControllingTerminal();
+
+// The last element of a host path ("/" for the root, "." for an empty path),
+// and a name joined to a directory with one "/".
+std::string hostBaseName(const std::string& path);
+std::string hostJoin(const std::string& dir, const std::string& name);
 
 // The mode word for a stat mode.
 FileMode fileModeOf(unsigned stMode);

@@ -25,20 +25,6 @@ namespace {
 
 HANDLE handleOf(int fd) { return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-std::string baseName(const std::string& path) {
-  if (path.empty()) return ".";
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "/";
-  size_t start = path.rfind('/', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return path.substr(start, end + 1 - start);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // FILETIME counts 100 ns from 1601; the clock counts from 1970.
 constexpr std::int64_t kEpochDiff = 116444736000000000LL;
 
@@ -124,7 +110,7 @@ Result<FileInfo> statWith(const std::string& path, bool follow) {
   if (isHostRoot(path)) return rootInfo();
   HANDLE h = openForInfo(path, follow);
   if (h == INVALID_HANDLE_VALUE) return lastError();
-  auto fi = infoOfHandle(h, baseName(path));
+  auto fi = infoOfHandle(h, hostBaseName(path));
   CloseHandle(h);
   return fi;
 }
@@ -176,7 +162,7 @@ Result<std::vector<DirEntry>> listDirectory(const std::string& path) {
     DWORD tag = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? d.dwReserved0 : 0;
     entry.type = modeOfAttributes(d.dwFileAttributes, tag, FILE_TYPE_DISK) & ~kModePerm;
     entry.isDir = (entry.type & kModeDir) != 0;
-    entry.info = [full = joinPath(path, entry.name)] { return statWith(full, false); };
+    entry.info = [full = hostJoin(path, entry.name)] { return statWith(full, false); };
     entries.push_back(std::move(entry));
   } while (FindNextFileW(find, &d));
   DWORD e = GetLastError();
@@ -350,20 +336,10 @@ bool OSFile::isRegular() {
   return regular_ == 1;
 }
 
-Result<size_t> OSFile::readThrough(char* buf, size_t len, char delim) {
-  if (fd_ < 0) return makeError("file already closed");
-  if (len == 0 || !isRegular()) return read(buf, len == 0 ? 0 : 1);
-  auto n = read(buf, len);
-  if (!n || *n == 0) return n;
-  const void* hit = std::memchr(buf, delim, *n);
-  if (!hit) return n;
-  size_t through = static_cast<size_t>(static_cast<const char*>(hit) - buf) + 1;
-  if (through < *n) {
-    LARGE_INTEGER back;
-    back.QuadPart = -static_cast<LONGLONG>(*n - through);
-    if (!SetFilePointerEx(handleOf(fd_), back, nullptr, FILE_CURRENT)) return lastError();
-  }
-  return through;
+Status OSFile::seekBack(size_t n) {
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(n);
+  return statusOf(SetFilePointerEx(handleOf(fd_), back, nullptr, FILE_CURRENT));
 }
 
 Result<size_t> OSFile::write(std::string_view data) {
@@ -441,11 +417,6 @@ void openClosedStdStreams() {
     }
   }
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
-}
-
-StdStreams stdStreams() {
-  return {std::make_shared<OSFile>(0, false, true), std::make_shared<OSFile>(1, false),
-          std::make_shared<OSFile>(2, false)};
 }
 
 bool isTerminal(int fd) {

@@ -169,15 +169,10 @@ std::string programPath() {
 
 Result<std::string> OSProcesses::LookPath(const std::string& name,
                                           const std::vector<std::string>& dirs) {
-  if (name.find('/') != std::string::npos) {
-    if (isExecutableFile(name)) return name;
-    return makeError("executable file not found", ErrKind::NotExist);
-  }
-  for (const auto& dir : dirs) {
-    std::string path = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+  return lookPathWith(name, dirs, [](const std::string& path) -> std::optional<std::string> {
     if (isExecutableFile(path)) return path;
-  }
-  return makeError("executable file not found", ErrKind::NotExist);
+    return std::nullopt;
+  });
 }
 
 Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
@@ -222,12 +217,6 @@ OSProcess::~OSProcess() {
 void OSProcess::waitInput() {
   std::lock_guard<std::mutex> waiting(waitMu_);
   if (feeder_.joinable()) feeder_.join();
-}
-
-void OSProcess::joinCopiers() {
-  for (auto& t : copiers_) {
-    if (t.joinable()) t.join();
-  }
 }
 
 Result<int> OSProcess::Wait() {
@@ -284,11 +273,6 @@ Status OSProcess::signal(int sig) {
 
 Status OSProcess::Interrupt() { return signal(SIGINT); }
 Status OSProcess::Kill() { return signal(SIGKILL); }
-
-int OSProcess::ExitCode() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return code_;
-}
 
 bool OSProcess::Interrupted() const {
   std::lock_guard<std::mutex> lock(mu_);

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,15 @@ void ignoreSigpipe();
 
 // The host path of the running program; empty when the system does not say.
 std::string programPath();
+
+// The program a path names, as it is to be started (a path with an
+// extension added, say), or nothing.
+using ProgramAt = std::function<std::optional<std::string>(const std::string& path)>;
+
+// The program for name: name itself when it holds a "/", else name in the
+// first of dirs where programAt finds one.
+Result<std::string> lookPathWith(const std::string& name, const std::vector<std::string>& dirs,
+                                 const ProgramAt& programAt);
 
 class OSProcesses : public Processes {
  public:

@@ -199,24 +199,15 @@ std::string programPath() {
 // A name without an extension is tried with the usual program extensions.
 Result<std::string> OSProcesses::LookPath(const std::string& name,
                                           const std::vector<std::string>& dirs) {
-  const char* const exts[] = {"", ".com", ".exe", ".bat", ".cmd"};
-  auto tryPath = [&](const std::string& base) -> std::optional<std::string> {
+  return lookPathWith(name, dirs, [](const std::string& base) -> std::optional<std::string> {
+    const char* const exts[] = {"", ".com", ".exe", ".bat", ".cmd"};
     bool hasExt = base.find('.', base.find_last_of('/') + 1) != std::string::npos;
     for (const char* ext : exts) {
       if (hasExt != (*ext == 0)) continue;
       if (isFile(base + ext)) return base + ext;
     }
     return std::nullopt;
-  };
-  if (name.find('/') != std::string::npos) {
-    if (auto found = tryPath(name)) return *found;
-    return makeError("executable file not found", ErrKind::NotExist);
-  }
-  for (const auto& dir : dirs) {
-    std::string path = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
-    if (auto found = tryPath(path)) return *found;
-  }
-  return makeError("executable file not found", ErrKind::NotExist);
+  });
 }
 
 Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
@@ -256,12 +247,6 @@ OSProcess::~OSProcess() {
 // The input's copier is one of the copiers here, joined by Wait.
 void OSProcess::waitInput() {}
 
-void OSProcess::joinCopiers() {
-  for (auto& t : copiers_) {
-    if (t.joinable()) t.join();
-  }
-}
-
 Result<int> OSProcess::Wait() {
   std::lock_guard<std::mutex> waiting(waitMu_);
   if (result_) return *result_;
@@ -300,11 +285,6 @@ Status OSProcess::Kill() {
   if (reaped_) return makeError("process already finished");
   if (!TerminateProcess(static_cast<HANDLE>(handle_), 1)) return lastError();
   return {};
-}
-
-int OSProcess::ExitCode() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return code_;
 }
 
 bool OSProcess::Interrupted() const { return false; }

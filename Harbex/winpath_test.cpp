@@ -2,9 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using harbex::windowsCommandLine;
+using harbex::windowsHostEnv;
+using harbex::windowsHostPath;
+using harbex::windowsShellPath;
+
+TEST(WindowsConversions, HostAndShellPaths) {
+  const std::pair<const char*, const char*> toNative[] = {
+      {"/", "/"},          {"/c", "C:\\"},         {"/c/Users/x", "C:\\Users\\x"},
+      {"/cd", "\\cd"},     {"//srv/share/a", "\\\\srv\\share\\a"}, {"rel/x", "rel\\x"},
+  };
+  for (const auto& [in, want] : toNative) EXPECT_EQ(windowsHostPath(in), want) << in;
+
+  const std::pair<const char*, const char*> toHost[] = {
+      {"C:\\", "/c"},      {"C:\\Users\\", "/c/Users"}, {"c:\\Users\\x", "/c/Users/x"},
+      {"C:", "/c"},        {"\\", "/"},                 {"\\\\srv\\share", "//srv/share"},
+      {"rel\\x", "rel/x"},
+  };
+  for (const auto& [in, want] : toHost) EXPECT_EQ(windowsShellPath(in), want) << in;
+}
+
+TEST(WindowsConversions, HostEnv) {
+  std::vector<std::string> env = {"Path=/c/bin:/d/tools", "HOME=/c/x:/d", "PATH=::/c",
+                                  "NOEQUALS"};
+  EXPECT_EQ(windowsHostEnv(env),
+            (std::vector<std::string>{"Path=C:\\bin;D:\\tools", "HOME=/c/x:/d", "PATH=C:\\",
+                                      "NOEQUALS"}));
+}
 
 TEST(WindowsCommandLine, QuotesWhatTheParserWouldSplit) {
   struct Case {

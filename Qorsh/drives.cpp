@@ -15,7 +15,6 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-[[maybe_unused]] char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string replaced(std::string_view s, char from, char to) {
   std::string out(s);
@@ -173,6 +172,10 @@ void addDriveList(Drives& drives, std::string_view list, std::vector<std::string
 }
 
 #ifdef _WIN32
+
+namespace {
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
 
 // Every existing drive X stands for the host directory "/x"; the file layer
 // lists them as the entries of the host root.

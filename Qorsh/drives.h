@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Harbex/result.h"
-#include "Harbex/winpath.h"
 
 namespace qorsh {
 
@@ -45,11 +44,6 @@ void addDriveList(Drives& drives, std::string_view list, std::vector<std::string
 // Lexical cleaning of a slash path: ".", "..", repeated slashes resolved; a
 // ".." at the root stays at the root.
 std::string cleanPath(std::string_view path);
-
-// Windows conversions; pure functions, used by the Windows host.
-using harbex::windowsHostEnv;
-using harbex::windowsHostPath;
-using harbex::windowsShellPath;
 
 // POSIX search paths: "/usr/bin:/bin" to "C:\usr\bin;C:\bin" and back.
 // Pieces whose drive is not mapped are left out of the host form.

@@ -129,29 +129,6 @@ TEST(CleanPath, Cases) {
   for (const auto& [in, want] : cases) EXPECT_EQ(cleanPath(in), want) << in;
 }
 
-TEST(WindowsConversions, HostAndShellPaths) {
-  const std::pair<const char*, const char*> toNative[] = {
-      {"/", "/"},          {"/c", "C:\\"},         {"/c/Users/x", "C:\\Users\\x"},
-      {"/cd", "\\cd"},     {"//srv/share/a", "\\\\srv\\share\\a"}, {"rel/x", "rel\\x"},
-  };
-  for (const auto& [in, want] : toNative) EXPECT_EQ(windowsHostPath(in), want) << in;
-
-  const std::pair<const char*, const char*> toHost[] = {
-      {"C:\\", "/c"},      {"C:\\Users\\", "/c/Users"}, {"c:\\Users\\x", "/c/Users/x"},
-      {"C:", "/c"},        {"\\", "/"},                 {"\\\\srv\\share", "//srv/share"},
-      {"rel\\x", "rel/x"},
-  };
-  for (const auto& [in, want] : toHost) EXPECT_EQ(windowsShellPath(in), want) << in;
-}
-
-TEST(WindowsConversions, HostEnv) {
-  std::vector<std::string> env = {"Path=/c/bin:/d/tools", "HOME=/c/x:/d", "PATH=::/c",
-                                  "NOEQUALS"};
-  EXPECT_EQ(windowsHostEnv(env),
-            (std::vector<std::string>{"Path=C:\\bin;D:\\tools", "HOME=/c/x:/d", "PATH=C:\\",
-                                      "NOEQUALS"}));
-}
-
 TEST(DriveList, Entries) {
   struct Case {
     const char* list;

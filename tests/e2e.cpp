@@ -1,5 +1,7 @@
 #include "tests/e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -187,6 +189,20 @@ std::string TempDir::shellPath() const {
   for (auto& c : s)
     if (c == '/') c = '\\';
   return s;
+}
+
+Outcome runBatchFile(const TempDir& dir, const std::string& text, Options opts) {
+  dir.write("t.bat", text);
+  opts.dir = dir.path();
+  return runQorsh({"t.bat"}, opts);
+}
+
+std::string bash(const TempDir& dir, const std::string& line) {
+  dir.write("run.sh", line);
+  std::string cmd = "cd '" + dir.path() + "' && bash run.sh >out.txt 2>err.txt";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << line;
+  EXPECT_EQ(dir.read("err.txt"), "") << line;
+  return dir.read("out.txt");
 }
 
 }  // namespace e2e

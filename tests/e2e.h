@@ -44,4 +44,11 @@ class TempDir {
   std::string path_;
 };
 
+// Writes text as t.bat in dir and runs it there.
+Outcome runBatchFile(const TempDir& dir, const std::string& text, Options opts = {});
+
+// Runs a bash command line in dir (as run.sh), expecting it to succeed
+// without a word on standard error; what it writes on standard output.
+std::string bash(const TempDir& dir, const std::string& line);
+
 }  // namespace e2e

@@ -3,36 +3,22 @@
 // terminal to ask.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/e2e.h"
 
 namespace {
 
+using e2e::bash;
+using e2e::runBatchFile;
 using e2e::runQorsh;
 using e2e::TempDir;
 
 const std::string kBinary = QORSH_BINARY;
 
-e2e::Outcome runBatch(const TempDir& dir, const std::string& text, e2e::Options o = {}) {
-  dir.write("t.bat", text);
-  o.dir = dir.path();
-  return runQorsh({"t.bat"}, o);
-}
-
-// Runs a bash command line in dir; what it writes on standard output.
-std::string bash(const TempDir& dir, const std::string& line) {
-  dir.write("run.sh", line);
-  std::string cmd = "cd '" + dir.path() + "' && bash run.sh >out.txt 2>err.txt";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << line;
-  EXPECT_EQ(dir.read("err.txt"), "") << line;
-  return dir.read("out.txt");
-}
-
 TEST(FailuresE2E, WritesThatFailAreReported) {
   TempDir dir;
-  auto r = runBatch(dir,
+  auto r = runBatchFile(dir,
                     "@echo off\necho hi> /dev/full\necho %errorlevel%\n"
                     "type t.bat > /dev/full\necho %errorlevel%\n"
                     "(echo a& echo b) >> /dev/full\necho %errorlevel%\n"
@@ -67,7 +53,7 @@ TEST(FailuresE2E, FailedWaitIsAFailure) {
 
 TEST(FailuresE2E, VariableTooLargeForAChild) {
   TempDir dir;
-  auto r = runBatch(dir, "@echo off\nset big=" + std::string(200000, 'x') +
+  auto r = runBatchFile(dir, "@echo off\nset big=" + std::string(200000, 'x') +
                              "\nsh -c \"exit 0\"\necho %errorlevel%\n");
   EXPECT_EQ(r.out, "1\r\n");
   EXPECT_EQ(r.err,
@@ -82,7 +68,7 @@ TEST(FailuresE2E, InterruptWithoutATerminalEndsTheBatch) {
   e2e::Options o;
   o.interruptAfter = "tick";
   o.timeoutSeconds = 20;
-  auto r = runBatch(dir, "@echo off\n:again\necho tick\ngoto again\n", o);
+  auto r = runBatchFile(dir, "@echo off\n:again\necho tick\ngoto again\n", o);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.err, "");
   std::string ticks;

@@ -2,13 +2,13 @@
 // files: standard output, standard error and ERRORLEVEL, byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/e2e.h"
 
 namespace {
 
+using e2e::bash;
 using e2e::runQorsh;
 using e2e::TempDir;
 
@@ -187,15 +187,6 @@ TEST(SortMoreE2E, OrderInputsAndMessages) {
   auto r = runQorsh({"t.bat"}, o);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Cannot access file " + dir.shellPath() + "\\nosuch.txt\r\n");
-}
-
-// Runs a bash command line in dir; what it writes on standard output.
-std::string bash(const TempDir& dir, const std::string& line) {
-  dir.write("run.sh", line);
-  std::string cmd = "cd '" + dir.path() + "' && bash run.sh >out.txt 2>err.txt";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << line;
-  EXPECT_EQ(dir.read("err.txt"), "") << line;
-  return dir.read("out.txt");
 }
 
 // The filters hand on what they have as they go: behind a producer that

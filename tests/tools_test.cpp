@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/e2e.h"
 
@@ -15,10 +16,9 @@ namespace {
 using e2e::runQorsh;
 using e2e::TempDir;
 
+// The batch file is text after "@echo off".
 e2e::Outcome runBatch(const TempDir& dir, const std::string& text, e2e::Options o = {}) {
-  dir.write("t.bat", "@echo off\r\n" + text);
-  o.dir = dir.path();
-  return runQorsh({"t.bat"}, o);
+  return e2e::runBatchFile(dir, "@echo off\r\n" + text, std::move(o));
 }
 
 TEST(WhereE2E, FirstMatchPerNameOrTheInfoMessage) {

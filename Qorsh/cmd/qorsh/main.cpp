@@ -25,6 +25,7 @@
 #include "Harbex/term/keys.h"
 #ifdef _WIN32
 #include "Harbex/win.h"
+#include "Harbex/winpath.h"
 #endif
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
@@ -65,7 +66,7 @@ std::string startDir(const Drives& drives) {
     }
     buf.resize(n);
   }
-  return drives.WindowsPath(windowsShellPath(harbex::narrow(buf)));
+  return drives.WindowsPath(harbex::windowsShellPath(harbex::narrow(buf)));
 }
 
 // The process environment; PATH is in shell form already. The entries whose
