@@ -57,7 +57,7 @@ class FileDialogTest : public ::testing::Test {
     for (const Event& ev : evs) rig->screen->events.push_back(ev);
   }
   void type(std::string_view s) {
-    for (char c : s) queue({RuneEvent(static_cast<char32_t>(c))});
+    for (char c : s) queue({runeEvent(static_cast<char32_t>(c))});
   }
   // The last frame flushed.
   std::string lastFrame() const {

@@ -94,7 +94,7 @@ TEST(SearchTest, F3AgainWrapsAndStartsFromTheWordAtTheCursor) {
 
 TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
   EditorRig rig("Cat cat concatenate cat", {}, 80, 25);
-  queue(rig, {RuneEvent('c'), RuneEvent('a'), RuneEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
+  queue(rig, {runeEvent('c'), runeEvent('a'), runeEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
   rig.press({ctrl('f')});
   EXPECT_TRUE(rig.ed->find.matchCase);
   EXPECT_TRUE(rig.ed->find.wholeWord);
@@ -111,7 +111,7 @@ TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
 
 TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
   EditorRig rig("aaa\nbab", {}, 80, 25);
-  queue(rig, {RuneEvent('a'), key(KeyTab), RuneEvent('a'), RuneEvent('a'), alt('a'),
+  queue(rig, {runeEvent('a'), key(KeyTab), runeEvent('a'), runeEvent('a'), alt('a'),
               key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "aaaaaa\nbaab");
@@ -119,7 +119,7 @@ TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
   rig.press({ctrl('z')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
 
-  queue(rig, {RuneEvent('z'), alt('a'), key(KeyEnter)});
+  queue(rig, {runeEvent('z'), alt('a'), key(KeyEnter)});
   rig.press({ctrl('h')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
   EXPECT_TRUE(showsOnScreen(rig, "Match not found"));
@@ -143,7 +143,7 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     EditorRig rig("x a\na a\n", {}, 80, 25);
     rig.ed->find = {"a", "bb", false, false, true};
     rig.at(c.col, c.row);
-    for (char32_t a : c.answers) queue(rig, {a ? RuneEvent(a) : key(KeyEscape)});
+    for (char32_t a : c.answers) queue(rig, {a ? runeEvent(a) : key(KeyEscape)});
     if (c.complete) queue(rig, {key(KeyEnter)});
     rig.ed->verify();
     EXPECT_EQ(rig.text(), c.want) << c.what;
@@ -155,8 +155,8 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
 
 TEST(ReplaceTest, AVerifyRunIsOneUndoStep) {
   EditorRig rig("a a\nx a", {}, 80, 25);
-  queue(rig, {RuneEvent('a'), key(KeyTab), RuneEvent('b'), alt('v'), RuneEvent('r'),
-              RuneEvent('s'), RuneEvent('r'), key(KeyEnter)});
+  queue(rig, {runeEvent('a'), key(KeyTab), runeEvent('b'), alt('v'), runeEvent('r'),
+              runeEvent('s'), runeEvent('r'), key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "b a\nx b");
   EXPECT_TRUE(rig.screen->events.empty());
@@ -177,9 +177,9 @@ TEST(SearchKeysTest, EachMapReachesTheDialogs) {
       {KeyMode::Modern, {ctrl('g')}, "Line number:"},
       {KeyMode::Modern, {ctrl('o')}, "File Name:"},
       {KeyMode::Modern, {ctrl('p')}, "Complete Document"},
-      {KeyMode::Modern, {ctrl('k'), RuneEvent('s')}, "Save As"},
-      {KeyMode::WordStar, {ctrl('q'), RuneEvent('f')}, "Find What:"},
-      {KeyMode::WordStar, {ctrl('q'), RuneEvent('A')}, "Replace With"},
+      {KeyMode::Modern, {ctrl('k'), runeEvent('s')}, "Save As"},
+      {KeyMode::WordStar, {ctrl('q'), runeEvent('f')}, "Find What:"},
+      {KeyMode::WordStar, {ctrl('q'), runeEvent('A')}, "Replace With"},
   };
   for (const Case& c : cases) {
     auto files = std::make_shared<EditFiles>(std::make_shared<testing::FakeFiles>());
@@ -206,7 +206,7 @@ TEST(GoToLineTest, MovesOrSaysTheRange) {
     rig.screen->keepFrames = true;
     rig.at(2, 0);
     queue(rig, {key(KeyBackspace)});
-    for (const char* p = c.typed; *p; ++p) queue(rig, {RuneEvent(static_cast<char32_t>(*p))});
+    for (const char* p = c.typed; *p; ++p) queue(rig, {runeEvent(static_cast<char32_t>(*p))});
     queue(rig, {key(KeyEnter)});
     if (c.complains) queue(rig, {key(KeyEnter), key(KeyEscape)});  // the box, then Cancel
     rig.press({ctrl('g')});

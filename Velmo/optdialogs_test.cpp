@@ -52,7 +52,7 @@ TEST_F(OptionsDialogTest, DisplayChangesAndSavesTheSettings) {
   ed.move(8, 0, false);  // on the b, after the tab
   // Foreground: Yellow (typed y); Background: Black (Home); scroll bars off;
   // tab stops 4.
-  queue({alt('f'), RuneEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), RuneEvent('4'),
+  queue({alt('f'), runeEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), runeEvent('4'),
          key(KeyEnter)});
   ed.displayDialog();
   EXPECT_EQ(config->data,
@@ -69,7 +69,7 @@ TEST_F(OptionsDialogTest, DisplayWantsTabStopsFrom1To99) {
     config->data.clear();
     rig->screen->frames.clear();
     queue({alt('t')});
-    for (const char* p = typed; *p; ++p) queue({RuneEvent(static_cast<char32_t>(*p))});
+    for (const char* p = typed; *p; ++p) queue({runeEvent(static_cast<char32_t>(*p))});
     if (!*typed) queue({key(KeyBackspace)});
     queue({key(KeyEnter), key(KeyEnter), key(KeyEscape)});  // the box's OK, then Cancel
     rig->ed->displayDialog();
