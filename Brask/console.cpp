@@ -9,7 +9,7 @@
 namespace brask {
 
 namespace scr = harbex::screen;
-using scr::CtrlCode;
+using scr::ctrlCode;
 
 namespace {
 
@@ -31,7 +31,7 @@ bool unfinished(std::string_view s, size_t i) {
   return true;
 }
 
-bool isEnter(Code k) { return k == scr::CodeEnter || k == CtrlCode('j') || k == CtrlCode('m'); }
+bool isEnter(Code k) { return k == scr::kCodeEnter || k == ctrlCode('j') || k == ctrlCode('m'); }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void Console::showLine(std::string_view text) {
 
 void Console::draw() {
   if (!screen_ || closed_) return;
-  auto [w, h] = screen_->Size();
+  auto [w, h] = screen_->size();
   if (w < 1 || h < 1) return;
   // The rows of the lines from the bottom up, until the screen is full.
   std::vector<std::vector<char32_t>> rows;
@@ -160,11 +160,11 @@ void Console::draw() {
     const std::vector<char32_t>* cells = static_cast<size_t>(y) < shown ? &rows[static_cast<size_t>(y)] : nullptr;
     for (int x = 0; x < w; ++x) {
       char32_t r = cells && static_cast<size_t>(x) < cells->size() ? (*cells)[static_cast<size_t>(x)] : U' ';
-      screen_->SetCell(x, y, scr::Cell{r});
+      screen_->setCell(x, y, scr::Cell{r});
     }
   }
-  screen_->ShowCursor(cursorCol, static_cast<int>(shown) - 1 - cursorRow, scr::CursorUnderline);
-  (void)screen_->Flush();
+  screen_->showCursor(cursorCol, static_cast<int>(shown) - 1 - cursorRow, scr::CursorUnderline);
+  (void)screen_->flush();
 }
 
 void Console::echo() {
@@ -201,14 +201,14 @@ harbex::Result<size_t> Console::read(char* buf, size_t len) {
         break;
       }
       if (ev->key == kPasteCode) {
-        for (char32_t c : fromUtf8(ev->pasted)) keys_.push_back(c == U'\r' || c == U'\n' ? scr::CodeEnter : c);
+        for (char32_t c : fromUtf8(ev->pasted)) keys_.push_back(c == U'\r' || c == U'\n' ? scr::kCodeEnter : c);
         continue;
       }
       k = ev->key;
     }
     if (literal) {
       literal = false;
-      if (auto r = scr::Rune(k)) typed_ += *r;
+      if (auto r = scr::runeOf(k)) typed_ += *r;
       continue;
     }
     if (isEnter(k)) {
@@ -216,24 +216,24 @@ harbex::Result<size_t> Console::read(char* buf, size_t len) {
       echo();
       return give(buf, len);
     }
-    if (k == scr::CodeBackspace || k == CtrlCode('h')) {
+    if (k == scr::kCodeBackspace || k == ctrlCode('h')) {
       if (!typed_.empty()) typed_.pop_back();
-    } else if (k == CtrlCode('c')) {
+    } else if (k == ctrlCode('c')) {
       typed_ += U"^C";
       echo();
       return harbex::makeError("interrupt", harbex::ErrKind::Interrupted);
-    } else if (k == CtrlCode('d') || k == CtrlCode('z')) {
+    } else if (k == ctrlCode('d') || k == ctrlCode('z')) {
       if (typed_.empty()) eof_ = true;
-    } else if (k == CtrlCode('u')) {
+    } else if (k == ctrlCode('u')) {
       typed_.clear();
-    } else if (k == CtrlCode('w')) {
+    } else if (k == ctrlCode('w')) {
       while (!typed_.empty() && typed_.back() == U' ') typed_.pop_back();
       while (!typed_.empty() && typed_.back() != U' ') typed_.pop_back();
-    } else if (k == CtrlCode('v')) {
+    } else if (k == ctrlCode('v')) {
       literal = true;
-    } else if (k == scr::CodeTab) {
+    } else if (k == scr::kCodeTab) {
       typed_ += U'\t';
-    } else if (k >= 32 && k < scr::CodeFirstKey && k != 127 && k <= 0x10FFFF) {
+    } else if (k >= 32 && k < scr::kCodeFirstKey && k != 127 && k <= 0x10FFFF) {
       typed_ += static_cast<char32_t>(k);
     }
   }

@@ -15,10 +15,10 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
   if (!path) return path.error();
   // Devices and pipes are refused before they are opened: reading one could
   // block or never end.
-  auto info = files_.Stat(*path);
+  auto info = files_.stat(*path);
   if (!info) return info.error();
   if (!info->isRegular()) return makeError("not a regular file");
-  auto f = files_.OpenFile(*path, harbex::kOpenRead, 0);
+  auto f = files_.openFile(*path, harbex::kOpenRead, 0);
   if (!f) return f.error();
   if (auto opened = (*f)->stat(); opened && !opened->isRegular()) return makeError("not a regular file");
   return std::shared_ptr<harbex::Reader>(*f);
@@ -27,7 +27,7 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
 harbex::Result<FileStamp> HostFiles::stat(const std::string& name) {
   auto path = setup_.hostPath(name);
   if (!path) return path.error();
-  auto info = files_.Stat(*path);
+  auto info = files_.stat(*path);
   if (!info) return info.error();
   return FileStamp{info->size, info->modTime};
 }

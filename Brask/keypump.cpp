@@ -22,7 +22,7 @@ void appendEvents(std::deque<ScreenEvent>& out, scr::Event ev) {
   } else if (ev.key == scr::KeyPaste) {
     out.push_back(ScreenEvent{kPasteCode, false, std::nullopt, std::move(ev.text)});
   } else {
-    for (Code c : scr::CodesOf(ev)) out.push_back(ScreenEvent{c, false, std::nullopt, {}});
+    for (Code c : scr::codesOf(ev)) out.push_back(ScreenEvent{c, false, std::nullopt, {}});
   }
 }
 
@@ -86,7 +86,7 @@ void KeyPump::read() {
     std::deque<ScreenEvent> units;
     appendEvents(units, std::move(**ev));
     for (ScreenEvent& u : units) {
-      bool interrupting = !done_ && !u.resize && !u.mouse && u.key == scr::CtrlCode('c');
+      bool interrupting = !done_ && !u.resize && !u.mouse && u.key == scr::ctrlCode('c');
       if (interrupting) interrupt_->raise();
       queue_.push_back(Unit{std::move(u), std::nullopt, interrupting});
     }

@@ -22,7 +22,7 @@ namespace brask {
 using harbex::screen::Code;
 
 // The code a paste is given; its text travels beside it.
-constexpr Code kPasteCode = harbex::screen::KeyCode(harbex::screen::KeyPaste);
+constexpr Code kPasteCode = harbex::screen::keyCode(harbex::screen::KeyPaste);
 
 // One unit of input: a key (or a paste, with its text), a resize, or a
 // mouse event.

@@ -22,9 +22,9 @@ Code keyOf(const std::optional<harbex::Result<ScreenEvent>>& ev) {
 // their order are not.
 Code editorKey(KeyPump& pump, FakeScreen& screen) {
   if (auto ev = pump.next()) return keyOf(ev);
-  auto ev = screen.PollEvent();
+  auto ev = screen.pollEvent();
   if (!ev) return -2;
-  return scr::CodesOf(*ev).front();
+  return scr::codesOf(*ev).front();
 }
 
 TEST(KeyPump, KeysTypedDuringACommandComeAfterInOrder) {

@@ -20,7 +20,7 @@ void Editor::show(const std::vector<std::string>& out) {
     setMessage(joined);
     return;
   }
-  auto [w, h] = screen_->Size();
+  auto [w, h] = screen_->size();
   size_t page = static_cast<size_t>(std::max(h - 1, 1));
   for (size_t at = 0; at < out.size();) {
     size_t end = std::min(out.size(), at + page);
@@ -31,16 +31,16 @@ void Editor::show(const std::vector<std::string>& out) {
     bool more = end < out.size();
     std::u32string prompt = more ? U"-- More --" : U"Press ENTER or type command to continue";
     drawRow(h - 1, w, textCells(prompt), 0, {});
-    screen_->ShowCursor(std::min(w - 1, static_cast<int>(prompt.size())), h - 1, scr::CursorBlock);
-    (void)screen_->Flush();
+    screen_->showCursor(std::min(w - 1, static_cast<int>(prompt.size())), h - 1, scr::CursorBlock);
+    (void)screen_->flush();
     Code k = rawKey();
     if (more) {
       if (k == 'q') break;
       at = end;
       continue;
     }
-    if (k != ' ' && k != scr::CodeEnter && k != scr::CodeEscape && k != scr::CtrlCode('c') &&
-        k != scr::CtrlCode('j'))
+    if (k != ' ' && k != scr::kCodeEnter && k != scr::kCodeEscape && k != scr::ctrlCode('c') &&
+        k != scr::ctrlCode('j'))
       queue_.push_front(k);
     break;
   }

@@ -252,8 +252,8 @@ void Editor::onConsole(const std::string& command, const std::vector<std::string
   console->showLine("Press ENTER or type command to continue");
   leaveConsole(*console);
   Code k = rawKey();
-  if (k == ' ' || k == scr::CodeEnter || k == scr::CodeEscape || k == scr::CtrlCode('c') ||
-      k == scr::CtrlCode('j'))
+  if (k == ' ' || k == scr::kCodeEnter || k == scr::kCodeEscape || k == scr::ctrlCode('c') ||
+      k == scr::ctrlCode('j'))
     return;
   queue_.push_front(k);
 }

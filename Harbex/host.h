@@ -137,17 +137,17 @@ class Dir {
 class Files {
  public:
   virtual ~Files() = default;
-  virtual Status Chtimes(const std::string& path, Time atime, Time mtime) = 0;
-  virtual Result<FileInfo> Lstat(const std::string& path) = 0;
-  virtual Status Mkdir(const std::string& path, FileMode perm) = 0;
-  virtual Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
+  virtual Status chtimes(const std::string& path, Time atime, Time mtime) = 0;
+  virtual Result<FileInfo> lstat(const std::string& path) = 0;
+  virtual Status mkdir(const std::string& path, FileMode perm) = 0;
+  virtual Result<std::shared_ptr<File>> openFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
-  virtual Result<std::vector<DirEntry>> ReadDir(const std::string& path) = 0;
+  virtual Result<std::vector<DirEntry>> readDir(const std::string& path) = 0;
   // The target of a symbolic link.
-  virtual Result<std::string> Readlink(const std::string& path) { return makeError("not supported"); }
-  virtual Status Remove(const std::string& path) = 0;
-  virtual Status Rename(const std::string& from, const std::string& to) = 0;
-  virtual Result<FileInfo> Stat(const std::string& path) = 0;
+  virtual Result<std::string> readLink(const std::string& path) { return makeError("not supported"); }
+  virtual Status remove(const std::string& path) = 0;
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Result<FileInfo> stat(const std::string& path) = 0;
 
   // A directory opened for walking (see Dir). This default works by path for
   // layers that have no handles; it follows links like ReadDir.
@@ -167,50 +167,50 @@ class Process {
   virtual ~Process() = default;
   // Interrupt (SIGINT) and Kill (SIGKILL) reach the child's whole process
   // group when it was started in a session of its own.
-  virtual Status Interrupt() = 0;
-  virtual Status Kill() = 0;
+  virtual Status interrupt() = 0;
+  virtual Status kill() = 0;
   // Waits for the child and for the copying of its output; returns the low
   // eight bits of its exit code (128 + signal number when a signal ended
   // it). The copying of its input is not waited for: it ends when its
   // source ends or the child is gone, and a source that waits for a person
   // must not hold up the end of a child that never read it.
-  virtual Result<int> Wait() = 0;
+  virtual Result<int> wait() = 0;
 };
 
 struct Cmd {
-  std::string Path;               // host path of the program
-  std::vector<std::string> Args;  // Args[0]: the name as the user wrote it
-  std::string Dir;                // host path of the working directory
-  std::optional<std::vector<std::string>> Env;  // empty: inherit
-  std::shared_ptr<Reader> Stdin;
-  std::shared_ptr<Writer> Stdout;
-  std::shared_ptr<Writer> Stderr;
-  bool Foreground = false;
-  std::shared_ptr<Process> Group;
+  std::string path;               // host path of the program
+  std::vector<std::string> args;  // Args[0]: the name as the user wrote it
+  std::string dir;                // host path of the working directory
+  std::optional<std::vector<std::string>> env;  // empty: inherit
+  std::shared_ptr<Reader> stdinStream;
+  std::shared_ptr<Writer> stdoutStream;
+  std::shared_ptr<Writer> stderrStream;
+  bool foreground = false;
+  std::shared_ptr<Process> group;
   // Starts the child in a new session, as the leader of a new process
   // group and without a controlling terminal, so that it cannot take the
   // terminal from a full-screen program; Interrupt and Kill then reach
   // everything it started.
-  bool NewSession = false;
+  bool newSession = false;
 };
 
 class Processes {
  public:
   virtual ~Processes() = default;
-  virtual Result<std::string> LookPath(const std::string& name,
+  virtual Result<std::string> lookPath(const std::string& name,
                                        const std::vector<std::string>& dirs) = 0;
-  virtual Result<std::shared_ptr<Process>> Start(Cmd cmd) = 0;
+  virtual Result<std::shared_ptr<Process>> start(Cmd cmd) = 0;
 };
 
 // The console as a source of key codes for the line editor.
 class KeyTerminal {
  public:
   virtual ~KeyTerminal() = default;
-  virtual Status Pause() = 0;
-  virtual Result<screen::Code> ReadKey() = 0;
-  virtual Status Resume() = 0;
-  virtual std::pair<int, int> Size() = 0;  // columns, rows
-  virtual Result<size_t> Write(std::string_view data) = 0;
+  virtual Status pause() = 0;
+  virtual Result<screen::Code> readKey() = 0;
+  virtual Status resume() = 0;
+  virtual std::pair<int, int> size() = 0;  // columns, rows
+  virtual Result<size_t> write(std::string_view data) = 0;
 };
 
 using ScreenFactory = std::function<Result<std::shared_ptr<screen::Terminal>>()>;

@@ -95,15 +95,15 @@ FileMode fileModeOf(unsigned stMode);
 
 class OSFiles : public Files {
  public:
-  Status Chtimes(const std::string& path, Time atime, Time mtime) override;
-  Result<FileInfo> Lstat(const std::string& path) override;
-  Status Mkdir(const std::string& path, FileMode perm) override;
-  Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
+  Status chtimes(const std::string& path, Time atime, Time mtime) override;
+  Result<FileInfo> lstat(const std::string& path) override;
+  Status mkdir(const std::string& path, FileMode perm) override;
+  Result<std::shared_ptr<File>> openFile(const std::string& path, int flags,
                                          FileMode perm) override;
-  Result<std::vector<DirEntry>> ReadDir(const std::string& path) override;
-  Status Remove(const std::string& path) override;
-  Status Rename(const std::string& from, const std::string& to) override;
-  Result<FileInfo> Stat(const std::string& path) override;
+  Result<std::vector<DirEntry>> readDir(const std::string& path) override;
+  Status remove(const std::string& path) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Result<FileInfo> stat(const std::string& path) override;
   // Walks by descriptor: openat, fstatat and unlinkat relative to the
   // directory, O_NOFOLLOW for subdirectories.
   Result<std::shared_ptr<Dir>> openDir(const std::string& path) override;
@@ -111,14 +111,14 @@ class OSFiles : public Files {
   // link and an unlink for a file (also atomic), a check and a rename for a
   // directory.
   Status renameNoReplace(const std::string& from, const std::string& to) override;
-  Result<std::string> readLink(const std::string& path) override { return Readlink(path); }
+  Result<std::string> readLink(const std::string& path) override { return readLink(path); }
   Status symlink(const std::string& target, const std::string& link) override {
-    return Symlink(target, link);
+    return symlink(target, link);
   }
 
-  Result<std::string> Readlink(const std::string& path) override;
-  Status Chmod(const std::string& path, FileMode perm);
-  Status Symlink(const std::string& target, const std::string& link);
+  Result<std::string> readLink(const std::string& path) override;
+  Status chmod(const std::string& path, FileMode perm);
+  Status symlink(const std::string& target, const std::string& link);
 };
 
 }  // namespace harbex

@@ -434,7 +434,7 @@ Result<std::shared_ptr<File>> openControllingTerminal() {
 
 // OSFiles
 
-Status OSFiles::Chtimes(const std::string& path, Time atime, Time mtime) {
+Status OSFiles::chtimes(const std::string& path, Time atime, Time mtime) {
   HANDLE h = openForInfo(path, true, FILE_WRITE_ATTRIBUTES);
   if (h == INVALID_HANDLE_VALUE) return lastError();
   FILETIME a = filetimeOf(atime), m = filetimeOf(mtime);
@@ -445,15 +445,15 @@ Status OSFiles::Chtimes(const std::string& path, Time atime, Time mtime) {
   return {};
 }
 
-Result<FileInfo> OSFiles::Lstat(const std::string& path) { return statWith(path, false); }
+Result<FileInfo> OSFiles::lstat(const std::string& path) { return statWith(path, false); }
 
-Result<FileInfo> OSFiles::Stat(const std::string& path) { return statWith(path, true); }
+Result<FileInfo> OSFiles::stat(const std::string& path) { return statWith(path, true); }
 
-Status OSFiles::Mkdir(const std::string& path, FileMode) {
+Status OSFiles::mkdir(const std::string& path, FileMode) {
   return statusOf(CreateDirectoryW(nativePath(path).c_str(), nullptr));
 }
 
-Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int flags,
+Result<std::shared_ptr<File>> OSFiles::openFile(const std::string& path, int flags,
                                                 FileMode perm) {
   DWORD access = 0;
   switch (flags & 3) {
@@ -490,12 +490,12 @@ Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int fla
   return std::shared_ptr<File>(std::make_shared<OSFile>(fd));
 }
 
-Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
+Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {
   if (isHostRoot(path)) return driveEntries();
   return listDirectory(path);
 }
 
-Status OSFiles::Remove(const std::string& path) {
+Status OSFiles::remove(const std::string& path) {
   std::wstring native = nativePath(path);
   if (DeleteFileW(native.c_str())) return {};
   DWORD e = GetLastError();
@@ -506,7 +506,7 @@ Status OSFiles::Remove(const std::string& path) {
   return winError(e);
 }
 
-Status OSFiles::Rename(const std::string& from, const std::string& to) {
+Status OSFiles::rename(const std::string& from, const std::string& to) {
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
                               MOVEFILE_REPLACE_EXISTING));
 }
@@ -521,7 +521,7 @@ Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) 
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0));
 }
 
-Status OSFiles::Chmod(const std::string& path, FileMode perm) {
+Status OSFiles::chmod(const std::string& path, FileMode perm) {
   std::wstring native = nativePath(path);
   DWORD attrs = GetFileAttributesW(native.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return lastError();
@@ -529,11 +529,11 @@ Status OSFiles::Chmod(const std::string& path, FileMode perm) {
   return statusOf(SetFileAttributesW(native.c_str(), attrs ? attrs : FILE_ATTRIBUTE_NORMAL));
 }
 
-Result<std::string> OSFiles::Readlink(const std::string& path) {
+Result<std::string> OSFiles::readLink(const std::string& path) {
   return makeError(path + ": symbolic links are not offered here", ErrKind::Unsupported);
 }
 
-Status OSFiles::Symlink(const std::string&, const std::string& link) {
+Status OSFiles::symlink(const std::string&, const std::string& link) {
   return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
 }
 

@@ -25,17 +25,17 @@ class WinTempDir {
     GetTempPathW(MAX_PATH, base);
     std::string dir = harbex::windowsShellPath(harbex::narrow(base));
     path_ = dir + "/qorsh-test-" + std::to_string(GetCurrentProcessId());
-    (void)OSFiles().Mkdir(path_, 0777);
+    (void)OSFiles().mkdir(path_, 0777);
   }
   ~WinTempDir() {
     OSFiles files;
-    if (auto entries = files.ReadDir(path_)) {
+    if (auto entries = files.readDir(path_)) {
       for (const auto& e : *entries) {
-        (void)files.Chmod(path_ + "/" + e.name, 0666);
-        (void)files.Remove(path_ + "/" + e.name);
+        (void)files.chmod(path_ + "/" + e.name, 0666);
+        (void)files.remove(path_ + "/" + e.name);
       }
     }
-    (void)files.Remove(path_);
+    (void)files.remove(path_);
   }
   const std::string& path() const { return path_; }
 
@@ -46,12 +46,12 @@ class WinTempDir {
 TEST(OSFilesWin, HostRootIsTheDriveList) {
   OSFiles files;
   for (const char* root : {"/", "//", "/c/.."}) {
-    auto fi = files.Stat(root);
+    auto fi = files.stat(root);
     ASSERT_TRUE(fi.ok()) << root;
     EXPECT_EQ(fi->mode, 0x8000016Du) << root;
     EXPECT_TRUE(fi->isDir);
   }
-  auto drives = files.ReadDir("/");
+  auto drives = files.readDir("/");
   ASSERT_TRUE(drives.ok());
   ASSERT_FALSE(drives->empty());
   std::string names;
@@ -69,16 +69,16 @@ TEST(OSFilesWin, FilesThroughHostPaths) {
   WinTempDir dir;
   OSFiles files;
   const std::string a = dir.path() + "/a.txt", b = dir.path() + "/b.txt";
-  auto f = files.OpenFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate, 0666);
+  auto f = files.openFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate, 0666);
   ASSERT_TRUE(f.ok()) << f.error().message;
   ASSERT_TRUE((*f)->write("one\r\ntwo\r\n").ok());
   ASSERT_TRUE((*f)->close().ok());
-  auto app = files.OpenFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenAppend, 0666);
+  auto app = files.openFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenAppend, 0666);
   ASSERT_TRUE(app.ok());
   ASSERT_TRUE((*app)->write("three").ok());
   ASSERT_TRUE((*app)->close().ok());
 
-  auto fi = files.Stat(a);
+  auto fi = files.stat(a);
   ASSERT_TRUE(fi.ok());
   EXPECT_EQ(fi->size, 15);
   EXPECT_TRUE(fi->isRegular());
@@ -86,7 +86,7 @@ TEST(OSFilesWin, FilesThroughHostPaths) {
   EXPECT_NE(fi->inode, 0u);
 
   // A line read leaves the rest for the next reader.
-  auto r = files.OpenFile(a, harbex::kOpenRead, 0);
+  auto r = files.openFile(a, harbex::kOpenRead, 0);
   ASSERT_TRUE(r.ok());
   char buf[64];
   auto n = (*r)->readThrough(buf, sizeof buf, '\n');
@@ -97,32 +97,32 @@ TEST(OSFilesWin, FilesThroughHostPaths) {
   EXPECT_EQ(std::string(buf, *n), "two\r\nthree");
   ASSERT_TRUE((*r)->close().ok());
 
-  ASSERT_TRUE(files.Rename(a, b).ok());
-  EXPECT_TRUE(files.Stat(a).error().is(ErrKind::NotExist));
-  auto again = files.OpenFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive, 0666);
+  ASSERT_TRUE(files.rename(a, b).ok());
+  EXPECT_TRUE(files.stat(a).error().is(ErrKind::NotExist));
+  auto again = files.openFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive, 0666);
   ASSERT_TRUE(again.ok());
   ASSERT_TRUE((*again)->close().ok());
   EXPECT_TRUE(files.renameNoReplace(a, b).error().is(ErrKind::Exist));
-  EXPECT_TRUE(files.OpenFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive, 0666)
+  EXPECT_TRUE(files.openFile(a, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive, 0666)
                   .error()
                   .is(ErrKind::Exist));
 
   // The read-only attribute is the owner's write bit.
-  ASSERT_TRUE(files.Chmod(b, 0444).ok());
-  EXPECT_TRUE(files.Stat(b)->isReadOnly());
-  ASSERT_TRUE(files.Chmod(b, 0666).ok());
-  EXPECT_FALSE(files.Stat(b)->isReadOnly());
+  ASSERT_TRUE(files.chmod(b, 0444).ok());
+  EXPECT_TRUE(files.stat(b)->isReadOnly());
+  ASSERT_TRUE(files.chmod(b, 0666).ok());
+  EXPECT_FALSE(files.stat(b)->isReadOnly());
 
-  auto entries = files.ReadDir(dir.path());
+  auto entries = files.readDir(dir.path());
   ASSERT_TRUE(entries.ok());
   ASSERT_EQ(entries->size(), 2u);
   EXPECT_EQ((*entries)[0].name, "a.txt");
   EXPECT_EQ((*entries)[1].name, "b.txt");
 
-  ASSERT_TRUE(files.Mkdir(dir.path() + "/sub", 0777).ok());
-  EXPECT_TRUE(files.Stat(dir.path() + "/sub")->isDir);
-  EXPECT_TRUE(files.Remove(dir.path() + "/sub").ok());
-  EXPECT_TRUE(files.Remove(dir.path() + "/nosuch").error().is(ErrKind::NotExist));
+  ASSERT_TRUE(files.mkdir(dir.path() + "/sub", 0777).ok());
+  EXPECT_TRUE(files.stat(dir.path() + "/sub")->isDir);
+  EXPECT_TRUE(files.remove(dir.path() + "/sub").ok());
+  EXPECT_TRUE(files.remove(dir.path() + "/nosuch").error().is(ErrKind::NotExist));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void OSProcess::joinCopiers() {
   }
 }
 
-int OSProcess::ExitCode() const {
+int OSProcess::exitCode() const {
   std::lock_guard<std::mutex> lock(mu_);
   return code_;
 }

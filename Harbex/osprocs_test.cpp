@@ -19,8 +19,8 @@ namespace {
 
 Cmd program(const std::string& path, std::vector<std::string> args) {
   Cmd c;
-  c.Path = path;
-  c.Args = std::move(args);
+  c.path = path;
+  c.args = std::move(args);
   return c;
 }
 
@@ -34,16 +34,16 @@ struct Run {
 Run run(Cmd c, std::shared_ptr<Reader> in = nullptr) {
   auto out = std::make_shared<StringWriter>();
   auto err = std::make_shared<StringWriter>();
-  c.Stdin = std::move(in);
-  if (!c.Stdout) c.Stdout = out;
-  if (!c.Stderr) c.Stderr = err;
+  c.stdinStream = std::move(in);
+  if (!c.stdoutStream) c.stdoutStream = out;
+  if (!c.stderrStream) c.stderrStream = err;
   Run r;
-  auto p = OSProcesses().Start(std::move(c));
+  auto p = OSProcesses().start(std::move(c));
   if (!p) {
     r.code = p.error();
     return r;
   }
-  r.code = (*p)->Wait();
+  r.code = (*p)->wait();
   r.out = out->text();
   r.err = err->text();
   return r;
@@ -62,15 +62,15 @@ TEST(OSProcesses, ExitCodes) {
 }
 
 TEST(OSProcesses, WaitReportsTheEndOnce) {
-  auto p = OSProcesses().Start(shell("kill -INT $$"));
+  auto p = OSProcesses().start(shell("kill -INT $$"));
   ASSERT_TRUE(p);
   auto* os = dynamic_cast<OSProcess*>(p->get());
   ASSERT_NE(os, nullptr);
-  EXPECT_EQ(*(*p)->Wait(), 130);
-  EXPECT_EQ(*(*p)->Wait(), 130);
-  EXPECT_TRUE(os->Interrupted());
-  EXPECT_EQ(os->ExitCode(), 130);
-  EXPECT_FALSE((*p)->Kill());  // already gone: nothing to signal
+  EXPECT_EQ(*(*p)->wait(), 130);
+  EXPECT_EQ(*(*p)->wait(), 130);
+  EXPECT_TRUE(os->interrupted());
+  EXPECT_EQ(os->exitCode(), 130);
+  EXPECT_FALSE((*p)->kill());  // already gone: nothing to signal
 }
 
 TEST(OSProcesses, FailuresToStartAreErrors) {
@@ -84,7 +84,7 @@ TEST(OSProcesses, FailuresToStartAreErrors) {
   Cmd missing = program("/nonexistent/prog", {"prog"});
   Cmd notExecutable = program(tmpl, {"script"});
   Cmd badDir = shell("exit 0");
-  badDir.Dir = "/nonexistent";
+  badDir.dir = "/nonexistent";
   const std::tuple<const char*, Cmd, ErrKind> cases[] = {
       {"missing", missing, ErrKind::NotExist},
       {"no execute bit", notExecutable, ErrKind::Permission},
@@ -116,8 +116,8 @@ TEST(OSProcesses, StreamsThroughPipes) {
   // One writer for both streams keeps the child's order.
   auto both = std::make_shared<StringWriter>();
   Cmd c = shell("echo 1; echo 2 >&2; echo 3");
-  c.Stdout = both;
-  c.Stderr = both;
+  c.stdoutStream = both;
+  c.stderrStream = both;
   run(c);
   EXPECT_EQ(both->text(), "1\n2\n3\n");
 }
@@ -136,7 +136,7 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
   ASSERT_GE(fd, 0);
   auto file = std::make_shared<OSFile>(fd);
   Cmd c = shell("echo direct");
-  c.Stdout = file;
+  c.stdoutStream = file;
   EXPECT_EQ(*run(c).code, 0);
   std::FILE* f = std::fopen(tmpl, "r");
   char buf[32] = "";
@@ -153,7 +153,7 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   Cmd tty = shell("test -t 1");
-  tty.Stdout = std::make_shared<OSFile>(slave);
+  tty.stdoutStream = std::make_shared<OSFile>(slave);
   EXPECT_EQ(*run(tty).code, 0);
   EXPECT_EQ(*run(shell("test -t 1")).code, 1);
   close(master);
@@ -161,11 +161,11 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
 
 TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
   Cmd env = shell("echo \"$QORSH_T\"");
-  env.Env = std::vector<std::string>{"QORSH_T=given"};
+  env.env = std::vector<std::string>{"QORSH_T=given"};
   EXPECT_EQ(run(env).out, "given\n");
 
   Cmd dir = shell("pwd");
-  dir.Dir = "/";
+  dir.dir = "/";
   EXPECT_EQ(run(dir).out, "/\n");
 
   // The shell ignores SIGPIPE; its children start with the default.
@@ -174,29 +174,29 @@ TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
 }
 
 size_t openDescriptors() {
-  auto entries = OSFiles().ReadDir("/proc/self/fd");
+  auto entries = OSFiles().readDir("/proc/self/fd");
   return entries ? entries->size() : 0;
 }
 
 TEST(OSProcesses, DescriptorsDoNotLeak) {
   // Descriptors this test program inherited are not ours to judge.
-  auto inherited = OSFiles().ReadDir("/proc/self/fd");
+  auto inherited = OSFiles().readDir("/proc/self/fd");
   ASSERT_TRUE(inherited);
   for (const auto& e : *inherited) {
     int fd = std::atoi(e.name.c_str());
     if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  auto open = OSFiles().OpenFile("/dev/null", kOpenRead, 0);
+  auto open = OSFiles().openFile("/dev/null", kOpenRead, 0);
   ASSERT_TRUE(open);
   size_t before = openDescriptors();
   // The child sees its three streams (and the directory its glob reads).
   auto out = std::make_shared<StringWriter>();
   Cmd c = shell("cd /proc/$$/fd && echo *");
-  c.Stdin = std::make_shared<StringReader>("x");
-  c.Stdout = out;
-  auto p = OSProcesses().Start(std::move(c));
+  c.stdinStream = std::make_shared<StringReader>("x");
+  c.stdoutStream = out;
+  auto p = OSProcesses().start(std::move(c));
   ASSERT_TRUE(p);
-  EXPECT_EQ(*(*p)->Wait(), 0);
+  EXPECT_EQ(*(*p)->wait(), 0);
   dynamic_cast<OSProcess&>(**p).waitInput();
   EXPECT_EQ(out->text(), "0 1 2 3\n");
   EXPECT_EQ(openDescriptors(), before);
@@ -255,11 +255,11 @@ class SignalingWriter : public Writer {
 TEST(OSProcesses, NewSessionLeadsItsOwnGroup) {
   // Field 6 of /proc/PID/stat is the session; the leader's id is its own.
   Cmd c = shell("set -- $(cat /proc/$$/stat); test \"$6\" = $$ && test \"$5\" = $$ && echo leader");
-  c.NewSession = true;
+  c.newSession = true;
   EXPECT_EQ(run(c).out, "leader\n");
   // Without a controlling terminal nothing can open one.
   Cmd tty = shell("exec 3</dev/tty");
-  tty.NewSession = true;
+  tty.newSession = true;
   EXPECT_NE(*run(tty).code, 0);
 }
 
@@ -278,25 +278,25 @@ TEST(OSProcesses, SignalsReachTheWholeGroup) {
   for (const Case& k : cases) {
     auto out = std::make_shared<SignalingWriter>();
     Cmd c = shell(k.script);
-    c.NewSession = true;
-    c.Stdout = out;
-    auto p = OSProcesses().Start(std::move(c));
+    c.newSession = true;
+    c.stdoutStream = out;
+    auto p = OSProcesses().start(std::move(c));
     ASSERT_TRUE(p);
     out->waitFor("ready");
     if (k.kill) {
-      EXPECT_TRUE((*p)->Interrupt());  // ignored
-      EXPECT_TRUE((*p)->Kill());
+      EXPECT_TRUE((*p)->interrupt());  // ignored
+      EXPECT_TRUE((*p)->kill());
     } else {
-      EXPECT_TRUE((*p)->Interrupt());
+      EXPECT_TRUE((*p)->interrupt());
     }
-    EXPECT_EQ(*(*p)->Wait(), k.code) << k.script;
+    EXPECT_EQ(*(*p)->wait(), k.code) << k.script;
   }
 }
 
 TEST(OSProcesses, LookPath) {
   OSProcesses p;
-  EXPECT_EQ(p.LookPath("sh", {"/nonexistent", "/bin"}).valueOr(""), "/bin/sh");
-  EXPECT_TRUE(p.LookPath("no-such-program-here", {"/bin"}).error().is(ErrKind::NotExist));
+  EXPECT_EQ(p.lookPath("sh", {"/nonexistent", "/bin"}).valueOr(""), "/bin/sh");
+  EXPECT_TRUE(p.lookPath("no-such-program-here", {"/bin"}).error().is(ErrKind::NotExist));
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ Status makePipe(HANDLE* parentEnd, HANDLE* childEnd, bool childReads) {
 }
 
 Status plumb(const Cmd& cmd, Plumbing& p) {
-  if (cmd.Stdin && cmd.Stdin->osHandle() >= 0) {
-    p.child[0] = inheritable(handleOf(cmd.Stdin->osHandle()));
-  } else if (!cmd.Stdin) {
+  if (cmd.stdinStream && cmd.stdinStream->osHandle() >= 0) {
+    p.child[0] = inheritable(handleOf(cmd.stdinStream->osHandle()));
+  } else if (!cmd.stdinStream) {
     p.child[0] = openNul(false);
   } else {
     HANDLE parent = nullptr;
@@ -97,14 +97,14 @@ Status plumb(const Cmd& cmd, Plumbing& p) {
 
   // The same writer for output and error shares one pipe, so that one thread
   // writes into it, in the child's order.
-  const std::shared_ptr<Writer> outs[2] = {cmd.Stdout, cmd.Stderr};
+  const std::shared_ptr<Writer> outs[2] = {cmd.stdoutStream, cmd.stderrStream};
   for (int i = 1; i <= 2; ++i) {
     const auto& w = outs[i - 1];
     if (w && w->osHandle() >= 0) {
       p.child[i] = inheritable(handleOf(w->osHandle()));
     } else if (!w) {
       p.child[i] = openNul(true);
-    } else if (i == 2 && w == cmd.Stdout) {
+    } else if (i == 2 && w == cmd.stdoutStream) {
       p.child[i] = inheritable(p.child[1]);
     } else {
       HANDLE parent = nullptr;
@@ -133,13 +133,13 @@ std::wstring environmentBlock(const std::vector<std::string>& env) {
 // own, and a pipe end leaked into the wrong child would keep its reader
 // waiting for an end that never comes.
 Result<PROCESS_INFORMATION> create(const Cmd& cmd, const Plumbing& p) {
-  std::vector<std::string> args = cmd.Args;
-  if (args.empty()) args.push_back(cmd.Path);
+  std::vector<std::string> args = cmd.args;
+  if (args.empty()) args.push_back(cmd.path);
   std::wstring line = wide(windowsCommandLine(args));
-  std::wstring app = nativePath(cmd.Path);
-  std::wstring dir = cmd.Dir.empty() ? std::wstring() : nativePath(cmd.Dir);
+  std::wstring app = nativePath(cmd.path);
+  std::wstring dir = cmd.dir.empty() ? std::wstring() : nativePath(cmd.dir);
   std::wstring env;
-  if (cmd.Env) env = environmentBlock(windowsHostEnv(*cmd.Env));
+  if (cmd.env) env = environmentBlock(windowsHostEnv(*cmd.env));
 
   std::vector<HANDLE> handles;
   for (HANDLE h : p.child) {
@@ -166,7 +166,7 @@ Result<PROCESS_INFORMATION> create(const Cmd& cmd, const Plumbing& p) {
   PROCESS_INFORMATION pi{};
   BOOL ok = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
                            CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                           cmd.Env ? env.data() : nullptr, dir.empty() ? nullptr : dir.c_str(),
+                           cmd.env ? env.data() : nullptr, dir.empty() ? nullptr : dir.c_str(),
                            &si.StartupInfo, &pi);
   DWORD e = ok ? 0 : GetLastError();
   DeleteProcThreadAttributeList(attrs);
@@ -197,7 +197,7 @@ std::string programPath() {
 }
 
 // A name without an extension is tried with the usual program extensions.
-Result<std::string> OSProcesses::LookPath(const std::string& name,
+Result<std::string> OSProcesses::lookPath(const std::string& name,
                                           const std::vector<std::string>& dirs) {
   return lookPathWith(name, dirs, [](const std::string& base) -> std::optional<std::string> {
     const char* const exts[] = {"", ".com", ".exe", ".bat", ".cmd"};
@@ -210,12 +210,12 @@ Result<std::string> OSProcesses::LookPath(const std::string& name,
   });
 }
 
-Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
+Result<std::shared_ptr<Process>> OSProcesses::start(Cmd cmd) {
   Plumbing p;
   if (auto st = plumb(cmd, p); !st) return st.error();
   auto pi = create(cmd, p);
-  if (!pi && cmd.Group) {
-    cmd.Group.reset();
+  if (!pi && cmd.group) {
+    cmd.group.reset();
     pi = create(cmd, p);
   }
   p.closeChildEnds();
@@ -223,9 +223,9 @@ Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
   CloseHandle(pi->hThread);
 
   std::vector<std::thread> copiers;
-  if (p.feed) copiers.emplace_back(feedChild, cmd.Stdin, p.feed);
-  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.Stdout);
-  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.Stderr);
+  if (p.feed) copiers.emplace_back(feedChild, cmd.stdinStream, p.feed);
+  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.stdoutStream);
+  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.stderrStream);
   return std::shared_ptr<Process>(std::make_shared<OSProcess>(
       static_cast<void*>(pi->hProcess), static_cast<pid_t>(pi->dwProcessId), std::move(copiers)));
 }
@@ -247,7 +247,7 @@ OSProcess::~OSProcess() {
 // The input's copier is one of the copiers here, joined by Wait.
 void OSProcess::waitInput() {}
 
-Result<int> OSProcess::Wait() {
+Result<int> OSProcess::wait() {
   std::lock_guard<std::mutex> waiting(waitMu_);
   if (result_) return *result_;
   HANDLE h = static_cast<HANDLE>(handle_);
@@ -278,16 +278,16 @@ Status OSProcess::signal(int) {
   return makeError("a console interrupt cannot be sent to one process", ErrKind::Unsupported);
 }
 
-Status OSProcess::Interrupt() { return signal(0); }
+Status OSProcess::interrupt() { return signal(0); }
 
-Status OSProcess::Kill() {
+Status OSProcess::kill() {
   std::lock_guard<std::mutex> lock(mu_);
   if (reaped_) return makeError("process already finished");
   if (!TerminateProcess(static_cast<HANDLE>(handle_), 1)) return lastError();
   return {};
 }
 
-bool OSProcess::Interrupted() const { return false; }
+bool OSProcess::interrupted() const { return false; }
 
 }  // namespace harbex
 

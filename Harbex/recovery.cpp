@@ -59,17 +59,17 @@ Status RecoveryDir::ensureDir() {
   // Every missing directory on the way is made private.
   for (size_t slash = dir_.find('/', 1);; slash = dir_.find('/', slash + 1)) {
     std::string part = dir_.substr(0, slash);
-    if (!files_.Lstat(part)) {
-      Status made = files_.Mkdir(part, 0700);
+    if (!files_.lstat(part)) {
+      Status made = files_.mkdir(part, 0700);
       if (!made && !made.error().is(ErrKind::Exist)) return made;
     }
     if (slash == std::string::npos) break;
   }
-  auto info = files_.Lstat(dir_);
+  auto info = files_.lstat(dir_);
   if (!info) return info.error();
   if (!info->isDir || (info->mode & kModeSymlink)) return makeError(dir_ + " is not a directory");
   if (info->mode & 077) {
-    auto d = files_.OpenFile(dir_, kOpenRead, 0);
+    auto d = files_.openFile(dir_, kOpenRead, 0);
     if (!d) return d.error();
     Status s = (*d)->chmod(0700);
     (void)(*d)->close();
@@ -81,14 +81,14 @@ Status RecoveryDir::ensureDir() {
 Status RecoveryDir::writeAtomically(const std::string& path, const Produce& write) {
   size_t slash = path.rfind('/');
   std::string tmp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp-" + randomHex(6);
-  auto f = files_.OpenFile(tmp, kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, 0600);
+  auto f = files_.openFile(tmp, kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow, 0600);
   if (!f) return f.error();
   Status s = write(**f);
   if (s) s = (*f)->sync();
   Status closed = (*f)->close();
   if (s && !closed) s = closed;
-  if (s) s = files_.Rename(tmp, path);
-  if (!s) (void)files_.Remove(tmp);
+  if (s) s = files_.rename(tmp, path);
+  if (!s) (void)files_.remove(tmp);
   return s;
 }
 
@@ -106,7 +106,7 @@ Status RecoveryDir::save(const std::string& hostPath, std::string_view shown, co
 Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
   if (dir_.empty()) return makeError("no recovery copy", ErrKind::NotExist);
   std::string prefix = recoveryBaseName(hostPath) + ".";
-  auto entries = files_.ReadDir(dir_);
+  auto entries = files_.readDir(dir_);
   if (!entries) return makeError("no recovery copy", ErrKind::NotExist);
   std::optional<std::string> newest;
   std::optional<Time> newestTime;
@@ -122,15 +122,15 @@ Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
     }
   }
   if (!newest) return makeError("no recovery copy", ErrKind::NotExist);
-  auto f = files_.OpenFile(base(hostPath) + "." + *newest + kCopyExt, kOpenRead | kOpenNoFollow, 0);
+  auto f = files_.openFile(base(hostPath) + "." + *newest + kCopyExt, kOpenRead | kOpenNoFollow, 0);
   if (!f) return f.error();
   return RecoveryCopy{*f, *newest, newestTime};
 }
 
 Status RecoveryDir::removeCopy(const std::string& stemBase, const std::string& identity) {
   std::string stem = stemBase + "." + identity;
-  Status s = files_.Remove(stem + kCopyExt);
-  (void)files_.Remove(stem + kPathExt);
+  Status s = files_.remove(stem + kCopyExt);
+  (void)files_.remove(stem + kPathExt);
   if (!s && !s.error().is(ErrKind::NotExist)) return s;
   return {};
 }
@@ -149,11 +149,11 @@ Status RecoveryDir::discard(const std::string& hostPath, const std::string& iden
 std::vector<std::string> RecoveryDir::shownNames() {
   std::vector<std::string> out;
   if (dir_.empty()) return out;
-  auto entries = files_.ReadDir(dir_);
+  auto entries = files_.readDir(dir_);
   if (!entries) return out;
   for (const auto& e : *entries) {
     if (e.name.empty() || e.name[0] == '.' || !endsWith(e.name, kPathExt)) continue;
-    auto f = files_.OpenFile(dir_ + "/" + e.name, kOpenRead | kOpenNoFollow, 0);
+    auto f = files_.openFile(dir_ + "/" + e.name, kOpenRead | kOpenNoFollow, 0);
     if (!f) continue;
     auto text = readAll(**f);
     (void)(*f)->close();

@@ -78,7 +78,7 @@ std::string cleanPath(std::string_view path) {
   return result.empty() ? "." : result;
 }
 
-harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string_view cwd) const {
+harbex::Result<std::string> Drives::hostPath(std::string_view typed, std::string_view cwd) const {
   std::string path = replaced(typed, '/', '\\');
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     return std::string(1, '/').append(replaced(std::string_view(path).substr(1), '\\', '/'));
@@ -124,7 +124,7 @@ harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string
   return underDir(*dir, cleanPath(std::string(1, '/').append(replaced(chosen, '\\', '/'))));
 }
 
-std::string Drives::WindowsPath(std::string_view hostPath) const {
+std::string Drives::windowsPath(std::string_view hostPath) const {
   if (hostPath.size() >= 2 && hostPath[0] == '/' && hostPath[1] == '/') {
     return replaced(hostPath, '/', '\\');
   }
@@ -179,9 +179,9 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 // Every existing drive X stands for the host directory "/x"; the file layer
 // lists them as the entries of the host root.
-Drives DefaultDrives(std::vector<std::string>*) {
+Drives defaultDrives(std::vector<std::string>*) {
   Drives drives;
-  if (auto entries = harbex::OSFiles().ReadDir("/")) {
+  if (auto entries = harbex::OSFiles().readDir("/")) {
     for (const auto& e : *entries) {
       if (e.name.size() == 1) drives.set(upper(e.name[0]), "/" + std::string(1, lower(e.name[0])));
     }
@@ -192,7 +192,7 @@ Drives DefaultDrives(std::vector<std::string>*) {
 
 #else
 
-Drives DefaultDrives(std::vector<std::string>* problems) {
+Drives defaultDrives(std::vector<std::string>* problems) {
   Drives drives;
   drives.set('C', "/");
   if (const char* list = std::getenv("QORSH_DRIVES")) addDriveList(drives, list, problems);
@@ -204,7 +204,7 @@ Drives DefaultDrives(std::vector<std::string>* problems) {
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;
   for (std::string_view piece : splitOn(colonPath, ':')) {
-    if (!piece.empty()) pieces.push_back(drives.WindowsPath(piece));
+    if (!piece.empty()) pieces.push_back(drives.windowsPath(piece));
   }
   return join(pieces, ';');
 }
@@ -214,7 +214,7 @@ std::string hostSearchPath(const Drives& drives, std::string_view shellPath,
   std::vector<std::string> pieces;
   for (std::string_view piece : splitOn(shellPath, ';')) {
     if (piece.empty()) continue;
-    if (auto host = drives.HostPath(piece, cwd)) pieces.push_back(std::move(*host));
+    if (auto host = drives.hostPath(piece, cwd)) pieces.push_back(std::move(*host));
   }
   return join(pieces, ':');
 }

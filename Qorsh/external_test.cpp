@@ -24,7 +24,7 @@ class ExternalTest : public ::testing::Test, public testkit::TestShell {
     ::chmod(p.c_str(), exec ? 0755 : 0644);
     return p;
   }
-  std::string shellForm(const std::string& hostPath) { return drives.WindowsPath(hostPath); }
+  std::string shellForm(const std::string& hostPath) { return drives.windowsPath(hostPath); }
 };
 
 TEST(SplitArgs, SeparatorsOutsideQuotes) {
@@ -119,7 +119,7 @@ TEST_F(ExternalTest, ProgramAddedToAListedDirectoryIsFoundAtOnce) {
   std::string bin = mkdir("bin");
   sh.setVar("PATH", shellForm(bin));
   auto past = std::chrono::system_clock::now() - std::chrono::hours(1);
-  ASSERT_TRUE(files->Chtimes(bin, past, past));
+  ASSERT_TRUE(files->chtimes(bin, past, past));
   EXPECT_FALSE(findProgram(sh, "Newprog").found());
   touch("bin/newprog.EXE");
   EXPECT_EQ(findProgram(sh, "NEWPROG").hostPath, bin + "/newprog.EXE");

@@ -31,9 +31,9 @@ bool isInterrupted(const harbex::Error& e) { return e.is(harbex::ErrKind::Interr
 
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
   if (!hasEditor(sh)) return harbex::makeError("no line editor");
-  if (auto st = sh.term->Resume(); !st) return st.error();
+  if (auto st = sh.term->resume(); !st) return st.error();
   auto line = readThroughEditor(sh, promptText, answer);
-  (void)sh.term->Pause();
+  (void)sh.term->pause();
   return line;
 }
 
@@ -81,8 +81,8 @@ harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question) {
   if (hasEditor(sh)) return readEditedLine(sh, question, true);
   // The standard streams may be a pipe or a file that other commands read
   // and write: the question goes to the person at the terminal, or nowhere.
-  if (!sh.host.questionTerminal) return harbex::makeError("no terminal to ask on");
-  auto tty = sh.host.questionTerminal();
+  if (!sh.terminals.question) return harbex::makeError("no terminal to ask on");
+  auto tty = sh.terminals.question();
   if (!tty) return tty.error();
   if (auto asked = (*tty)->write(question); !asked) return asked.error();
   LineRead got = readLineFrom(**tty);
@@ -118,12 +118,12 @@ void cancelLine(Shell& sh) {
   sh.cancelled = true;
 }
 
-int RunPrompt(Shell& sh, bool skipFirstBlank) {
+int runPrompt(Shell& sh, bool skipFirstBlank) {
   sh.Interactive = true;
   if (sh.term) {
     sh.termOut = sh.fds[1];
     openLineEditor(sh);
-    (void)sh.term->Pause();
+    (void)sh.term->pause();
   }
   bool skipBlank = skipFirstBlank;
   while (!sh.exited) {
@@ -145,7 +145,7 @@ int RunPrompt(Shell& sh, bool skipFirstBlank) {
     }
     sh.interrupted->store(false);
     sh.cancelled = false;
-    sh.RunLine(*line);
+    sh.runLine(*line);
   }
   return static_cast<int>(sh.exited ? sh.exitCode : sh.errorlevel);
 }

@@ -16,7 +16,7 @@ class Shell;
 // code. With sh.term set, lines are read through the line editor. The
 // first empty line before the prompt is left out when skipFirstBlank is set
 // (the banner already ends in one).
-int RunPrompt(Shell& sh, bool skipFirstBlank);
+int runPrompt(Shell& sh, bool skipFirstBlank);
 
 // The PROMPT variable with its $ codes replaced.
 std::string prompt(const Shell& sh);

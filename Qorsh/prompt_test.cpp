@@ -93,7 +93,7 @@ TEST(TerminateBatch, AsksUntilYesOrNo) {
 TEST(CheckInterrupt, OutsideBatchCancels) {
   PromptShell p;
   EXPECT_FALSE(checkInterrupt(p.sh));
-  p.sh.Interrupt();
+  p.sh.interrupt();
   EXPECT_TRUE(checkInterrupt(p.sh));
   EXPECT_TRUE(p.sh.cancelled);
   EXPECT_FALSE(p.sh.interrupted->load());
@@ -109,7 +109,7 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
     auto inner = std::make_shared<BatchFile>();
     inner->parent = outer;
     p.sh.batch = inner;
-    p.sh.Interrupt();
+    p.sh.interrupt();
     EXPECT_EQ(checkInterrupt(p.sh), yes);
     EXPECT_EQ(inner->done, yes);
     EXPECT_EQ(outer->done, yes);
@@ -119,7 +119,7 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
   }
 }
 
-TEST(RunPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
+TEST(runPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
   const std::string p = "C:\\Users\\ann>";
   struct Case {
     std::string input;
@@ -137,26 +137,26 @@ TEST(RunPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
   for (const auto& c : cases) {
     PromptShell ps(c.input);
     ps.sh.quietInput = c.quiet;
-    EXPECT_EQ(RunPrompt(ps.sh, c.skipFirst), 0) << c.input;
+    EXPECT_EQ(runPrompt(ps.sh, c.skipFirst), 0) << c.input;
     EXPECT_EQ(ps.out->text(), c.want) << c.input;
     EXPECT_TRUE(ps.sh.Interactive);
   }
 }
 
-TEST(RunPrompt, ReturnsExitCodeOrLastErrorlevel) {
+TEST(runPrompt, ReturnsExitCodeOrLastErrorlevel) {
   PromptShell exits("exit 3\necho never\n");
-  EXPECT_EQ(RunPrompt(exits.sh, true), 3);
+  EXPECT_EQ(runPrompt(exits.sh, true), 3);
   EXPECT_EQ(exits.out->text().find("never"), std::string::npos);
 
   PromptShell ends("nosuchcommand-qorsh\n");
-  EXPECT_EQ(RunPrompt(ends.sh, true), 9009);
+  EXPECT_EQ(runPrompt(ends.sh, true), 9009);
 }
 
-TEST(RunPrompt, ClearsInterruptBeforeEachLine) {
+TEST(runPrompt, ClearsInterruptBeforeEachLine) {
   PromptShell ps("echo a\n");
-  ps.sh.Interrupt();
+  ps.sh.interrupt();
   ps.sh.cancelled = true;
-  RunPrompt(ps.sh, true);
+  runPrompt(ps.sh, true);
   EXPECT_NE(ps.out->text().find("a\r\n"), std::string::npos);
 }
 

@@ -5,7 +5,7 @@
 
 namespace qorsh {
 
-int64_t Shell::RunLine(std::string_view line) {
+int64_t Shell::runLine(std::string_view line) {
   cancelled = false;
   ParseResult parsed = parseLine(expandPercent(*this, line, false));
   if (!parsed.err.empty()) {

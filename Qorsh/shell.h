@@ -56,7 +56,7 @@ class LineEditor;
 
 class Shell {
  public:
-  static Shell New(Drives drives, std::string cwd, harbex::Host host);
+  static Shell create(Drives drives, std::string cwd, harbex::Host host);
 
   // Variables. Dynamic variables (CD, DATE, TIME, RANDOM, CMDCMDLINE,
   // ERRORLEVEL, CMDEXTVERSION) are answered by getVar when not stored.
@@ -88,13 +88,11 @@ class Shell {
   std::string fullPath(std::string_view path) const;
 
   // Runs one command line typed at the prompt or given to /C.
-  int64_t RunLine(std::string_view line);
+  int64_t runLine(std::string_view line);
 
-  void Interrupt() { interrupted->store(true); }
-  const std::string& Cwd() const { return cwd; }
-  int64_t ErrorLevel() const { return errorlevel; }
-  int64_t ExitCode() const { return exitCode; }
-  bool Exited() const { return exited; }
+  void interrupt() { interrupted->store(true); }
+  int64_t exitCode() const { return exitCode; }
+  bool exited() const { return exited; }
 
   harbex::Host host;
   Drives drives;

@@ -76,7 +76,7 @@ class TypedTerminal : public harbex::File {
 // returns it, to see what was asked.
 inline std::shared_ptr<TypedTerminal> answerOn(Shell& sh, std::string typed) {
   auto tty = std::make_shared<TypedTerminal>(std::move(typed));
-  sh.host.questionTerminal = [tty]() -> harbex::Result<std::shared_ptr<harbex::File>> {
+  sh.terminals.question = [tty]() -> harbex::Result<std::shared_ptr<harbex::File>> {
     return std::shared_ptr<harbex::File>(tty);
   };
   return tty;
@@ -106,7 +106,7 @@ class TestShell {
     if (setup_.cwd.empty()) {
       scratch_.emplace();
       root = scratch_->path();
-      cwd = drives.WindowsPath(root);
+      cwd = drives.windowsPath(root);
     } else {
       cwd = setup_.cwd;
     }
@@ -127,7 +127,7 @@ class TestShell {
     host.stdoutStream = out;
     host.stderrStream = err;
     host.env = setup_.env;
-    sh = Shell::New(drives, cwd, std::move(host));
+    sh = Shell::create(drives, cwd, std::move(host));
   }
 
   // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
@@ -135,7 +135,7 @@ class TestShell {
   std::string line(std::string_view text) {
     out->clear();
     err->clear();
-    sh.RunLine(text);
+    sh.runLine(text);
     return out->text();
   }
 

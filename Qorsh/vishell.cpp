@@ -47,18 +47,18 @@ harbex::Result<int> ViShell::runChild(const std::string* command, brask::ShellIO
   if (!sh_.host.processes || sh_.host.program.empty())
     return harbex::makeError("There is no way to start another Qorsh here.");
   harbex::Cmd cmd;
-  cmd.Path = sh_.host.program;
-  cmd.Args = childArgs(command);
-  if (auto dir = sh_.hostPath(sh_.cwd)) cmd.Dir = *dir;
-  cmd.Env = childEnviron(sh_);
+  cmd.path = sh_.host.program;
+  cmd.args = childArgs(command);
+  if (auto dir = sh_.hostPath(sh_.cwd)) cmd.dir = *dir;
+  cmd.env = childEnviron(sh_);
   if (io.in)
-    cmd.Stdin = std::make_shared<GoOnAfterInterrupt>(io.in);
+    cmd.stdinStream = std::make_shared<GoOnAfterInterrupt>(io.in);
   else
-    cmd.Stdin = std::make_shared<harbex::EmptyReader>();
-  cmd.Stdout = io.out ? io.out : std::make_shared<harbex::DiscardWriter>();
-  cmd.Stderr = io.err ? io.err : cmd.Stdout;
-  cmd.NewSession = true;
-  auto started = sh_.host.processes->Start(std::move(cmd));
+    cmd.stdinStream = std::make_shared<harbex::EmptyReader>();
+  cmd.stdoutStream = io.out ? io.out : std::make_shared<harbex::DiscardWriter>();
+  cmd.stderrStream = io.err ? io.err : cmd.stdoutStream;
+  cmd.newSession = true;
+  auto started = sh_.host.processes->start(std::move(cmd));
   if (!started) return started.error();
   std::shared_ptr<harbex::Process> proc = *started;
 
@@ -69,12 +69,12 @@ harbex::Result<int> ViShell::runChild(const std::string* command, brask::ShellIO
     bool kill = command != nullptr;
     watcher = std::thread([proc, sig = io.interrupt, kill] {
       for (int seen = 0; auto n = sig->waitPast(seen);) {
-        (void)(kill && *n > 1 ? proc->Kill() : proc->Interrupt());
+        (void)(kill && *n > 1 ? proc->kill() : proc->interrupt());
         seen = *n;
       }
     });
   }
-  harbex::Result<int> code = proc->Wait();
+  harbex::Result<int> code = proc->wait();
   if (io.interrupt) io.interrupt->close();
   if (watcher.joinable()) watcher.join();
   return code;

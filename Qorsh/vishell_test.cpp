@@ -18,9 +18,9 @@ using testkit::TestShell;
 // the signals it was sent.
 class FakeProcess : public harbex::Process {
  public:
-  harbex::Status Interrupt() override { return note(SIGINT); }
-  harbex::Status Kill() override { return note(SIGKILL); }
-  harbex::Result<int> Wait() override {
+  harbex::Status interrupt() override { return note(SIGINT); }
+  harbex::Status kill() override { return note(SIGKILL); }
+  harbex::Result<int> wait() override {
     std::unique_lock lock(mu_);
     cond_.wait(lock, [&] { return ended_; });
     return code_;
@@ -60,10 +60,10 @@ class FakeProcess : public harbex::Process {
 
 class FakeProcesses : public harbex::Processes {
  public:
-  harbex::Result<std::string> LookPath(const std::string&, const std::vector<std::string>&) override {
+  harbex::Result<std::string> lookPath(const std::string&, const std::vector<std::string>&) override {
     return harbex::makeError("not here");
   }
-  harbex::Result<std::shared_ptr<harbex::Process>> Start(harbex::Cmd cmd) override {
+  harbex::Result<std::shared_ptr<harbex::Process>> start(harbex::Cmd cmd) override {
     started.push_back(cmd);
     return std::shared_ptr<harbex::Process>(proc);
   }
@@ -100,20 +100,20 @@ TEST_F(ViShellTest, TheChildHasASessionTheStreamsAndTheDirectory) {
   EXPECT_EQ(s.error().message, "exit code 3");
   ASSERT_EQ(procs->started.size(), 1u);
   const harbex::Cmd& c = procs->started[0];
-  EXPECT_EQ(c.Path, "/opt/qorsh");
-  EXPECT_TRUE(c.NewSession);
-  EXPECT_EQ(c.Dir, root);
-  EXPECT_NE(std::find(c.Env->begin(), c.Env->end(), "MINE=1"), c.Env->end());
-  EXPECT_EQ(c.Stdout, out);
-  EXPECT_EQ(c.Stderr, err);
-  ASSERT_TRUE(c.Stdin);
+  EXPECT_EQ(c.path, "/opt/qorsh");
+  EXPECT_TRUE(c.newSession);
+  EXPECT_EQ(c.dir, root);
+  EXPECT_NE(std::find(c.env->begin(), c.env->end(), "MINE=1"), c.env->end());
+  EXPECT_EQ(c.stdoutStream, out);
+  EXPECT_EQ(c.stderrStream, err);
+  ASSERT_TRUE(c.stdinStream);
   char b;
-  EXPECT_EQ(*c.Stdin->read(&b, 1), 0u);
+  EXPECT_EQ(*c.stdinStream->read(&b, 1), 0u);
 
   // Without its own writer, standard error goes with the output.
   brask::ShellIO shared{nullptr, out, nullptr, nullptr};
   EXPECT_TRUE(ViShell(sh).interactive(shared));  // its exit code is no failure
-  EXPECT_EQ(procs->started[1].Stderr, out);
+  EXPECT_EQ(procs->started[1].stderrStream, out);
 
   sh.host.program.clear();
   EXPECT_EQ(vs.run("x", io).error().message, "There is no way to start another Qorsh here.");

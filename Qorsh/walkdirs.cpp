@@ -18,7 +18,7 @@ std::vector<std::string> walkDirs(harbex::Files& files, const std::string& root)
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    auto entries = files.ReadDir(dir);
+    auto entries = files.readDir(dir);
     out.push_back(dir);
     if (!entries) continue;
     // Pushed in reverse so that the first name comes off the stack first.

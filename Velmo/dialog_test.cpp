@@ -24,8 +24,8 @@ struct TextCase {
 
 TEST(TextKeyTest, EditsTheField) {
   const TextCase cases[] = {
-      {"typing replaces a selected text", "old", true, 0, {RuneEvent('n')}, "n", 1},
-      {"Left keeps it and ends the selection", "old", true, 0, {key(KeyLeft), RuneEvent('x')},
+      {"typing replaces a selected text", "old", true, 0, {runeEvent('n')}, "n", 1},
+      {"Left keeps it and ends the selection", "old", true, 0, {key(KeyLeft), runeEvent('x')},
        "olxd", 3},
       {"Backspace empties a selected text", "old", true, 0, {key(KeyBackspace)}, "", 0},
       {"Del empties a selected text", "old", true, 0, {key(KeyDelete)}, "", 0},
@@ -34,13 +34,13 @@ TEST(TextKeyTest, EditsTheField) {
       {"Del at the cursor", "abc", false, 0, {key(KeyHome), key(KeyDelete)}, "bc", 0},
       {"Backspace at the start does nothing", "abc", false, 0, {key(KeyHome), key(KeyBackspace)},
        "abc", 0},
-      {"a full field takes no more", "abcde", false, 5, {RuneEvent('f')}, "abcde", 5},
-      {"a full selected field is replaced", "abcde", true, 5, {RuneEvent('f')}, "f", 1},
+      {"a full field takes no more", "abcde", false, 5, {runeEvent('f')}, "abcde", 5},
+      {"a full selected field is replaced", "abcde", true, 5, {runeEvent('f')}, "f", 1},
       {"a longer proposal is cut to the field", "abcdefg", true, 5, {key(KeyEnd)}, "abcde", 5},
       {"Right stops at the end", "ab", false, 0, {key(KeyHome), key(KeyRight), key(KeyRight),
-       key(KeyRight), RuneEvent('!')}, "ab!", 3},
-      {"Ctrl keys are not typed", "ab", false, 0, {RuneEvent('x', ModCtrl)}, "ab", 2},
-      {"other keys leave the selection", "ab", true, 0, {key(KeyF5), RuneEvent('z')}, "z", 1},
+       key(KeyRight), runeEvent('!')}, "ab!", 3},
+      {"Ctrl keys are not typed", "ab", false, 0, {runeEvent('x', ModCtrl)}, "ab", 2},
+      {"other keys leave the selection", "ab", true, 0, {key(KeyF5), runeEvent('z')}, "z", 1},
   };
   for (const TextCase& c : cases) {
     Item it;
@@ -84,10 +84,10 @@ TEST(ListKeyTest, MovesTheHighlight) {
   for (int i = 0; i < 20; ++i) many.push_back("row" + std::to_string(i));
   const ListCase cases[] = {
       {"PgDn past the end is the last row", abc, 10, 0, key(KeyPgDn), 2, 0},
-      {"a letter finds the next row after the pick", bees, 3, 0, RuneEvent('b'), 2, 0},
-      {"without regard to case", bees, 3, 2, RuneEvent('B'), 4, 2},
-      {"wrapping to the top", bees, 3, 4, RuneEvent('b'), 0, 0},
-      {"a letter no row starts with", bees, 3, 1, RuneEvent('z'), 1, 0},
+      {"a letter finds the next row after the pick", bees, 3, 0, runeEvent('b'), 2, 0},
+      {"without regard to case", bees, 3, 2, runeEvent('B'), 4, 2},
+      {"wrapping to the top", bees, 3, 4, runeEvent('b'), 0, 0},
+      {"a letter no row starts with", bees, 3, 1, runeEvent('z'), 1, 0},
       {"Up at the top stays", abc, 2, 0, key(KeyUp), 0, 0},
       {"Down scrolls", many, 5, 4, key(KeyDown), 5, 1},
       {"End", many, 5, 0, key(KeyEnd), 19, 15},
@@ -133,17 +133,17 @@ TEST(DialogKeyTest, FocusHotLettersAndButtons) {
   Dialog d = sample();
   d.focus = 1;
   Item& name = *d.find("name");
-  ed.dialogKey(d, RuneEvent('x'));
+  ed.dialogKey(d, runeEvent('x'));
   EXPECT_EQ(name.textUtf8(), "x") << "a new field's text is wholly selected";
   ed.dialogKey(d, key(KeyTab));
   EXPECT_EQ(d.find("check"), d.items[static_cast<size_t>(d.focus)].get());
-  ed.dialogKey(d, RuneEvent('t'));  // a plain letter on a check box is its hot letter
+  ed.dialogKey(d, runeEvent('t'));  // a plain letter on a check box is its hot letter
   EXPECT_EQ(d.find("opt")->choice, 1);
   ed.dialogKey(d, key(KeyDown));
   EXPECT_EQ(d.find("opt")->choice, 0) << "cyclic";
   ed.dialogKey(d, alt('l'));  // a label hands its letter to the list after it
   EXPECT_EQ(d.find("list"), d.items[static_cast<size_t>(d.focus)].get());
-  ed.dialogKey(d, RuneEvent('g'));  // in a list a letter searches
+  ed.dialogKey(d, runeEvent('g'));  // in a list a letter searches
   EXPECT_EQ(d.find("list")->pick, 2);
   ed.dialogKey(d, key(KeyTab, ModShift));
   ed.dialogKey(d, key(KeyTab, ModShift));
@@ -209,14 +209,14 @@ TEST(DialogDrawTest, FieldsListsAndTheMouse) {
 TEST(DialogRunTest, RunsUntilAButtonIsChosen) {
   EditorRig rig("", {}, 80, 25);
   Dialog d = sample();
-  rig.screen->events = {RuneEvent('h'), RuneEvent('i'), key(KeyTab), RuneEvent('c'),
+  rig.screen->events = {runeEvent('h'), runeEvent('i'), key(KeyTab), runeEvent('c'),
                         key(KeyEnter)};
   auto id = rig.ed->runDialog(d);
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, "ok");
   EXPECT_EQ(d.find("name")->textUtf8(), "hi") << "the field starts with the focus, selected";
   EXPECT_TRUE(d.find("check")->checked);
-  rig.screen->events = {RuneEvent('h')};
+  rig.screen->events = {runeEvent('h')};
   id = rig.ed->runDialog(d);
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, "help") << "on a check box a plain letter is a hot letter";

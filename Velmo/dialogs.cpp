@@ -26,11 +26,11 @@ constexpr std::pair<char32_t, char32_t> kOptionChars[] = {
 }  // namespace
 
 Event Editor::altLetter(const Event& ev, const std::vector<char32_t>& hots) const {
-  if (!scr || !scr->Caps().optionChars || ev.key != KeyRune || ev.mod != 0) return ev;
+  if (!scr || !scr->caps().optionChars || ev.key != KeyRune || ev.mod != 0) return ev;
   for (auto [option, letter] : kOptionChars) {
     if (ev.rune != option) continue;
     if (std::find(hots.begin(), hots.end(), letter) == hots.end()) return ev;
-    return RuneEvent(letter, ModAlt);
+    return runeEvent(letter, ModAlt);
   }
   return ev;
 }
@@ -205,7 +205,7 @@ std::pair<ButtonId, bool> Editor::dialogMouse(Dialog& d, const Event& ev) {
     if (d.focus >= 0 && d.focus < static_cast<int>(d.items.size())) {
       Item& it = *d.items[static_cast<size_t>(d.focus)];
       if (it.kind == ItemKind::ListBox) {
-        listKey(it, KeyEvent(ev.mouse == MouseWheelUp ? KeyUp : KeyDown, 0));
+        listKey(it, keyEvent(ev.mouse == MouseWheelUp ? KeyUp : KeyDown, 0));
       }
     }
     return {"", false};
@@ -270,9 +270,9 @@ harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
     drawDialog(d);
     drawRef(d.ref, false);
     auto [x, y, visible] = dialogCursor(d);
-    scr->ShowCursor(x, y, visible ? CursorUnderline : CursorHidden);
-    if (auto st = scr->Flush(); !st) return st.error();
-    auto ev = scr->PollEvent();
+    scr->showCursor(x, y, visible ? CursorUnderline : CursorHidden);
+    if (auto st = scr->flush(); !st) return st.error();
+    auto ev = scr->pollEvent();
     if (!ev) return ev.error();
     if (ev->resize) continue;
     std::pair<ButtonId, bool> r;

@@ -82,7 +82,7 @@ TEST(SearchTest, F3AgainWrapsAndStartsFromTheWordAtTheCursor) {
 
 TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
   EditorRig rig("Cat cat concatenate cat", {}, 80, 25);
-  rig.queue({RuneEvent('c'), RuneEvent('a'), RuneEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
+  rig.queue({runeEvent('c'), runeEvent('a'), runeEvent('t'), alt('u'), alt('h'), key(KeyEnter)});
   rig.press({ctrl('f')});
   EXPECT_TRUE(rig.ed->find.matchCase);
   EXPECT_TRUE(rig.ed->find.wholeWord);
@@ -99,7 +99,7 @@ TEST(FindDialogTest, SearchesForWhatIsTypedWithTheOptions) {
 
 TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
   EditorRig rig("aaa\nbab", {}, 80, 25);
-  rig.queue({RuneEvent('a'), key(KeyTab), RuneEvent('a'), RuneEvent('a'), alt('a'),
+  rig.queue({runeEvent('a'), key(KeyTab), runeEvent('a'), runeEvent('a'), alt('a'),
              key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "aaaaaa\nbaab");
@@ -107,7 +107,7 @@ TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
   rig.press({ctrl('z')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
 
-  rig.queue({RuneEvent('z'), alt('a'), key(KeyEnter)});
+  rig.queue({runeEvent('z'), alt('a'), key(KeyEnter)});
   rig.press({ctrl('h')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
   EXPECT_TRUE(showsOnScreen(rig, "Match not found"));
@@ -131,7 +131,7 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     EditorRig rig("x a\na a\n", {}, 80, 25);
     rig.ed->find = {"a", "bb", false, false, true};
     rig.at(c.col, c.row);
-    for (char32_t a : c.answers) rig.queue({a ? RuneEvent(a) : key(KeyEscape)});
+    for (char32_t a : c.answers) rig.queue({a ? runeEvent(a) : key(KeyEscape)});
     if (c.complete) rig.queue({key(KeyEnter)});
     rig.ed->verify();
     EXPECT_EQ(rig.text(), c.want) << c.what;
@@ -143,8 +143,8 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
 
 TEST(ReplaceTest, AVerifyRunIsOneUndoStep) {
   EditorRig rig("a a\nx a", {}, 80, 25);
-  rig.queue({RuneEvent('a'), key(KeyTab), RuneEvent('b'), alt('v'), RuneEvent('r'),
-             RuneEvent('s'), RuneEvent('r'), key(KeyEnter)});
+  rig.queue({runeEvent('a'), key(KeyTab), runeEvent('b'), alt('v'), runeEvent('r'),
+             runeEvent('s'), runeEvent('r'), key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "b a\nx b");
   EXPECT_TRUE(rig.screen->events.empty());
@@ -165,9 +165,9 @@ TEST(SearchKeysTest, EachMapReachesTheDialogs) {
       {KeyMode::Modern, {ctrl('g')}, "Line number:"},
       {KeyMode::Modern, {ctrl('o')}, "File Name:"},
       {KeyMode::Modern, {ctrl('p')}, "Complete Document"},
-      {KeyMode::Modern, {ctrl('k'), RuneEvent('s')}, "Save As"},
-      {KeyMode::WordStar, {ctrl('q'), RuneEvent('f')}, "Find What:"},
-      {KeyMode::WordStar, {ctrl('q'), RuneEvent('A')}, "Replace With"},
+      {KeyMode::Modern, {ctrl('k'), runeEvent('s')}, "Save As"},
+      {KeyMode::WordStar, {ctrl('q'), runeEvent('f')}, "Find What:"},
+      {KeyMode::WordStar, {ctrl('q'), runeEvent('A')}, "Replace With"},
   };
   for (const Case& c : cases) {
     auto files = std::make_shared<EditFiles>(std::make_shared<testing::FakeFiles>());

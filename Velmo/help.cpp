@@ -168,9 +168,9 @@ void helpFor(Editor& ed, std::string_view topic) {
     ed.draw();
     drawHelp(ed, v);
     ed.drawRef(kHelpHint, false);
-    ed.scr->ShowCursor(0, 0, CursorHidden);
-    if (!ed.scr->Flush()) return;
-    auto ev = ed.scr->PollEvent();
+    ed.scr->showCursor(0, 0, CursorHidden);
+    if (!ed.scr->flush()) return;
+    auto ev = ed.scr->pollEvent();
     if (!ev) return;
     if (ev->resize) continue;
     if (!v.event(*ev, ed.ui.rows - 4)) return;

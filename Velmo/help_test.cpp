@@ -130,7 +130,7 @@ TEST(HelpTest, Scrolling) {
   v.event(key(KeyPgDn), 20);
   v.event(key(KeyDown), 20);
   EXPECT_EQ(v.top, 0);
-  Event wheel = KeyEvent(KeyMouse);
+  Event wheel = keyEvent(KeyMouse);
   wheel.mouse = MouseWheelDown;
   v.event(wheel, 20);
   EXPECT_EQ(v.top, 0);
@@ -204,7 +204,7 @@ TEST(KeyCodesTest, TheReferenceAndItsPage) {
 
 TEST(HelpViewerTest, F1ShowsHelpAndTheMouseFollowsLinks) {
   EditorRig rig("", {}, 80, 24);
-  Event press = KeyEvent(KeyMouse);
+  Event press = keyEvent(KeyMouse);
   press.mouse = MousePress;
   // "    <File menu>" is on line 19 of Getting Started.
   press.y = 19 + 2;

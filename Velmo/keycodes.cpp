@@ -55,27 +55,27 @@ KeyCodeRow row(std::string name, Event ev, std::string seq, uint16_t vk, char32_
 std::vector<KeyCodeRow> keyCodes() {
   std::vector<KeyCodeRow> rows;
   for (const CursorKey& k : kCursorKeys) {
-    rows.push_back(row(k.name, KeyEvent(k.key), k.seq, k.vk, 0, k.web, k.web));
+    rows.push_back(row(k.name, keyEvent(k.key), k.seq, k.vk, 0, k.web, k.web));
     for (const Variant& v : kVariants) {
-      rows.push_back(row(std::string(v.prefix) + k.name, KeyEvent(k.key, v.mod), withModifier(k.seq, v.m),
+      rows.push_back(row(std::string(v.prefix) + k.name, keyEvent(k.key, v.mod), withModifier(k.seq, v.m),
                          k.vk, 0, k.web, k.web));
     }
   }
-  rows.push_back(row("Enter", KeyEvent(KeyEnter), "\r", 0x0D, '\r', "Enter", "Enter"));
-  rows.push_back(row("Ctrl+Enter", KeyEvent(KeyEnter, ModCtrl), "", 0x0D, '\n', "Enter", "Enter",
+  rows.push_back(row("Enter", keyEvent(KeyEnter), "\r", 0x0D, '\r', "Enter", "Enter"));
+  rows.push_back(row("Ctrl+Enter", keyEvent(KeyEnter, ModCtrl), "", 0x0D, '\n', "Enter", "Enter",
                      "a terminal sends Enter; use Ctrl+J"));
-  rows.push_back(row("Tab", KeyEvent(KeyTab), "\t", 0x09, '\t', "Tab", "Tab"));
-  rows.push_back(row("Shift+Tab", KeyEvent(KeyTab, ModShift), "\033[Z", 0x09, 0, "Tab", "Tab"));
-  rows.push_back(row("Backspace", KeyEvent(KeyBackspace), "\x7f", 0x08, 8, "Backspace", "Backspace"));
-  rows.push_back(row("Alt+Backspace", KeyEvent(KeyBackspace, ModAlt), "\033\x7f", 0x08, 8, "Backspace",
+  rows.push_back(row("Tab", keyEvent(KeyTab), "\t", 0x09, '\t', "Tab", "Tab"));
+  rows.push_back(row("Shift+Tab", keyEvent(KeyTab, ModShift), "\033[Z", 0x09, 0, "Tab", "Tab"));
+  rows.push_back(row("Backspace", keyEvent(KeyBackspace), "\x7f", 0x08, 8, "Backspace", "Backspace"));
+  rows.push_back(row("Alt+Backspace", keyEvent(KeyBackspace, ModAlt), "\033\x7f", 0x08, 8, "Backspace",
                      "Backspace"));
-  rows.push_back(row("Esc", KeyEvent(KeyEscape), "\033", 0x1B, 27, "Escape", "Escape",
+  rows.push_back(row("Esc", keyEvent(KeyEscape), "\033", 0x1B, 27, "Escape", "Escape",
                      "a terminal sends it alone only after a pause"));
-  rows.push_back(row("F1", KeyEvent(KeyF1), "\033OP", 0x70, 0, "F1", "F1"));
-  rows.push_back(row("F3", KeyEvent(KeyF3), "\033OR", 0x72, 0, "F3", "F3"));
-  rows.push_back(row("Shift+F3", KeyEvent(KeyF3, ModShift), "\033[1;2R", 0x72, 0, "F3", "F3"));
-  rows.push_back(row("F10", KeyEvent(KeyF10), "\033[21~", 0x79, 0, "F10", "F10"));
-  rows.push_back(row("Alt+F1", KeyEvent(KeyF1, ModAlt), "\033[1;3P", 0x70, 0, "F1", "F1"));
+  rows.push_back(row("F1", keyEvent(KeyF1), "\033OP", 0x70, 0, "F1", "F1"));
+  rows.push_back(row("F3", keyEvent(KeyF3), "\033OR", 0x72, 0, "F3", "F3"));
+  rows.push_back(row("Shift+F3", keyEvent(KeyF3, ModShift), "\033[1;2R", 0x72, 0, "F3", "F3"));
+  rows.push_back(row("F10", keyEvent(KeyF10), "\033[21~", 0x79, 0, "F10", "F10"));
+  rows.push_back(row("Alt+F1", keyEvent(KeyF1, ModAlt), "\033[1;3P", 0x70, 0, "F1", "F1"));
   for (char c = 'A'; c <= 'Z'; ++c) {
     char lower = static_cast<char>(c + 32);
     bool sentAsOther = c == 'H' || c == 'I' || c == 'M';
@@ -84,19 +84,19 @@ std::vector<KeyCodeRow> keyCodes() {
                        : c == 'M' ? "a terminal sends Enter"
                        : c == 'V' ? "a browser pastes instead"
                                   : "";
-    rows.push_back(row(std::string("Ctrl+") + c, RuneEvent(static_cast<char32_t>(lower), ModCtrl),
+    rows.push_back(row(std::string("Ctrl+") + c, runeEvent(static_cast<char32_t>(lower), ModCtrl),
                        sentAsOther ? "" : std::string(1, static_cast<char>(c - 64)),
                        static_cast<uint16_t>(c), static_cast<char32_t>(c - 64),
                        c == 'V' ? "" : std::string(1, lower), std::string("Key") + c, note));
   }
-  rows.push_back(row("Ctrl+Shift+S", RuneEvent('s', ModCtrl | ModShift), "", 0x53, 0x13, "S", "KeyS",
+  rows.push_back(row("Ctrl+Shift+S", runeEvent('s', ModCtrl | ModShift), "", 0x53, 0x13, "S", "KeyS",
                      "a terminal cannot send it; use Ctrl+K,S"));
-  rows.push_back(row("Ctrl+Shift+Z", RuneEvent('z', ModCtrl | ModShift), "", 0x5A, 0x1A, "Z", "KeyZ",
+  rows.push_back(row("Ctrl+Shift+Z", runeEvent('z', ModCtrl | ModShift), "", 0x5A, 0x1A, "Z", "KeyZ",
                      "a terminal cannot send it"));
-  rows.push_back(row("Alt+F", RuneEvent('f', ModAlt), "\033f", 0x46, 'f', "f", "KeyF"));
-  rows.push_back(row("Alt+X", RuneEvent('x', ModAlt), "\033x", 0x58, 'x', "x", "KeyX"));
-  rows.push_back(row("Alt+0", RuneEvent('0', ModAlt), "\0330", 0x30, '0', "0", "Digit0"));
-  rows.push_back(row("Alt", KeyEvent(KeyAltTap), "", 0, 0, "Alt", "AltLeft",
+  rows.push_back(row("Alt+F", runeEvent('f', ModAlt), "\033f", 0x46, 'f', "f", "KeyF"));
+  rows.push_back(row("Alt+X", runeEvent('x', ModAlt), "\033x", 0x58, 'x', "x", "KeyX"));
+  rows.push_back(row("Alt+0", runeEvent('0', ModAlt), "\0330", 0x30, '0', "0", "Digit0"));
+  rows.push_back(row("Alt", keyEvent(KeyAltTap), "", 0, 0, "Alt", "AltLeft",
                      "a lone Alt press; a terminal does not send it"));
   return rows;
 }

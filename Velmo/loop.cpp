@@ -21,8 +21,8 @@ harbex::Status Editor::run() {
   };
   while (!quit) {
     draw();
-    if (auto st = scr->Flush(); !st) return lost(st);
-    auto ev = scr->PollEvent();
+    if (auto st = scr->flush(); !st) return lost(st);
+    auto ev = scr->pollEvent();
     if (!ev) return lost(ev.error());
     if (ev->resize) {
       // A smaller window may have left the cursor outside it.

@@ -14,7 +14,7 @@ using testing::EditorRig;
 using testing::key;
 
 Event click(MouseKind kind, int x, int y) {
-  Event ev = KeyEvent(KeyMouse);
+  Event ev = keyEvent(KeyMouse);
   ev.mouse = kind;
   ev.x = x;
   ev.y = y;
@@ -52,12 +52,12 @@ TEST(MenuTest, KeysOpenMoveAndChoose) {
        "Takes back the last change"},
       {"Down skips separators and wraps", {alt('f'), key(KeyUp), key(KeyUp)}, "Prints all or part of the file"},
       {"Left wraps to Help", {alt('f'), key(KeyLeft)}, "How to start using the editor"},
-      {"a title letter on the bar opens it", {key(KeyEscape), RuneEvent('s')}, "Finds text"},
+      {"a title letter on the bar opens it", {key(KeyEscape), runeEvent('s')}, "Finds text"},
       {"Alt+letter in a pull-down opens another", {alt('f'), alt('o')},
        "Sets the colours, the scroll bars and the tab stops"},
       {"Enter on a disabled item keeps the menu", {alt('e'), key(KeyDown), key(KeyDown), key(KeyEnter)},
        "Moves the selected text to the Clipboard"},
-      {"a disabled item's letter is skipped", {alt('e'), RuneEvent('t')}, "Takes back the last change"},
+      {"a disabled item's letter is skipped", {alt('e'), runeEvent('t')}, "Takes back the last change"},
       {"F10 inside a pull-down is ignored", {alt('e'), key(KeyF10)}, "Takes back the last change"},
   };
   for (const Case& c : cases) {
@@ -69,9 +69,9 @@ TEST(MenuTest, KeysOpenMoveAndChoose) {
 
 TEST(MenuTest, ItemsRunWithTheMenusClosed) {
   EditorRig rig("one\ntwo", {}, 80, 24);
-  run(rig, {alt('e'), RuneEvent('a')});  // Select All
+  run(rig, {alt('e'), runeEvent('a')});  // Select All
   EXPECT_TRUE(rig.ed->hasSel());
-  run(rig, {alt('e'), RuneEvent('t')});  // Cut, now enabled
+  run(rig, {alt('e'), runeEvent('t')});  // Cut, now enabled
   EXPECT_EQ(rig.text(), "");
   run(rig, {alt('e'), key(KeyEnter)});  // Undo is the first item
   EXPECT_EQ(rig.text(), "one\ntwo");
@@ -162,10 +162,10 @@ TEST(MenuTest, Geometry) {
 
 TEST(MenuTest, OptionCharactersChooseInTheMenusOnly) {
   EditorRig rig("", {}, 80, 24);
-  rig.screen->caps.optionChars = true;
-  run(rig, {RuneEvent(U'ƒ')});  // typed in the text
+  rig.screen->shownCaps.optionChars = true;
+  run(rig, {runeEvent(U'ƒ')});  // typed in the text
   EXPECT_EQ(rig.text(), "ƒ");
-  run(rig, {key(KeyEscape), RuneEvent(U'ß')});  // Option+S on the bar
+  run(rig, {key(KeyEscape), runeEvent(U'ß')});  // Option+S on the bar
   EXPECT_EQ(status(rig), "Finds text");
 }
 

@@ -168,9 +168,9 @@ harbex::Status Editor::menuLoop(int menu, bool open) {
     drawMenuBar(s.menu, true);
     if (s.open) drawMenu(ms, s.menu, s.item);
     drawRef(s.open ? current().items[static_cast<size_t>(s.item)].ref : kBarHint, false);
-    scr->ShowCursor(0, 0, CursorHidden);
-    if (auto st = scr->Flush(); !st) return st;
-    auto ev = scr->PollEvent();
+    scr->showCursor(0, 0, CursorHidden);
+    if (auto st = scr->flush(); !st) return st;
+    auto ev = scr->pollEvent();
     if (!ev) return ev.error();
     if (ev->resize) continue;
     if (ev->key == KeyMouse) {

@@ -43,7 +43,7 @@ TEST_F(OptionsDialogTest, DisplayChangesAndSavesTheSettings) {
   ed.move(8, 0, false);  // on the b, after the tab
   // Foreground: Yellow (typed y); Background: Black (Home); scroll bars off;
   // tab stops 4.
-  rig->queue({alt('f'), RuneEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), RuneEvent('4'),
+  rig->queue({alt('f'), runeEvent('y'), alt('b'), key(KeyHome), alt('s'), alt('t'), runeEvent('4'),
               key(KeyEnter)});
   ed.displayDialog();
   EXPECT_EQ(config->data,

@@ -55,14 +55,14 @@ TEST_F(RecoveryTest, ALostInputKeepsACopyInTheFilesOwnFormat) {
   // Code page 437 with CR LF: the copy is UTF-8 and records both.
   fs->addFile("/d/f.txt", "caf\x82\r\nend\r\n");
   auto a = session("aaaa");
-  run(*a, {RuneEvent(U'→')});
+  run(*a, {runeEvent(U'→')});
   ASSERT_EQ(copies().size(), 1u);
   std::string copy = fs->contents(std::string(kDir) + "/" + copies()[0]);
   EXPECT_EQ(copy, "VELMO-RECOVERY 1 cp437 nobom crlf final\n→café\r\nend\r\n");
 
   auto b = session("bbbb");
   EXPECT_TRUE(b->ed->rec.offered);
-  run(*b, {RuneEvent('y')});
+  run(*b, {runeEvent('y')});
   EXPECT_EQ(b->text(), "→café\nend");
   EXPECT_TRUE(b->ed->modified());
   EXPECT_FALSE(b->ed->canUndo());
@@ -81,7 +81,7 @@ TEST_F(RecoveryTest, TheAnswersToTheOffer) {
     bool earlierKept;
   };
   const Case cases[] = {
-      {"No removes it", RuneEvent('n'), false},
+      {"No removes it", runeEvent('n'), false},
       {"Cancel keeps it", key(KeyEscape), true},
   };
   for (const Case& c : cases) {
@@ -89,10 +89,10 @@ TEST_F(RecoveryTest, TheAnswersToTheOffer) {
     SetUp();
     fs->addFile("/d/f.txt", "text\n");
     auto a = session("aaaa");
-    run(*a, {RuneEvent('a')});
+    run(*a, {runeEvent('a')});
     auto b = session("bbbb");
     // After the answer, this session's own changes are kept all the same.
-    run(*b, {c.answer, RuneEvent('b')});
+    run(*b, {c.answer, runeEvent('b')});
     EXPECT_EQ(b->text(), "btext") << c.name;
     bool haveA = false, haveB = false;
     for (const std::string& n : copies()) {
@@ -107,17 +107,17 @@ TEST_F(RecoveryTest, TheAnswersToTheOffer) {
 TEST_F(RecoveryTest, SavingAndLeavingRemoveOnlyThisSessionsCopy) {
   fs->addFile("/d/f.txt", "text\n");
   auto a = session("aaaa");
-  run(*a, {RuneEvent('a')});
+  run(*a, {runeEvent('a')});
   auto b = session("bbbb");
   // Cancel, a change (copied at once), then Ctrl+S and Ctrl+Q.
-  b->screen->events = {key(KeyEscape), RuneEvent('b')};
+  b->screen->events = {key(KeyEscape), runeEvent('b')};
   (void)b->ed->run();
   ASSERT_EQ(copies().size(), 2u);
   run(*b, {ctrl('s')});
   EXPECT_EQ(fs->contents("/d/f.txt"), "btext\n");
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_NE(copies()[0].find(".aaaa."), std::string::npos);
-  run(*b, {RuneEvent('c'), ctrl('q'), RuneEvent('n')});
+  run(*b, {runeEvent('c'), ctrl('q'), runeEvent('n')});
   EXPECT_TRUE(b->ed->quit);
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_NE(copies()[0].find(".aaaa."), std::string::npos);
@@ -127,7 +127,7 @@ TEST_F(RecoveryTest, FailuresAreReported) {
   fs->addFile("/d/f.txt", "text\n");
   // The directory cannot be made under a file.
   auto a = session("aaaa", "/d/f.txt/velmo");
-  run(*a, {RuneEvent('a')});
+  run(*a, {runeEvent('a')});
   EXPECT_EQ(a->ed->ui.message.rfind("Can't keep a copy of the changes: ", 0), 0u) << a->ed->ui.message;
   // Without a store nothing is kept or offered.
   EditorRig none("x");

@@ -1,4 +1,4 @@
-// The Windows console behind winTTY: the kernel32 console calls on the
+// The Windows console behind WinTty: the kernel32 console calls on the
 // process's console input and output.
 #ifdef _WIN32
 
@@ -144,16 +144,16 @@ class WinConsole : public Console {
 
 }  // namespace
 
-Result<std::shared_ptr<tty>> openTTY(bool screenMode) {
-  auto t = winTTY::open(std::make_shared<WinConsole>(), screenMode);
+Result<std::shared_ptr<Tty>> openTTY(bool screenMode) {
+  auto t = WinTty::open(std::make_shared<WinConsole>(), screenMode);
   if (!t) return t.error();
-  return std::shared_ptr<tty>(*t);
+  return std::shared_ptr<Tty>(*t);
 }
 
-Result<keysDevice> openKeysTTY() {
+Result<KeysDevice> openKeysTTY() {
   auto t = openTTY(false);
   if (!t) return t.error();
-  return keysDevice{*t, ANSI()};
+  return KeysDevice{*t, ansiTerminfo()};
 }
 
 // The console takes the ANSI sequences once it is in VT mode; mouse input
@@ -162,9 +162,9 @@ Result<std::shared_ptr<screen::Terminal>> openScreen() {
   ScreenSettings settings;
   settings.caps.colors = std::getenv("NO_COLOR") ? 0 : 16;
   settings.caps.altTap = true;
-  Result<std::shared_ptr<tty>> device = openTTY(true);
+  Result<std::shared_ptr<Tty>> device = openTTY(true);
   if (!device) return device.error();
-  Result<std::shared_ptr<Screen>> s = Screen::create(*device, ANSI(), settings);
+  Result<std::shared_ptr<Screen>> s = Screen::create(*device, ansiTerminfo(), settings);
   if (!s) return s.error();
   return std::shared_ptr<screen::Terminal>(*s);
 }

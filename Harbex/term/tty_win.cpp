@@ -42,7 +42,7 @@ Mod modsOf(std::uint32_t state, char16_t ch) {
 }
 
 Event mouseEvent(screen::MouseKind kind, const ConsoleMouseRecord& r) {
-  Event ev = screen::KeyEvent(screen::KeyMouse);
+  Event ev = screen::keyEvent(screen::KeyMouse);
   ev.mouse = kind;
   ev.x = r.x;
   ev.y = r.y;
@@ -71,7 +71,7 @@ std::optional<Event> ConsoleKeys::onKey(const ConsoleKeyRecord& r) {
     }
     if (!altAlone_) return std::nullopt;
     altAlone_ = false;
-    return screen::KeyEvent(screen::KeyAltTap);
+    return screen::keyEvent(screen::KeyAltTap);
   }
   if (!r.down) return std::nullopt;
   if (v == kVkShift || v == kVkCtrl) {
@@ -82,18 +82,18 @@ std::optional<Event> ConsoleKeys::onKey(const ConsoleKeyRecord& r) {
   altAlone_ = false;
 
   Mod mods = modsOf(r.state, c);
-  if (Key k = keyOfVirtualKey(v); k != screen::KeyNone) return screen::KeyEvent(k, mods);
+  if (Key k = keyOfVirtualKey(v); k != screen::KeyNone) return screen::keyEvent(k, mods);
   if (c >= 0xdc00 && c <= 0xdfff) {
     char32_t rune = 0xfffd;
     if (high_) rune = 0x10000 + ((static_cast<char32_t>(high_) - 0xd800) << 10) + (c - 0xdc00);
     high_ = 0;
-    return screen::RuneEvent(rune);
+    return screen::runeEvent(rune);
   }
   if (c >= 0xd800 && c <= 0xdbff) {
     high_ = c;
     return std::nullopt;
   }
-  if (c == 27) return screen::KeyEvent(screen::KeyEscape, mods & ~screen::ModCtrl);
+  if (c == 27) return screen::keyEvent(screen::KeyEscape, mods & ~screen::ModCtrl);
   if (c >= 0x20) {
     char32_t rune = c;
     if (mods & (screen::ModCtrl | screen::ModAlt)) {
@@ -102,14 +102,14 @@ std::optional<Event> ConsoleKeys::onKey(const ConsoleKeyRecord& r) {
     } else {
       mods = 0;  // Shift is in the character already
     }
-    return screen::RuneEvent(rune, mods);
+    return screen::runeEvent(rune, mods);
   }
   if (c >= 1) {
     char32_t rune = isLetterKey(v) ? lowerLetter(v) : static_cast<char32_t>(c + 0x40);
-    return screen::RuneEvent(rune, mods | screen::ModCtrl);
+    return screen::runeEvent(rune, mods | screen::ModCtrl);
   }
-  if (isLetterKey(v)) return screen::RuneEvent(lowerLetter(v), mods);
-  if (v >= '0' && v <= '9') return screen::RuneEvent(v, mods);
+  if (isLetterKey(v)) return screen::runeEvent(lowerLetter(v), mods);
+  if (v >= '0' && v <= '9') return screen::runeEvent(v, mods);
   return std::nullopt;
 }
 
@@ -130,8 +130,8 @@ std::optional<Event> ConsoleMice::onMouse(const ConsoleMouseRecord& r) {
   return std::nullopt;
 }
 
-Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, bool screenMode) {
-  std::shared_ptr<winTTY> t(new winTTY(std::move(console)));
+Result<std::shared_ptr<WinTty>> WinTty::open(std::shared_ptr<Console> console, bool screenMode) {
+  std::shared_ptr<WinTty> t(new WinTty(std::move(console)));
   Console& c = *t->console_;
   auto in = c.inputMode();
   if (!in) return makeError("standard input is not a console, and there is none");
@@ -150,7 +150,7 @@ Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, b
   }
   t->outCP_ = c.outputCodePage().valueOr(0);
   (void)c.setOutputCodePage(kUtf8CodePage);
-  auto size = t->Size().valueOr({0, 0});
+  auto size = t->size().valueOr({0, 0});
   t->lastCols_ = size.first;
   t->lastRows_ = size.second;
   t->rawIn_ = rawIn;
@@ -158,11 +158,11 @@ Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, b
   return t;
 }
 
-Result<size_t> winTTY::ReadTimeout(char*, size_t, std::chrono::milliseconds) {
+Result<size_t> WinTty::readTimeout(char*, size_t, std::chrono::milliseconds) {
   return makeError("the Windows console reads keys, not bytes");
 }
 
-Result<std::vector<Event>> winTTY::ReadKeys(std::chrono::milliseconds timeout) {
+Result<std::vector<Event>> WinTty::readKeys(std::chrono::milliseconds timeout) {
   auto ready = console_->waitForInput(timeout);
   if (!ready) return ready.error();
   std::vector<Event> events;
@@ -183,13 +183,13 @@ Result<std::vector<Event>> winTTY::ReadKeys(std::chrono::milliseconds timeout) {
   return events;
 }
 
-void winTTY::key(const ConsoleKeyRecord& r, std::vector<Event>& out) {
+void WinTty::key(const ConsoleKeyRecord& r, std::vector<Event>& out) {
   auto ev = keys_.onKey(r);
   if (!ev) return;
   for (int i = 0; i < std::max<int>(1, r.repeat); ++i) out.push_back(*ev);
 }
 
-void winTTY::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
+void WinTty::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
   if (auto w = console_->window()) {
     r.x -= w->left;
     r.y -= w->top;
@@ -197,34 +197,34 @@ void winTTY::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
   if (auto ev = mice_.onMouse(r)) out.push_back(*ev);
 }
 
-void winTTY::checkSize() {
-  auto size = Size();
-  if (!size || (size->first == lastCols_ && size->second == lastRows_)) return;
-  lastCols_ = size->first;
-  lastRows_ = size->second;
+void WinTty::checkSize() {
+  auto now = size();
+  if (!now || (now->first == lastCols_ && now->second == lastRows_)) return;
+  lastCols_ = now->first;
+  lastRows_ = now->second;
   resized_.post();
 }
 
-Result<std::pair<int, int>> winTTY::Size() {
+Result<std::pair<int, int>> WinTty::size() {
   auto w = console_->window();
   if (!w) return w.error();
   return std::pair{w->right - w->left + 1, w->bottom - w->top + 1};
 }
 
-Status winTTY::Restore() {
+Status WinTty::restore() {
   if (outCP_ != 0) (void)console_->setOutputCodePage(outCP_);
   auto in = console_->setInputMode(inMode_);
   auto out = console_->setOutputMode(outMode_);
   return in ? out : in;
 }
 
-Status winTTY::pause() {
+Status WinTty::pause() {
   (void)console_->setInputMode(inMode_);
   if (outCP_ != 0) (void)console_->setOutputCodePage(outCP_);
   return console_->setOutputMode(outMode_);
 }
 
-Status winTTY::resume() {
+Status WinTty::resume() {
   (void)console_->setInputMode(rawIn_);
   (void)console_->setOutputCodePage(kUtf8CodePage);
   return console_->setOutputMode(rawOut_);

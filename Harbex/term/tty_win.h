@@ -111,28 +111,28 @@ class ConsoleMice {
 // The key for a virtual-key code of the fixed table, or KeyNone.
 screen::Key keyOfVirtualKey(std::uint16_t vk);
 
-class winTTY : public tty, public keyTTY, public pauser {
+class WinTty : public Tty, public KeyTty, public Pauser {
  public:
   // Takes the console into raw, VT-capable mode: screenMode adds mouse
   // input. Fails with a message when either side is no console or the
   // console has no VT mode (the input mode is then put back).
-  static Result<std::shared_ptr<winTTY>> open(std::shared_ptr<Console> console, bool screenMode);
+  static Result<std::shared_ptr<WinTty>> open(std::shared_ptr<Console> console, bool screenMode);
 
   // The console delivers keys, not bytes.
-  Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
-  Result<std::vector<screen::Event>> ReadKeys(std::chrono::milliseconds timeout) override;
-  SignalQueue& Resized() override { return resized_; }
+  Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
+  Result<std::vector<screen::Event>> readKeys(std::chrono::milliseconds timeout) override;
+  SignalQueue& resized() override { return resized_; }
   // The code page and both modes found at opening.
-  Status Restore() override;
+  Status restore() override;
   // The visible window, not the buffer.
-  Result<std::pair<int, int>> Size() override;
-  Result<size_t> Write(std::string_view data) override { return console_->write(data); }
+  Result<std::pair<int, int>> size() override;
+  Result<size_t> write(std::string_view data) override { return console_->write(data); }
 
   Status pause() override;
   Status resume() override;
 
  private:
-  explicit winTTY(std::shared_ptr<Console> console) : console_(std::move(console)) {}
+  explicit WinTty(std::shared_ptr<Console> console) : console_(std::move(console)) {}
   void checkSize();
   void key(const ConsoleKeyRecord& r, std::vector<screen::Event>& out);
   void mouse(ConsoleMouseRecord r, std::vector<screen::Event>& out);

@@ -13,8 +13,8 @@ using harbex::makeError;
 using harbex::Result;
 using harbex::Status;
 using harbex::screen::Event;
-using harbex::screen::KeyEvent;
-using harbex::screen::RuneEvent;
+using harbex::screen::keyEvent;
+using harbex::screen::runeEvent;
 namespace screen = harbex::screen;
 
 // A console that logs the calls that change it and fails the ones named in
@@ -98,7 +98,7 @@ TEST(ConsoleKeys, Sequences) {
     std::vector<ConsoleKeyRecord> records;
     std::vector<Event> want;
   };
-  const Event altTap = KeyEvent(screen::KeyAltTap);
+  const Event altTap = keyEvent(screen::KeyAltTap);
   const Case cases[] = {
       {"alt alone", {keyDown(kAlt, 0, kLeftAlt), keyUp(kAlt)}, {altTap}},
       {"alt held and repeating is still one tap",
@@ -106,7 +106,7 @@ TEST(ConsoleKeys, Sequences) {
        {altTap}},
       {"alt+f",
        {keyDown(kAlt, 0, kLeftAlt), keyDown('F', 'f', kLeftAlt), keyUp('F', kLeftAlt), keyUp(kAlt)},
-       {RuneEvent('f', screen::ModAlt)}},
+       {runeEvent('f', screen::ModAlt)}},
       {"ctrl before alt", {keyDown(kCtrl, 0, kLeftCtrl), keyDown(kAlt, 0, kLeftCtrl | kLeftAlt),
                            keyUp(kAlt, kLeftCtrl)}, {}},
       {"shift after alt spoils the tap",
@@ -117,25 +117,25 @@ TEST(ConsoleKeys, Sequences) {
       {"altgr character has no modifiers",
        {keyDown(kCtrl, 0, kLeftCtrl | kRightAlt), keyDown(kAlt, 0, kLeftCtrl | kRightAlt),
         keyDown('Q', u'@', kLeftCtrl | kRightAlt), keyUp(kAlt)},
-       {RuneEvent('@')}},
-      {"ctrl+a", {keyDown('A', 1, kLeftCtrl)}, {RuneEvent('a', screen::ModCtrl)}},
+       {runeEvent('@')}},
+      {"ctrl+a", {keyDown('A', 1, kLeftCtrl)}, {runeEvent('a', screen::ModCtrl)}},
       {"ctrl+shift+a", {keyDown('A', 1, kLeftCtrl | kShiftPressed)},
-       {RuneEvent('a', screen::ModCtrl | screen::ModShift)}},
-      {"shift+a", {keyDown('A', 'A', kShiftPressed)}, {RuneEvent('A')}},
+       {runeEvent('a', screen::ModCtrl | screen::ModShift)}},
+      {"shift+a", {keyDown('A', 'A', kShiftPressed)}, {runeEvent('A')}},
       {"ctrl+alt+shift+a drops shift", {keyDown('A', 'A', kRightCtrl | kLeftAlt | kShiftPressed)},
-       {RuneEvent('a', screen::ModCtrl | screen::ModAlt)}},
+       {runeEvent('a', screen::ModCtrl | screen::ModAlt)}},
       {"ctrl+] from its control character", {keyDown(221, 0x1d, kLeftCtrl)},
-       {RuneEvent(']', screen::ModCtrl)}},
-      {"ctrl+[ is escape without ctrl", {keyDown(219, 27, kLeftCtrl)}, {KeyEvent(screen::KeyEscape)}},
-      {"ctrl+2 without a character", {keyDown('2', 0, kLeftCtrl)}, {RuneEvent('2', screen::ModCtrl)}},
+       {runeEvent(']', screen::ModCtrl)}},
+      {"ctrl+[ is escape without ctrl", {keyDown(219, 27, kLeftCtrl)}, {keyEvent(screen::KeyEscape)}},
+      {"ctrl+2 without a character", {keyDown('2', 0, kLeftCtrl)}, {runeEvent('2', screen::ModCtrl)}},
       {"a key with nothing to give", {keyDown(0xad, 0)}, {}},
-      {"emoji as a surrogate pair", {keyDown(0, 0xd83d), keyDown(0, 0xde00)}, {RuneEvent(0x1f600)}},
-      {"lone low surrogate", {keyDown(0, 0xde00)}, {RuneEvent(0xfffd)}},
+      {"emoji as a surrogate pair", {keyDown(0, 0xd83d), keyDown(0, 0xde00)}, {runeEvent(0x1f600)}},
+      {"lone low surrogate", {keyDown(0, 0xde00)}, {runeEvent(0xfffd)}},
       {"key ups give nothing", {keyUp('A'), keyUp(38)}, {}},
-      {"shift+up", {keyDown(38, 0, kShiftPressed)}, {KeyEvent(screen::KeyUp, screen::ModShift)}},
+      {"shift+up", {keyDown(38, 0, kShiftPressed)}, {keyEvent(screen::KeyUp, screen::ModShift)}},
       {"ctrl+alt+delete", {keyDown(46, 0, kLeftCtrl | kLeftAlt)},
-       {KeyEvent(screen::KeyDelete, screen::ModCtrl | screen::ModAlt)}},
-      {"enter has its character too", {keyDown(13, '\r')}, {KeyEvent(screen::KeyEnter)}},
+       {keyEvent(screen::KeyDelete, screen::ModCtrl | screen::ModAlt)}},
+      {"enter has its character too", {keyDown(13, '\r')}, {keyEvent(screen::KeyEnter)}},
   };
   for (const auto& c : cases) {
     ConsoleKeys keys;
@@ -165,7 +165,7 @@ ConsoleMouseRecord mouseAt(int x, int y, std::uint32_t buttons, std::uint32_t fl
 }
 
 Event mouseEvent(screen::MouseKind kind, int x, int y, screen::Mod mod = 0) {
-  Event ev = KeyEvent(screen::KeyMouse, mod);
+  Event ev = keyEvent(screen::KeyMouse, mod);
   ev.mouse = kind;
   ev.x = x;
   ev.y = y;
@@ -222,8 +222,8 @@ ConsoleRecord sizeRecord() {
   return r;
 }
 
-std::shared_ptr<winTTY> opened(const std::shared_ptr<FakeConsole>& c, bool screenMode = true) {
-  auto t = winTTY::open(c, screenMode);
+std::shared_ptr<WinTty> opened(const std::shared_ptr<FakeConsole>& c, bool screenMode = true) {
+  auto t = WinTty::open(c, screenMode);
   EXPECT_TRUE(t.ok()) << (t.ok() ? "" : t.error().message);
   return t.ok() ? *t : nullptr;
 }
@@ -232,7 +232,7 @@ TEST(WinTTY, OpenSetsModesAndCodePage) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   EXPECT_EQ(c->log, (std::vector<std::string>{"in 152", "out 15", "cp 65001"}));
-  auto size = t->Size();
+  auto size = t->size();
   ASSERT_TRUE(size.ok());
   EXPECT_EQ(*size, (std::pair{80, 25}));
 
@@ -258,7 +258,7 @@ TEST(WinTTY, OpenFailures) {
   for (const auto& c : cases) {
     auto con = std::make_shared<FakeConsole>();
     con->failing.insert(c.fail);
-    auto t = winTTY::open(con, true);
+    auto t = WinTty::open(con, true);
     ASSERT_FALSE(t.ok()) << c.fail;
     EXPECT_EQ(t.error().message, c.message) << c.fail;
     EXPECT_EQ(con->log, c.log) << c.fail;
@@ -271,7 +271,7 @@ TEST(WinTTY, PauseResumeRestore) {
   c->log.clear();
   EXPECT_TRUE(t->pause().ok());
   EXPECT_TRUE(t->resume().ok());
-  EXPECT_TRUE(t->Restore().ok());
+  EXPECT_TRUE(t->restore().ok());
   EXPECT_EQ(c->log, (std::vector<std::string>{"in 503", "cp 437", "out 3",    // pause
                                               "in 152", "cp 65001", "out 15",  // resume
                                               "cp 437", "in 503", "out 3"}));  // restore
@@ -283,7 +283,7 @@ TEST(WinTTY, UnknownCodePageIsLeftAlone) {
   auto t = opened(c);
   c->log.clear();
   EXPECT_TRUE(t->pause().ok());
-  EXPECT_TRUE(t->Restore().ok());
+  EXPECT_TRUE(t->restore().ok());
   EXPECT_EQ(c->log, (std::vector<std::string>{"in 503", "out 3", "in 503", "out 3"}));
 }
 
@@ -291,7 +291,7 @@ TEST(WinTTY, RestoreReportsTheInputModeErrorFirst) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   c->failing = {"in", "out"};
-  auto st = t->Restore();
+  auto st = t->restore();
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message, "in refused");
   c->failing = {"out"};
@@ -308,15 +308,15 @@ TEST(WinTTY, ReadKeysRepeatsAndShiftsMouseIntoTheWindow) {
   ConsoleRecord focus;
   focus.type = ConsoleRecord::Focus;
   c->input.push_back({keyRecord(x), focus, mouseRecord(mouseAt(12, 105, 1, 0))});
-  auto events = t->ReadKeys(std::chrono::milliseconds(10));
+  auto events = t->readKeys(std::chrono::milliseconds(10));
   ASSERT_TRUE(events.ok());
-  EXPECT_EQ(*events, (std::vector<Event>{RuneEvent('x'), RuneEvent('x'), RuneEvent('x'),
+  EXPECT_EQ(*events, (std::vector<Event>{runeEvent('x'), runeEvent('x'), runeEvent('x'),
                                          mouseEvent(screen::MousePress, 2, 5)}));
 
   // Without the window's position the coordinates stay as they came.
   c->failing.insert("window");
   c->input.push_back({mouseRecord(mouseAt(12, 105, 0, 0))});
-  events = t->ReadKeys(std::chrono::milliseconds(10));
+  events = t->readKeys(std::chrono::milliseconds(10));
   ASSERT_TRUE(events.ok());
   EXPECT_EQ(*events, (std::vector<Event>{mouseEvent(screen::MouseRelease, 12, 105)}));
 }
@@ -326,31 +326,31 @@ TEST(WinTTY, ResizeTokens) {
   auto t = opened(c);
   // A size record with no change posts nothing.
   c->input.push_back({sizeRecord()});
-  ASSERT_TRUE(t->ReadKeys(std::chrono::milliseconds(0)).ok());
-  EXPECT_FALSE(t->Resized().tryTake());
+  ASSERT_TRUE(t->readKeys(std::chrono::milliseconds(0)).ok());
+  EXPECT_FALSE(t->resized().tryTake());
   // Two changes before the token is taken leave one token.
   c->win.right = 99;
   c->input.push_back({sizeRecord()});
-  ASSERT_TRUE(t->ReadKeys(std::chrono::milliseconds(0)).ok());
+  ASSERT_TRUE(t->readKeys(std::chrono::milliseconds(0)).ok());
   c->win.bottom = 39;
-  ASSERT_TRUE(t->ReadKeys(std::chrono::milliseconds(0)).ok());  // a time-out looks too
-  EXPECT_TRUE(t->Resized().tryTake());
-  EXPECT_FALSE(t->Resized().tryTake());
-  EXPECT_EQ(*t->Size(), (std::pair{100, 40}));
+  ASSERT_TRUE(t->readKeys(std::chrono::milliseconds(0)).ok());  // a time-out looks too
+  EXPECT_TRUE(t->resized().tryTake());
+  EXPECT_FALSE(t->resized().tryTake());
+  EXPECT_EQ(*t->size(), (std::pair{100, 40}));
   // A size that cannot be read is ignored.
   c->failing.insert("window");
-  ASSERT_TRUE(t->ReadKeys(std::chrono::milliseconds(0)).ok());
-  EXPECT_FALSE(t->Resized().tryTake());
+  ASSERT_TRUE(t->readKeys(std::chrono::milliseconds(0)).ok());
+  EXPECT_FALSE(t->resized().tryTake());
 }
 
 TEST(WinTTY, RefusesByteReads) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   char buf[4];
-  auto r = t->ReadTimeout(buf, sizeof buf, std::chrono::milliseconds(0));
+  auto r = t->readTimeout(buf, sizeof buf, std::chrono::milliseconds(0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "the Windows console reads keys, not bytes");
-  EXPECT_TRUE(t->Write("\x1b[H").ok());
+  EXPECT_TRUE(t->write("\x1b[H").ok());
   EXPECT_EQ(c->written, "\x1b[H");
 }
 

@@ -66,7 +66,7 @@ std::string startDir(const Drives& drives) {
     }
     buf.resize(n);
   }
-  return drives.WindowsPath(harbex::windowsShellPath(harbex::narrow(buf)));
+  return drives.windowsPath(harbex::windowsShellPath(harbex::narrow(buf)));
 }
 
 // The process environment; PATH is in shell form already. The entries whose
@@ -113,7 +113,7 @@ std::string startDir(const Drives& drives) {
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::strlen(buf.c_str()));
-  return drives.WindowsPath(buf);
+  return drives.windowsPath(buf);
 }
 
 // The process environment, with PATH in shell form.
@@ -139,7 +139,7 @@ int exitStatus(int64_t code) { return static_cast<int>(code); }
 
 int run(const std::vector<std::string>& words) {
   std::vector<std::string> problems;
-  Drives drives = DefaultDrives(&problems);
+  Drives drives = defaultDrives(&problems);
   for (const auto& p : problems) writeAll(2, "qorsh: " + p + "\r\n");
   std::string cwd = startDir(drives);
 
@@ -160,16 +160,16 @@ int run(const std::vector<std::string>& words) {
   Version = version;
 
   StartupSwitches sw = scanSwitches(words, rawAfterSwitch(), [&host](const std::string& path) {
-    auto info = host.files->Stat(path);
+    auto info = host.files->stat(path);
     return info && !info->isDir;
   });
   using A = StartupSwitches::Action;
   switch (sw.action) {
     case A::Version:
-      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Line() + "\n");
+      writeAll(1, harbex::buildinfo::readInfo(productName, buildVersion).line() + "\n");
       return 0;
     case A::VerboseVersion:
-      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Verbose());
+      writeAll(1, harbex::buildinfo::readInfo(productName, buildVersion).verbose());
       return 0;
     case A::Usage:
       writeAll(1, kUsageText);
@@ -181,13 +181,13 @@ int run(const std::vector<std::string>& words) {
       break;
   }
 
-  Shell sh = Shell::New(drives, cwd, host);
+  Shell sh = Shell::create(drives, cwd, host);
   sh.delayed = sw.delayed;
   interrupts(sh);
 
   if (sw.command && !sw.keep) {
     if (sw.quiet) sh.echo = false;
-    return exitStatus(sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files)));
+    return exitStatus(sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files)));
   }
   if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
@@ -195,7 +195,7 @@ int run(const std::vector<std::string>& words) {
     // for a "#!" batch file found on PATH): in shell form it names the same
     // file whatever drive the shell is on.
     std::string name = words[sw.firstWord];
-    if (name[0] == '/') name = drives.WindowsPath(name);
+    if (name[0] == '/') name = drives.windowsPath(name);
     // The words arrive without the quotes they were typed with; a word with
     // blanks gets them back, so that it stays one batch parameter.
     std::vector<std::string> args;
@@ -206,7 +206,7 @@ int run(const std::vector<std::string>& words) {
     // A file that cannot be read is reported by callBatch; the program then
     // ends with 1, not with the untouched last-command result 0.
     auto hp = sh.hostPath(name);
-    auto fi = hp ? host.files->Stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
+    auto fi = hp ? host.files->stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
     bool readable = fi && !fi->isDir;
     callBatch(sh, name, args);
     if (!readable) return 1;
@@ -217,22 +217,22 @@ int run(const std::vector<std::string>& words) {
   sh.quietInput = sw.quiet;
   bool banner = false;
   if (sw.command) {
-    sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
   } else {
     sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
     banner = true;
   }
   if (sh.exited) return exitStatus(sh.exitCode);
   if (harbex::isTerminal(0)) {
-    if (auto keys = harbex::term::OpenKeys()) {
+    if (auto keys = harbex::term::openKeys()) {
       sh.term = *keys;
-      int64_t rc = RunPrompt(sh, banner);
-      (void)(*keys)->Close();
+      int64_t rc = runPrompt(sh, banner);
+      (void)(*keys)->close();
       sh.term.reset();
       return exitStatus(rc);
     }
   }
-  return exitStatus(RunPrompt(sh, banner));
+  return exitStatus(runPrompt(sh, banner));
 }
 
 }  // namespace
