@@ -138,11 +138,10 @@ TEST(Info, Verbose) {
 }
 
 TEST(Info, ReadWithoutStamp) {
+  // Only the program links the stamp, which names the libraries in it.
   Info info = Read("qorsh", "0.1.0");
   EXPECT_EQ(info.Path, "qorsh");
-  ASSERT_EQ(info.Modules.size(), 3u);
-  EXPECT_EQ(info.Modules[0].Name, "Harbex");
-  EXPECT_TRUE(info.Modules[2].Local);
+  EXPECT_TRUE(info.Modules.empty());
   EXPECT_EQ(info.Line(), "qorsh version: 0.1.0");
 }
 
