@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "Harbex/paths.h"
+
 namespace harbex {
 
 namespace {
@@ -13,11 +15,6 @@ std::string dirOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string randomSuffix() {
@@ -74,7 +71,7 @@ Result<std::string> resolveLinks(Files& files, std::string path) {
     auto target = files.Readlink(path);
     if (!target) return target.error();
     if (target->empty()) return makeError("empty symbolic link");
-    path = (*target)[0] == '/' ? *target : dirOf(path) + "/" + *target;
+    path = (*target)[0] == '/' ? *target : joinPath(dirOf(path), *target);
   }
   return makeError("too many levels of symbolic links");
 }
@@ -88,7 +85,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   if (old && !old->isRegular()) return makeError("not a regular file");
   if (old && old->links > 1) return writeInPlace(files, target, produce);
 
-  std::string prefix = dirOf(target) + "/." + baseOf(target) + ".qorsh-new-";
+  std::string prefix = joinPath(dirOf(target), "." + baseName(target) + ".qorsh-new-");
   std::shared_ptr<File> f;
   std::string tmp;
   for (int attempt = 0; !f; ++attempt) {
