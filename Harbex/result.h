@@ -17,6 +17,8 @@ enum class ErrKind {
   Eof,         // end of input
   Interrupted, // a read cut short by Ctrl+C
   BrokenPipe,  // a write into a pipe whose reader is gone
+  Syntax,      // a text that does not read as what it must be (an expression)
+  DivideByZero,  // a division or remainder by zero
 };
 
 struct Error {
@@ -29,6 +31,9 @@ struct Error {
 inline Error makeError(std::string message, ErrKind kind = ErrKind::Other) {
   return Error{std::move(message), kind};
 }
+
+// The error of a read (or a line being edited) that Ctrl+C cut short.
+inline Error interruptedError() { return makeError("interrupted", ErrKind::Interrupted); }
 
 template <class T>
 class [[nodiscard]] Result {
