@@ -1,6 +1,7 @@
-// The host: everything the interpreter needs from the operating system, as
-// abstract interfaces. All paths here are host paths (forward slashes, rooted
-// at "/").
+// The host: files, processes and the process's environment, as the
+// interpreter needs them from the operating system, behind abstract
+// interfaces. All paths here are host paths (forward slashes, rooted at
+// "/"). The terminals are not here: Harbex/term/terminals.h.
 #pragma once
 
 #include <chrono>
@@ -14,13 +15,8 @@
 
 #include "Harbex/io.h"
 #include "Harbex/result.h"
-#include "Harbex/screen/code.h"
 
 namespace harbex {
-
-namespace screen {
-class Terminal;
-}
 
 using Time = std::chrono::system_clock::time_point;
 
@@ -136,22 +132,15 @@ class Processes {
   virtual Result<std::shared_ptr<Process>> Start(Cmd cmd) = 0;
 };
 
-// The console as a source of key codes for the line editor.
-class KeyTerminal {
- public:
-  virtual ~KeyTerminal() = default;
-  virtual Status Pause() = 0;
-  virtual Result<screen::Code> ReadKey() = 0;
-  virtual Status Resume() = 0;
-  virtual std::pair<int, int> Size() = 0;  // columns, rows
-  virtual Result<size_t> Write(std::string_view data) = 0;
+// The stack of the calling thread: the bytes left below the caller, and
+// the whole size.
+struct StackRoom {
+  size_t left = 0;
+  size_t size = 0;
 };
-
-using ScreenFactory = std::function<Result<std::shared_ptr<screen::Terminal>>()>;
-// Opens the terminal that a question asked while commands run goes to (the
-// controlling terminal), as one stream to write the question on and read the
-// answer from; an error when there is none.
-using TerminalOpener = std::function<Result<std::shared_ptr<File>>()>;
+// The stack room of the calling thread; nothing when the system does not
+// say.
+using StackProbe = std::function<std::optional<StackRoom>()>;
 
 struct Host {
   std::shared_ptr<Files> files;
@@ -159,14 +148,9 @@ struct Host {
   std::shared_ptr<Reader> stdinStream;
   std::shared_ptr<Writer> stdoutStream;
   std::shared_ptr<Writer> stderrStream;  // may be the same object as stdoutStream
-  std::vector<std::string> env;
+  std::vector<std::string> env;  // "NAME=value" entries the process started with
   std::string dir;
-  ScreenFactory screen;
-  ScreenFactory editScreen;
-  TerminalOpener questionTerminal;  // may be empty: no terminal
-
-  Result<std::shared_ptr<screen::Terminal>> GetScreen() const;
-  bool HasScreen() const { return screen || editScreen; }
+  StackProbe stack;  // may be empty: the room is not known
 };
 
 }  // namespace harbex

@@ -19,6 +19,7 @@
 #include "Harbex/io.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 
 namespace qorsh::testkit {
@@ -76,7 +77,7 @@ class TypedTerminal : public harbex::File {
 // returns it, to see what was asked.
 inline std::shared_ptr<TypedTerminal> answerOn(Shell& sh, std::string typed) {
   auto tty = std::make_shared<TypedTerminal>(std::move(typed));
-  sh.host.questionTerminal = [tty]() -> harbex::Result<std::shared_ptr<harbex::File>> {
+  sh.terminals.question = [tty]() -> harbex::Result<std::shared_ptr<harbex::File>> {
     return std::shared_ptr<harbex::File>(tty);
   };
   return tty;
@@ -127,7 +128,9 @@ class TestShell {
     host.stdoutStream = out;
     host.stderrStream = err;
     host.env = setup_.env;
+    host.stack = harbex::threadStackRoom;
     sh = Shell::New(drives, cwd, std::move(host));
+    installInterruptQuestion(sh);
   }
 
   // Runs a line; returns what it wrote on stream 1 (err holds what it wrote

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Harbex/buildinfo/buildinfo.h"
+#include "Harbex/buildinfo/version.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
 #include "Harbex/term/fullscreen.h"
@@ -21,12 +23,9 @@
 #include "Qorsh/startup.h"
 #include "Qorsh/text.h"
 
-extern char** environ;
-
 namespace qorsh {
 namespace {
 
-const char* const buildVersion = "0.1.0.1818";
 const char* const productName = "qorsh";
 
 // Ctrl+C sets the shell's interrupted flag (shared with its sub-shells), and
@@ -54,24 +53,41 @@ std::string startDir(const Drives& drives) {
 }
 
 // The process environment, with PATH in shell form.
-std::vector<std::string> startEnv(const Drives& drives) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
+std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& drives) {
+  for (std::string& entry : env) {
     auto eq = entry.find('=');
     if (eq != std::string::npos && upper(entry.substr(0, eq)) == "PATH") {
       entry = entry.substr(0, eq + 1) + shellSearchPath(drives, entry.substr(eq + 1));
     }
-    env.push_back(std::move(entry));
   }
   return env;
 }
 
-int exitStatus(int64_t code) { return static_cast<int>(code); }
+// The key terminal of the prompt and PAUSE.
+harbex::Result<std::shared_ptr<harbex::term::KeyTerminal>> openKeys() {
+  auto keys = harbex::term::OpenKeys();
+  if (!keys) return keys.error();
+  return std::shared_ptr<harbex::term::KeyTerminal>(*keys);
+}
+
+// The prompt, through the line editor when standard input is a terminal.
+void interact(Shell& sh, bool banner) {
+  if (harbex::isTerminal(0)) {
+    if (auto keys = sh.terminals.keys()) {
+      sh.term = *keys;
+      RunPrompt(sh, banner);
+      (void)(*keys)->Close();
+      sh.term.reset();
+      return;
+    }
+  }
+  RunPrompt(sh, banner);
+}
 
 int run(const std::vector<std::string>& words) {
   std::vector<std::string> problems;
-  Drives drives = DefaultDrives(&problems);
+  std::vector<std::string> env = harbex::processEnvironment();
+  Drives drives = DefaultDrives(env, &problems);
   for (const auto& p : problems) writeAll(2, "qorsh: " + p + "\r\n");
   std::string cwd = startDir(drives);
 
@@ -79,16 +95,14 @@ int run(const std::vector<std::string>& words) {
   harbex::Host host;
   host.files = std::make_shared<harbex::OSFiles>();
   host.processes = std::make_shared<harbex::OSProcesses>();
-  host.screen = harbex::term::openScreen;
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
-  host.env = startEnv(drives);
-  host.questionTerminal = harbex::openControllingTerminal;
+  host.env = startEnv(std::move(env), drives);
+  host.stack = harbex::threadStackRoom;
 
-  std::string version = buildVersion;
-  if (!version.empty() && version[0] == 'v') version.erase(0, 1);
-  Version = version;
+  const std::string buildVersion = harbex::buildinfo::kBuildVersion;
+  Version = buildVersion.starts_with('v') ? buildVersion.substr(1) : buildVersion;
 
   StartupSwitches sw = scanSwitches(words, std::nullopt, [&host](const std::string& path) {
     auto info = host.files->Stat(path);
@@ -113,14 +127,17 @@ int run(const std::vector<std::string>& words) {
   }
 
   Shell sh = Shell::New(drives, cwd, host);
+  sh.terminals.keys = openKeys;
+  sh.terminals.screen = harbex::term::openScreen;
+  sh.terminals.question = harbex::openControllingTerminal;
   sh.delayed = sw.delayed;
+  installInterruptQuestion(sh);
   interrupts(sh);
 
   if (sw.command && !sw.keep) {
     if (sw.quiet) sh.echo = false;
-    return exitStatus(sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files)));
-  }
-  if (sw.firstWord < words.size()) {
+    sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+  } else if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
     // A name that begins with "/" is a host path (what the system passes
     // for a "#!" batch file found on PATH): in shell form it names the same
@@ -134,36 +151,23 @@ int run(const std::vector<std::string>& words) {
       const std::string& w = words[i];
       args.push_back(w.empty() ? "\"\"" : joinArgs({w}));
     }
-    // A file that cannot be read is reported by callBatch; the program then
-    // ends with 1, not with the untouched last-command result 0.
-    auto hp = sh.hostPath(name);
-    auto fi = hp ? host.files->Stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
-    bool readable = fi && !fi->isDir;
-    callBatch(sh, name, args);
-    if (!readable) return 1;
-    if (sh.exited) return exitStatus(sh.exitCode);
-    if (sh.exitB) return exitStatus(sh.errorlevel);
-    return exitStatus(sh.rc);
-  }
-  sh.quietInput = sw.quiet;
-  bool banner = false;
-  if (sw.command) {
-    sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    // The batch file's last result is the program's status; a file that
+    // cannot be read (callBatch reports it) ends the program with 1.
+    sh.exitState.endsWithLastResult = true;
+    if (!callBatch(sh, name, args)) sh.exitState.lastResult = 1;
   } else {
-    sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
-    banner = true;
-  }
-  if (sh.exited) return exitStatus(sh.exitCode);
-  if (isatty(0) == 1) {
-    if (auto keys = harbex::term::OpenKeys()) {
-      sh.term = *keys;
-      int64_t rc = RunPrompt(sh, banner);
-      (void)(*keys)->Close();
-      sh.term.reset();
-      return exitStatus(rc);
+    sh.quietInput = sw.quiet;
+    bool banner = false;
+    if (sw.command) {
+      sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    } else {
+      sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
+      banner = true;
     }
+    if (!sh.exitState.exited) interact(sh, banner);
   }
-  return exitStatus(RunPrompt(sh, banner));
+  // Linux keeps the low eight bits of it.
+  return static_cast<int>(sh.exitState.status(sh.errorlevel));
 }
 
 }  // namespace
