@@ -60,9 +60,24 @@ struct FileInfo {
   std::int64_t uid = -1;    // owner and group; -1 where the platform has none
   std::int64_t gid = -1;
   std::shared_ptr<void> sys;  // platform value, may be empty
+  // Which file this is: the file system it lives on (the volume serial
+  // number on Windows) and its number there (the file index); two names
+  // with the same pair are one file. An inode of 0 means not known.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 
   bool isRegular() const { return (mode & kModeType) == 0; }
+  bool isSymlink() const { return (mode & kModeSymlink) != 0; }
+  // Read-only: the owner may not write it (the read-only attribute on
+  // Windows).
+  bool isReadOnly() const { return (mode & 0200) == 0; }
 };
+
+// Whether two records describe one file (a hard link, a link to it, the same
+// directory under two names); never decided by comparing path text.
+inline bool sameFile(const FileInfo& a, const FileInfo& b) {
+  return a.inode != 0 && a.inode == b.inode && a.device == b.device;
+}
 
 struct DirEntry {
   std::string name;
@@ -84,6 +99,35 @@ class File : public Reader, public Writer {
   virtual Status chown(std::int64_t uid, std::int64_t gid) { return makeError("not supported"); }
   // What the open file is (it may no longer have the name it was opened by).
   virtual Result<FileInfo> stat() { return makeError("not supported"); }
+  // Copies up to max bytes from src's position to this file's position
+  // inside the system, without passing them through the caller; returns the
+  // count (0 at src's end). ErrKind::Unsupported means the caller should
+  // read and write instead.
+  virtual Result<size_t> copyFrom(File& src, size_t max) {
+    return makeError("copying inside the system is not offered", ErrKind::Unsupported);
+  }
+};
+
+// An open directory. Its entries are read once, and names in it are queried,
+// opened and removed relative to it, so a directory that is swapped for a
+// link after it was opened cannot send the caller elsewhere, and a deep walk
+// does not resolve ever longer paths.
+class Dir {
+ public:
+  virtual ~Dir() = default;
+  // The directory itself.
+  virtual Result<FileInfo> info() = 0;
+  // Its entries without "." and "..", sorted by name (byte order) unless
+  // the caller sorts them its own way. Their info is not set (a large
+  // directory is read without a closure per entry): ask stat() for the
+  // names that need it.
+  virtual Result<std::vector<DirEntry>> entries(bool sorted = true) = 0;
+  // An entry's information; follow: through a final symbolic link.
+  virtual Result<FileInfo> stat(const std::string& name, bool follow) = 0;
+  // A subdirectory; a symbolic link is never followed (an error instead).
+  virtual Result<std::shared_ptr<Dir>> openDir(const std::string& name) = 0;
+  // Removes an entry: a file or link, or with isDir an empty directory.
+  virtual Status remove(const std::string& name, bool isDir) = 0;
 };
 
 class Files {
@@ -100,6 +144,18 @@ class Files {
   virtual Status Remove(const std::string& path) = 0;
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
+
+  // A directory opened for walking (see Dir). This default works by path for
+  // layers that have no handles; it follows links like ReadDir.
+  virtual Result<std::shared_ptr<Dir>> openDir(const std::string& path);
+  // Renames, failing with ErrKind::Exist instead of replacing an existing
+  // target, in one step where the system offers it. This default checks
+  // first, which leaves a moment in which a new target could appear.
+  virtual Status renameNoReplace(const std::string& from, const std::string& to);
+  // A symbolic link's text, and making one; ErrKind::Unsupported where the
+  // layer has no links.
+  virtual Result<std::string> readLink(const std::string& path);
+  virtual Status symlink(const std::string& target, const std::string& link);
 };
 
 class Process {

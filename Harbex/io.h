@@ -31,6 +31,9 @@ class Writer {
   // Writes all of data unless an error stops it; returns the count written.
   virtual Result<size_t> write(std::string_view data) = 0;
   virtual int osHandle() const { return -1; }
+  // Whether the bytes go to a terminal (file names are then shown with
+  // their control characters replaced).
+  virtual bool isTerminal() const { return false; }
 };
 
 // A reader that is always at its end.

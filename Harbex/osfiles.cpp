@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,8 @@ FileInfo infoOf(const std::string& path, const struct stat& st) {
   fi.uid = static_cast<std::int64_t>(st.st_uid);
   fi.gid = static_cast<std::int64_t>(st.st_gid);
   fi.sys = std::make_shared<struct stat>(st);
+  fi.device = static_cast<std::uint64_t>(st.st_dev);
+  fi.inode = static_cast<std::uint64_t>(st.st_ino);
   return fi;
 }
 
@@ -90,6 +93,100 @@ Status statusOf(int rc) {
   return {};
 }
 
+// Entries of an open directory descriptor (which stays open), sorted by
+// name; infoOfName(name) gives each entry's info closure, or none.
+template <class InfoOf>
+Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName = true) {
+  int dupFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (dupFd < 0) return osError(errno);
+  DIR* dir = ::fdopendir(dupFd);
+  if (!dir) {
+    int e = errno;
+    ::close(dupFd);
+    return osError(e);
+  }
+  ::rewinddir(dir);
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    dirent* d = ::readdir(dir);
+    if (!d) {
+      int e = errno;
+      ::closedir(dir);
+      if (e != 0) return osError(e);
+      break;
+    }
+    const char* n = d->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    DirEntry entry;
+    entry.name = n;
+    entry.type = typeOfDirent(d->d_type);
+    if (d->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.type = fileModeOf(st.st_mode) & ~kModePerm;
+      }
+    }
+    entry.isDir = (entry.type & kModeDir) != 0;
+    entry.info = infoOfName(entry.name);
+    entries.push_back(std::move(entry));
+  }
+  if (!byName) return entries;
+  // Sorted through indices: moving the entries themselves costs more than
+  // comparing their names.
+  std::vector<uint32_t> order(entries.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&entries](uint32_t a, uint32_t b) { return entries[a].name < entries[b].name; });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
+}
+
+// A directory held open by its descriptor.
+class OSDir : public Dir {
+ public:
+  explicit OSDir(int fd) : fd_(fd) {}
+  ~OSDir() override { ::close(fd_); }
+  OSDir(const OSDir&) = delete;
+  OSDir& operator=(const OSDir&) = delete;
+
+  Result<FileInfo> info() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return osError(errno);
+    return infoOf(".", st);
+  }
+
+  Result<std::vector<DirEntry>> entries(bool sorted) override {
+    return readEntries(
+        fd_, [](const std::string&) { return std::function<Result<FileInfo>()>(); }, sorted);
+  }
+
+  Result<FileInfo> stat(const std::string& name, bool follow) override {
+    struct stat st {};
+    if (::fstatat(fd_, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+      return osError(errno);
+    }
+    return infoOf(name, st);
+  }
+
+  Result<std::shared_ptr<Dir>> openDir(const std::string& name) override {
+    int fd;
+    do {
+      fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return osError(errno);
+    return std::shared_ptr<Dir>(std::make_shared<OSDir>(fd));
+  }
+
+  Status remove(const std::string& name, bool isDir) override {
+    return statusOf(::unlinkat(fd_, name.c_str(), isDir ? AT_REMOVEDIR : 0));
+  }
+
+ private:
+  int fd_;
+};
 mode_t modeOf(FileMode perm) {
   mode_t m = perm & kModePerm;
   if (perm & kModeSetuid) m |= S_ISUID;
@@ -160,6 +257,10 @@ Error osError(int errnum) {
     case EACCES:
     case EPERM: kind = ErrKind::Permission; break;
     case EEXIST: kind = ErrKind::Exist; break;
+    case ENOSPC:
+    case EDQUOT: kind = ErrKind::NoSpace; break;
+    case EXDEV: kind = ErrKind::CrossDevice; break;
+    case ENOTEMPTY: kind = ErrKind::NotEmpty; break;
     case EPIPE: kind = ErrKind::BrokenPipe; break;
     default: break;
   }
@@ -277,6 +378,30 @@ Status OSFile::close() {
   return statusOf(::close(fd));
 }
 
+bool OSFile::isTerminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
+
+Result<size_t> OSFile::copyFrom(File& src, size_t max) {
+  int in = src.osHandle();
+  if (fd_ < 0 || in < 0) return makeError("no descriptors to copy between", ErrKind::Unsupported);
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, max, 0);
+    if (n >= 0) return static_cast<size_t>(n);
+    switch (errno) {
+      case EINTR: continue;
+      // Not between these files (other file systems on older kernels, an
+      // append-mode target, special files): the caller copies by hand.
+      case EXDEV:
+      case EINVAL:
+      case EBADF:
+      case ENOSYS:
+      case EOPNOTSUPP:
+      case ETXTBSY:
+        return makeError(errnoText(errno), ErrKind::Unsupported);
+      default: return osError(errno);
+    }
+  }
+}
+
 Status OSFile::sync() {
   if (fd_ < 0) return makeError("file already closed");
   return statusOf(::fsync(fd_));
@@ -367,41 +492,10 @@ Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int fla
 Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return osError(errno);
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    int e = errno;
-    ::close(fd);
-    return osError(e);
-  }
-  std::vector<DirEntry> entries;
-  for (;;) {
-    errno = 0;
-    dirent* d = ::readdir(dir);
-    if (!d) {
-      int e = errno;
-      if (e != 0) {
-        ::closedir(dir);
-        return osError(e);
-      }
-      break;
-    }
-    std::string name = d->d_name;
-    if (name == "." || name == "..") continue;
-    DirEntry entry;
-    std::string full = joinPath(path, name);
-    entry.type = typeOfDirent(d->d_type);
-    if (d->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::lstat(full.c_str(), &st) == 0) entry.type = fileModeOf(st.st_mode) & ~kModePerm;
-    }
-    entry.isDir = (entry.type & kModeDir) != 0;
-    entry.name = std::move(name);
-    entry.info = [full] { return statWith(full, false); };
-    entries.push_back(std::move(entry));
-  }
-  ::closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  auto entries = readEntries(fd, [&path](const std::string& name) {
+    return [full = joinPath(path, name)] { return statWith(full, false); };
+  });
+  ::close(fd);
   return entries;
 }
 
@@ -415,6 +509,29 @@ Status OSFiles::Remove(const std::string& path) {
 }
 
 Status OSFiles::Rename(const std::string& from, const std::string& to) {
+  return statusOf(::rename(from.c_str(), to.c_str()));
+}
+
+Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return osError(errno);
+  return std::shared_ptr<Dir>(std::make_shared<OSDir>(fd));
+}
+
+Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return osError(errno);
+  // The file system has no such rename.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return osError(errno);
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(from.c_str(), to.c_str()) == 0) return statusOf(::unlink(from.c_str()));
+    if (errno == EEXIST) return osError(errno);
+  }
+  if (::lstat(to.c_str(), &st) == 0) return osError(EEXIST);
   return statusOf(::rename(from.c_str(), to.c_str()));
 }
 

@@ -42,6 +42,10 @@ class OSFile : public File {
   Result<size_t> write(std::string_view data) override;
   Status close() override;
   int osHandle() const override { return fd_; }
+  bool isTerminal() const override;
+  // copy_file_range between two descriptors; Unsupported where the kernel or
+  // the file systems cannot (the caller then reads and writes).
+  Result<size_t> copyFrom(File& src, size_t max) override;
   Status sync() override;
   Status chmod(FileMode perm) override;
   Status chown(std::int64_t uid, std::int64_t gid) override;
@@ -93,6 +97,17 @@ class OSFiles : public Files {
   Status Remove(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Result<FileInfo> Stat(const std::string& path) override;
+  // Walks by descriptor: openat, fstatat and unlinkat relative to the
+  // directory, O_NOFOLLOW for subdirectories.
+  Result<std::shared_ptr<Dir>> openDir(const std::string& path) override;
+  // renameat2 with RENAME_NOREPLACE; on a file system without it, a hard
+  // link and an unlink for a file (also atomic), a check and a rename for a
+  // directory.
+  Status renameNoReplace(const std::string& from, const std::string& to) override;
+  Result<std::string> readLink(const std::string& path) override { return Readlink(path); }
+  Status symlink(const std::string& target, const std::string& link) override {
+    return Symlink(target, link);
+  }
 
   Result<std::string> Readlink(const std::string& path) override;
   Status Chmod(const std::string& path, FileMode perm);

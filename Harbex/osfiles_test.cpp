@@ -93,7 +93,7 @@ TEST_F(OSFilesTest, ErrorKinds) {
       {"below a file", files.Mkdir(path("file/sub"), 0777), ErrKind::NotExist},
       {"mkdir existing", files.Mkdir(path("full"), 0777), ErrKind::Exist},
       {"remove missing", files.Remove(path("missing")), ErrKind::NotExist},
-      {"remove non-empty dir", files.Remove(path("full")), ErrKind::Other},
+      {"remove non-empty dir", files.Remove(path("full")), ErrKind::NotEmpty},
       {"rename missing", files.Rename(path("missing"), path("x")), ErrKind::NotExist},
       {"readdir of a file", statusOf(files.ReadDir(path("file"))), ErrKind::NotExist},
   };
@@ -112,6 +112,27 @@ TEST_F(OSFilesTest, PermissionDenied) {
   auto f = files.OpenFile(path("secret"), kOpenRead, 0);
   ASSERT_FALSE(f);
   EXPECT_TRUE(f.error().is(ErrKind::Permission));
+}
+
+TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
+  ASSERT_TRUE(put("f", "x"));
+  ASSERT_TRUE(files.Symlink("f", path("link")));
+  auto viaLink = files.OpenFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
+  ASSERT_FALSE(viaLink);
+
+  auto f = files.OpenFile(path("f"), kOpenWrite, 0);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE((*f)->chmod(0640 | kModeSetgid));
+  ASSERT_TRUE((*f)->chown(-1, getegid()));
+  ASSERT_TRUE((*f)->sync());
+  ASSERT_TRUE((*f)->close());
+  auto info = files.Stat(path("f"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->mode & (kModePerm | kModeSetgid), FileMode(0640 | kModeSetgid));
+  EXPECT_EQ(info->uid, static_cast<std::int64_t>(geteuid()));
+  EXPECT_EQ(info->links, 1);
+  ASSERT_EQ(::link(path("f").c_str(), path("hard").c_str()), 0);
+  EXPECT_EQ(files.Stat(path("f"))->links, 2);
 }
 
 TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
@@ -259,6 +280,56 @@ TEST(OSFile, StdStreamsAreTheProcessDescriptors) {
   EXPECT_EQ(s.in->osHandle(), 0);
   EXPECT_EQ(s.out->osHandle(), 1);
   EXPECT_EQ(s.err->osHandle(), 2);
+}
+
+// The walking and copying operations: identity of files, renames that never
+// replace, handles that do not follow links, copying inside the kernel.
+TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
+  ASSERT_TRUE(put("a", "alpha"));
+  ASSERT_EQ(::link(path("a").c_str(), path("hard").c_str()), 0);
+  ASSERT_TRUE(files.Symlink(dir, path("up")));
+  auto a = files.Stat(path("a"));
+  auto hard = files.Stat(path("hard"));
+  ASSERT_TRUE(a && hard);
+  EXPECT_TRUE(sameFile(*a, *hard));
+  EXPECT_EQ(a->links, 2u);
+  EXPECT_TRUE(sameFile(*files.Stat(dir), *files.Stat(path("up"))));
+
+  ASSERT_TRUE(put("b", "beta"));
+  auto refused = files.renameNoReplace(path("b"), path("a"));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is(ErrKind::Exist));
+  EXPECT_EQ(get("a"), "alpha");
+  EXPECT_TRUE(files.renameNoReplace(path("b"), path("c")));
+
+  auto d = files.openDir(dir);
+  ASSERT_TRUE(d);
+  auto entries = (*d)->entries();
+  ASSERT_TRUE(entries);
+  std::vector<std::string> names;
+  for (const auto& e : *entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "hard", "up"}));
+  EXPECT_TRUE((*entries)[3].type & kModeSymlink);
+  EXPECT_TRUE((*d)->stat("up", false)->isSymlink());
+  EXPECT_FALSE((*d)->openDir("up"));
+  EXPECT_TRUE((*d)->stat("up", true)->isDir);
+  EXPECT_TRUE((*d)->remove("up", false));
+  EXPECT_TRUE(files.Stat(dir));
+
+  auto src = files.OpenFile(path("a"), kOpenRead, 0);
+  auto dst = files.OpenFile(path("copy"), 0x241, 0644);
+  ASSERT_TRUE(src && dst);
+  auto n = (*dst)->copyFrom(**src, 1 << 20);
+  ASSERT_TRUE(n || n.error().is(ErrKind::Unsupported));
+  if (n) {
+    EXPECT_EQ(*n, 5u);
+    EXPECT_EQ(*(*dst)->copyFrom(**src, 1 << 20), 0u);
+  }
+  EXPECT_TRUE((*dst)->close());
+  EXPECT_TRUE((*src)->close());
+  if (n) {
+    EXPECT_EQ(get("copy"), "alpha");
+  }
 }
 
 }  // namespace

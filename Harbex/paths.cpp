@@ -22,6 +22,15 @@ std::string baseName(std::string_view path) {
   return std::string(path.substr(start, end + 1 - start));
 }
 
+std::string dirName(std::string_view path) {
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string_view::npos) return path.empty() ? "." : "/";
+  size_t slash = path.rfind('/', end);
+  if (slash == std::string_view::npos) return ".";
+  size_t keep = path.find_last_not_of('/', slash);
+  return keep == std::string_view::npos ? "/" : std::string(path.substr(0, keep + 1));
+}
+
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
   bool rooted = path[0] == '/';

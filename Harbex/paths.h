@@ -12,6 +12,9 @@ std::string joinPath(std::string_view dir, std::string_view name);
 // The last element, trailing slashes ignored: "/a/b/" gives "b", "/" gives
 // "/", "" gives ".".
 std::string baseName(std::string_view path);
+// Everything before the last element, trailing slashes ignored: "/a/b/"
+// gives "/a", "/a" gives "/", "a" and "" give ".".
+std::string dirName(std::string_view path);
 
 // Lexical cleaning of a slash path: ".", "..", repeated slashes resolved; a
 // ".." at the root stays at the root.

@@ -17,6 +17,10 @@ enum class ErrKind {
   Eof,         // end of input
   Interrupted, // a read cut short by Ctrl+C
   BrokenPipe,  // a write into a pipe whose reader is gone
+  NoSpace,     // the disk (or the quota) is full
+  CrossDevice, // a rename between two file systems
+  NotEmpty,    // a directory that still holds entries
+  Unsupported, // the operation is not offered here; the caller has another way
   Syntax,      // a text that does not read as what it must be (an expression)
   DivideByZero,  // a division or remainder by zero
 };

@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kMaxLinks = 40;
 
-std::string dirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string randomSuffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char hex[] = "0123456789abcdef";
@@ -71,12 +64,13 @@ Result<std::string> resolveLinks(Files& files, std::string path) {
     auto target = files.Readlink(path);
     if (!target) return target.error();
     if (target->empty()) return makeError("empty symbolic link");
-    path = (*target)[0] == '/' ? *target : joinPath(dirOf(path), *target);
+    path = (*target)[0] == '/' ? *target : joinPath(dirName(path), *target);
   }
   return makeError("too many levels of symbolic links");
 }
 
-Status writeFileSafely(Files& files, const std::string& path, const Produce& produce) {
+Status writeFileSafely(Files& files, const std::string& path, const Produce& produce,
+                       std::string_view tag) {
   auto resolved = resolveLinks(files, path);
   if (!resolved) return resolved.error();
   const std::string& target = *resolved;
@@ -85,7 +79,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   if (old && !old->isRegular()) return makeError("not a regular file");
   if (old && old->links > 1) return writeInPlace(files, target, produce);
 
-  std::string prefix = joinPath(dirOf(target), "." + baseName(target) + ".qorsh-new-");
+  std::string prefix = joinPath(dirName(target), "." + baseName(target) + "." + std::string(tag) + "-");
   std::shared_ptr<File> f;
   std::string tmp;
   for (int attempt = 0; !f; ++attempt) {
@@ -111,7 +105,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
     return s;
   }
   // The rename itself is made durable with the directory.
-  if (auto dir = files.OpenFile(dirOf(target), kOpenRead, 0)) {
+  if (auto dir = files.OpenFile(dirName(target), kOpenRead, 0)) {
     (void)(*dir)->sync();
     (void)(*dir)->close();
   }

@@ -6,10 +6,14 @@
 // file has more than one hard link, its owner cannot be given to the new
 // file, the directory takes no new file), the file is rewritten in place,
 // after the whole new content is ready.
+//
+// The temporary file is named "." + the target's name + "." + tag + "-" and
+// random hex digits, so that a program's leftovers say whose they are.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Harbex/host.h"
 
@@ -17,7 +21,8 @@ namespace harbex {
 
 using Produce = std::function<Status(Writer&)>;
 
-Status writeFileSafely(Files& files, const std::string& path, const Produce& produce);
+Status writeFileSafely(Files& files, const std::string& path, const Produce& produce,
+                       std::string_view tag = "qorsh-new");
 
 // The path a chain of symbolic links leads to (the path itself when it is no
 // link or does not exist); an error after 40 links.

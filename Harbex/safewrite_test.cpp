@@ -117,6 +117,25 @@ TEST_F(SafeWrite, ReplacesKeepingTheExactPermissions) {
   EXPECT_EQ(names(), std::vector<std::string>{"f"});
 }
 
+TEST_F(SafeWrite, TheTemporaryFileSaysWhoseItIs) {
+  put("f", "old");
+  for (const char* tag : {"qorsh-new", "velmo-new"}) {
+    std::vector<std::string> during;
+    Produce produce = [&](Writer& w) -> Status {
+      during = names();
+      return {};
+    };
+    Status s = tag == std::string("qorsh-new") ? writeFileSafely(files, path("f"), produce)
+                                                : writeFileSafely(files, path("f"), produce, tag);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(during.size(), 2u) << tag;
+    std::string prefix = std::string(".f.") + tag + "-";
+    EXPECT_EQ(during[0].substr(0, prefix.size()), prefix);
+    EXPECT_EQ(during[0].size(), prefix.size() + 12);
+    EXPECT_EQ(during[0].find_first_not_of("0123456789abcdef", prefix.size()), std::string::npos);
+  }
+}
+
 TEST_F(SafeWrite, NewFilesFollowTheUmask) {
   mode_t old = ::umask(027);
   ASSERT_TRUE(write("n", "x"));

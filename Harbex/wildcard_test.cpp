@@ -2,38 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "Harbex/osfiles.h"
+#include "Harbex/fakefiles.h"
 
 namespace harbex {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A directory under the system's temporary directory, removed with all it
-// holds.
-class TreeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "wildcard-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root = fs::canonical(tmpl);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  void touch(const fs::path& rel) { std::ofstream(root / rel) << "x"; }
-
-  fs::path root;
-  OSFiles files;
-};
 
 TEST(WildMatch, Table) {
   struct Case {
@@ -52,36 +28,34 @@ TEST(WildMatch, Table) {
   }
 }
 
-TEST_F(TreeTest, MatchFilesSeparatesFilesFromDirectoriesAndIgnoresCase) {
-  touch("a.txt");
-  touch("B.TXT");
-  touch("c.log");
-  fs::create_directory(root / "sub.txt");
-  std::string r = root.string();
-  EXPECT_THAT(matchFiles(files, r + "/*.txt", false), ElementsAre(r + "/B.TXT", r + "/a.txt"));
-  EXPECT_THAT(matchFiles(files, r + "/*.txt", true), ElementsAre(r + "/sub.txt"));
-  EXPECT_THAT(matchFiles(files, r + "/nowhere/*", false), IsEmpty());
+TEST(MatchFiles, SeparatesFilesFromDirectoriesAndIgnoresCase) {
+  FakeFiles files;
+  files.addFile("/t/a.txt", "");
+  files.addFile("/t/B.TXT", "");
+  files.addFile("/t/c.log", "");
+  files.addDir("/t/sub.txt");
+  EXPECT_THAT(matchFiles(files, "/t/*.txt", false), ElementsAre("/t/B.TXT", "/t/a.txt"));
+  EXPECT_THAT(matchFiles(files, "/t/*.txt", true), ElementsAre("/t/sub.txt"));
+  EXPECT_THAT(matchFiles(files, "/t/nowhere/*", false), IsEmpty());
+  files.unreadable("/t");
+  EXPECT_THAT(matchFiles(files, "/t/*", false), IsEmpty());
 }
 
-TEST_F(TreeTest, WalkDirsDepthFirstInNameOrderWithoutLinks) {
-  fs::create_directories(root / "b" / "b1");
-  fs::create_directories(root / "a" / "a2");
-  fs::create_directories(root / "a" / "a1");
-  touch("a/file.txt");
-  fs::create_directory_symlink(root, root / "a" / "loop");
+TEST(WalkDirs, DepthFirstInNameOrderWithoutLinks) {
+  FakeFiles files;
+  files.addDir("/t/b/b1");
+  files.addDir("/t/a/a2");
+  files.addDir("/t/a/a1");
+  files.addFile("/t/a/file.txt", "x");
+  files.addSymlink("/t/a/loop", "/t");
+  EXPECT_EQ(walkDirs(files, "/t"),
+            (std::vector<std::string>{"/t", "/t/a", "/t/a/a1", "/t/a/a2", "/t/b", "/t/b/b1"}));
 
-  auto got = walkDirs(files, root.string());
-  std::vector<std::string> want = {root.string(),
-                                   (root / "a").string(),
-                                   (root / "a" / "a1").string(),
-                                   (root / "a" / "a2").string(),
-                                   (root / "b").string(),
-                                   (root / "b" / "b1").string()};
-  EXPECT_EQ(got, want);
-
-  // A root that cannot be listed is still there, alone.
-  EXPECT_EQ(walkDirs(files, (root / "missing").string()),
-            std::vector<std::string>{(root / "missing").string()});
+  // A directory that cannot be listed is still there, without what it holds;
+  // so is a root that does not exist.
+  files.unreadable("/t/a");
+  EXPECT_EQ(walkDirs(files, "/t"), (std::vector<std::string>{"/t", "/t/a", "/t/b", "/t/b/b1"}));
+  EXPECT_EQ(walkDirs(files, "/t/missing"), std::vector<std::string>{"/t/missing"});
 }
 
 }  // namespace

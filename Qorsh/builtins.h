@@ -77,5 +77,23 @@ void biAccepted(Shell& sh, std::string_view args);
 void biSet(Shell& sh, std::string_view args);
 // help.cpp
 void biHelp(Shell& sh, std::string_view args);
+// dir.cpp
+void biDir(Shell& sh, std::string_view args);
+// copy.cpp
+void biCopy(Shell& sh, std::string_view args);
+void biMove(Shell& sh, std::string_view args);
+void biDel(Shell& sh, std::string_view args);
+void biRen(Shell& sh, std::string_view args);
+// dirs.cpp
+void biCd(Shell& sh, std::string_view args);
+void biMd(Shell& sh, std::string_view args);
+void biRd(Shell& sh, std::string_view args);
+void biPushd(Shell& sh, std::string_view args);
+void biPopd(Shell& sh, std::string_view args);
+void biTree(Shell& sh, std::string_view args);
+// xcopy.cpp
+void biXcopy(Shell& sh, std::string_view args);
+// edit.cpp
+void biEdit(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

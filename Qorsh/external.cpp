@@ -151,7 +151,7 @@ std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word
   if (!hasMappedDrive(sh, word)) {
     size_t sep = word.find_last_of("/\\");
     std::string prefix = sep == std::string::npos ? "" : slashed(word.substr(0, sep + 1));
-    for (auto& n : names) n = prefix + n.substr(n.rfind('/') + 1);
+    for (auto& n : names) n = prefix + harbex::baseName(n);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include "Harbex/fakeprocs.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -129,56 +128,44 @@ TEST_F(ExternalTest, ChildEnvironmentCarriesPathInHostForm) {
   EXPECT_THAT(childEnviron(sh), ElementsAre("ABC=x=y", "PATH=/usr/bin:/bin", "zed=1"));
 }
 
-// Programs that are functions of the test: what the shell gives a program,
-// and what it makes of the outcome.
-class FakeProgramTest : public ExternalTest {
- protected:
-  FakeProgramTest() {
-    sh.host.processes = procs;
-    tool = touch("bin/tool", true);
-  }
-
-  std::shared_ptr<harbex::FakeProcesses> procs = std::make_shared<harbex::FakeProcesses>();
-  std::string tool;
-};
+// Programs that are functions of the test, on an in-memory disk: what the
+// shell gives a program, and what it makes of the outcome.
+class FakeProgramTest : public ::testing::Test, public testkit::FakeHostShell {};
 
 TEST_F(FakeProgramTest, TheCommandItGets) {
-  touch("a.txt");
-  touch("b.txt");
-  procs->addProgram(tool, [](const harbex::Cmd& cmd) {
+  files->addFile("/work/a.txt", "");
+  files->addFile("/work/b.txt", "");
+  files->addFile("/work/in.txt", "in");
+  program("/work/bin/tool", [](const harbex::Cmd& cmd) {
     auto in = harbex::readAll(*cmd.Stdin);
     (void)cmd.Stdout->write("read " + (in ? *in : "?"));
     (void)cmd.Stderr->write("!");
     return 300;
   });
-  file("in.txt", "in");
   sh.setVar("PATH", "C:\\usr\\bin");
   EXPECT_EQ(line("bin\\tool ?.txt \"x y\" C:\\tmp <in.txt 2>&1"), "read in!");
   EXPECT_EQ(sh.errorlevel, 300 & 0xff);
   EXPECT_EQ(sh.exitState.lastResult, 300 & 0xff);
-  std::vector<harbex::Cmd> started = procs->started();
+  std::vector<harbex::Cmd> started = programs->started();
   ASSERT_EQ(started.size(), 1u);
   const harbex::Cmd& cmd = started[0];
-  EXPECT_EQ(cmd.Path, tool);
+  EXPECT_EQ(cmd.Path, "/work/bin/tool");
   EXPECT_THAT(cmd.Args, ElementsAre("bin\\tool", "a.txt", "b.txt", "x y", "/tmp"));
-  EXPECT_EQ(cmd.Dir, root);
+  EXPECT_EQ(cmd.Dir, "/work");
   ASSERT_TRUE(cmd.Env);
   EXPECT_THAT(*cmd.Env, ::testing::Contains("PATH=/usr/bin"));
 }
 
 TEST_F(FakeProgramTest, FailuresToStartOrToWait) {
-  procs->addProgram(tool, [](const harbex::Cmd&) { return 0; });
-  procs->failStart(tool, harbex::makeError("Exec format error"));
+  program("/work/bin/tool", [](const harbex::Cmd&) { return 0; });
+  programs->failStart("/work/bin/tool", harbex::makeError("Exec format error"));
   EXPECT_EQ(line("bin\\tool"), "");
   EXPECT_EQ(err->text(), "Exec format error\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
 
   // A wait that fails says nothing of how the program did: not success.
-  reset();
-  sh.host.processes = procs;
-  auto other = touch("bin/other", true);
-  procs->addProgram(other, [](const harbex::Cmd&) { return 0; });
-  procs->failWait(other, harbex::makeError("No child processes"));
+  program("/work/bin/other", [](const harbex::Cmd&) { return 0; });
+  programs->failWait("/work/bin/other", harbex::makeError("No child processes"));
   line("bin\\other");
   EXPECT_EQ(err->text(), "");
   EXPECT_EQ(sh.errorlevel, 1);

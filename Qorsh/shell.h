@@ -44,6 +44,7 @@ class LockedWriter : public harbex::Writer {
   explicit LockedWriter(std::shared_ptr<harbex::Writer> w) : w_(std::move(w)) {}
   harbex::Result<size_t> write(std::string_view data) override;
   int osHandle() const override { return w_->osHandle(); }
+  bool isTerminal() const override { return w_->isTerminal(); }
   const std::shared_ptr<harbex::Writer>& inner() const { return w_; }
 
  private:

@@ -1,6 +1,7 @@
 // Scaffolding for the interpreter's unit tests: a scratch directory that goes
-// away with everything in it, and a shell over the real host whose input is a
-// given text and whose output and errors are captured in strings.
+// away with everything in it, a shell over the real host, and a shell over an
+// in-memory host (FakeFiles and FakeProcesses), each with a given text as
+// input and its output and errors captured in strings.
 #pragma once
 
 #include <stdlib.h>
@@ -16,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "Harbex/fakefiles.h"
+#include "Harbex/fakeprocs.h"
 #include "Harbex/io.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
@@ -173,6 +176,48 @@ class TestShell {
     if (root.empty()) throw std::logic_error("no scratch directory for " + name);
     return root + "/" + name;
   }
+};
+
+// A shell over an in-memory host: files on a FakeFiles disk (C: is "/", the
+// shell starts in C:\work) and programs that are functions of the test
+// (FakeProcesses). Nothing touches the real disk or starts a real program,
+// and both layers take injected failures.
+class FakeHostShell {
+ public:
+  explicit FakeHostShell(std::string input = "") {
+    files->addDir("/work");
+    Drives drives = rootDrive();
+    harbex::Host host;
+    host.files = files;
+    host.processes = programs;
+    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+    host.stdoutStream = out;
+    host.stderrStream = err;
+    host.stack = harbex::threadStackRoom;
+    sh = Shell::New(drives, "C:\\work", std::move(host));
+    installInterruptQuestion(sh);
+  }
+
+  // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
+  // on stream 2).
+  std::string line(std::string_view text) {
+    out->clear();
+    err->clear();
+    sh.RunLine(text);
+    return out->text();
+  }
+
+  // Adds a program: an executable file at the host path, run by body.
+  void program(const std::string& hostPath, harbex::FakeProcesses::Program body) {
+    files->addFile(hostPath, "", 0755);
+    programs->addProgram(hostPath, std::move(body));
+  }
+
+  std::shared_ptr<harbex::FakeFiles> files = std::make_shared<harbex::FakeFiles>();
+  std::shared_ptr<harbex::FakeProcesses> programs = std::make_shared<harbex::FakeProcesses>();
+  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
+  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
+  Shell sh;
 };
 
 }  // namespace qorsh::testkit

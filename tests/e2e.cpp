@@ -26,7 +26,11 @@ std::vector<std::string> childEnv(const Options& opts) {
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
     if (entry.rfind("QORSH_", 0) == 0) continue;
-    env.push_back(entry);
+    // An extra entry replaces the inherited one of its name (TZ, say).
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& extra : opts.env) replaced = replaced || extra.rfind(name, 0) == 0;
+    if (!replaced) env.push_back(entry);
   }
   for (const auto& extra : opts.env) env.push_back(extra);
   return env;

@@ -150,7 +150,11 @@ TEST(TerminalE2E, CtrlCInPipesAndForF) {
   // The screen as captured has no blanks at the ends of its rows.
   const std::string question = "Terminate batch job (Y/N)?";
 
-  t.keys("'loop.bat | wc -l' Enter");
+  // The reader ignores Ctrl+C: one that died of it would close the pipe, and
+  // a batch file whose output nobody reads stops without asking.
+  std::string reader = dir.write("reader.sh", "#!/bin/sh\ntrap '' INT\nexec wc -l\n");
+  std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+  t.keys("'loop.bat | ./reader.sh' Enter");
   waitStarted();
   t.keys("C-c");
   ASSERT_TRUE(t.waitFor(question)) << t.screen();

@@ -1,0 +1,328 @@
+// DIR: directory listings, in columns with totals or as bare names.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "Qorsh/builtins.h"
+#include "Qorsh/fileops.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/switches.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+std::string commas(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -static_cast<std::uint64_t>(n)
+                                            : static_cast<std::uint64_t>(n));
+  std::string out = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+namespace {
+
+struct DirOptions {
+  bool bare = false;
+  bool recurse = false;
+  std::string attr;  // "D", "-D" or anything else (no filter)
+  char order = 'N';  // N, S, D or G
+  bool descending = false;
+};
+
+DirOptions readOptions(const SwitchArgs& a) {
+  DirOptions o;
+  o.bare = a.has("B");
+  o.recurse = a.has("S");
+  o.attr = a.value('A').value_or("");
+  std::string ord = a.value('O').value_or("");
+  if (!ord.empty() && ord[0] == '-') {
+    o.descending = true;
+    ord.erase(0, 1);
+  }
+  if (ord.size() == 1 && std::string_view("NSDG").find(ord[0]) != std::string_view::npos) {
+    o.order = ord[0];
+  }
+  return o;
+}
+
+struct Listed {
+  std::string name;
+  std::string key;  // lower-cased name
+  std::int64_t size = 0;
+  std::optional<harbex::Time> modTime;
+  bool isDir = false;
+};
+
+// Local date and time as 25/12/2024  09:05; "??" fields when the time
+// cannot be converted. Files made together share their second, so the last
+// conversion is kept.
+class DateColumn {
+ public:
+  const std::string& of(const std::optional<harbex::Time>& t) {
+    if (!t) return unknown_;
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count();
+    if (valid_ && secs == lastSecs_) return last_;
+    std::tm tm{};
+    std::time_t tt = static_cast<std::time_t>(secs);
+    if (static_cast<long long>(tt) != secs || !localtime_r(&tt, &tm)) return unknown_;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d  %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+    last_ = buf;
+    lastSecs_ = secs;
+    valid_ = true;
+    return last_;
+  }
+
+ private:
+  std::string unknown_ = "\?\?/\?\?/????  \?\?:\?\?";
+  std::string last_;
+  long long lastSecs_ = 0;
+  bool valid_ = false;
+};
+
+bool keyLess(const Listed& a, const Listed& b, char order) {
+  switch (order) {
+    case 'S': return a.size < b.size;
+    case 'D': return a.modTime.value_or(harbex::Time::min()) <
+                     b.modTime.value_or(harbex::Time::min());
+    default: return a.key < b.key;
+  }
+}
+
+// Sorts by the order's key; equal keys keep the byte order of the names, the
+// order in which a directory is listed. Indices move rather than the
+// records.
+void sortListing(std::vector<Listed>& list, const DirOptions& o) {
+  std::vector<uint32_t> order(list.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (o.order == 'N' && !o.descending) {
+    // The usual case, without the general comparison's branches.
+    std::sort(order.begin(), order.end(), [&list](uint32_t ia, uint32_t ib) {
+      int c = list[ia].key.compare(list[ib].key);
+      return c != 0 ? c < 0 : list[ia].name < list[ib].name;
+    });
+  } else {
+    std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
+      const Listed& a = list[ia];
+      const Listed& b = list[ib];
+      if (o.order == 'G' && a.isDir != b.isDir) return a.isDir;
+      if (o.descending ? keyLess(b, a, o.order) : keyLess(a, b, o.order)) return true;
+      if (o.descending ? keyLess(a, b, o.order) : keyLess(b, a, o.order)) return false;
+      return a.name < b.name;
+    });
+  }
+  std::vector<Listed> sorted;
+  sorted.reserve(list.size());
+  for (uint32_t i : order) sorted.push_back(std::move(list[i]));
+  list = std::move(sorted);
+}
+
+// One directory read for DIR: what the pattern and filter keep, and its
+// subdirectories for /S.
+struct Reading {
+  std::vector<Listed> shown;
+  std::vector<std::string> subdirs;  // sorted by lower-cased name
+};
+
+Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOptions& o) {
+  Reading r;
+  auto entries = dir.entries(false);
+  if (!entries) return r;
+  r.shown.reserve(entries->size());
+  const std::string want = lower(pattern);
+  const bool matchAll = want == "*";
+  const bool needInfo = !o.bare || o.order == 'S' || o.order == 'D';
+  std::vector<std::pair<std::string, std::string>> subdirs;
+  for (auto& e : *entries) {
+    std::string key = lower(e.name);
+    if (o.recurse && e.isDir) subdirs.emplace_back(key, e.name);
+    if (!matchAll && !wildMatch(want, key)) continue;
+    Listed item{std::move(e.name), std::move(key), 0, std::nullopt, e.isDir};
+    const bool link = (e.type & harbex::kModeSymlink) != 0;
+    if (needInfo || link) {
+      // A link shows its target; a dangling one shows itself.
+      auto fi = dir.stat(item.name, true);
+      if (!fi && link) fi = dir.stat(item.name, false);
+      if (!fi) continue;
+      item.isDir = fi->isDir;
+      item.size = fi->size;
+      item.modTime = fi->modTime;
+    }
+    if ((o.attr == "D" && !item.isDir) || (o.attr == "-D" && item.isDir)) continue;
+    r.shown.push_back(std::move(item));
+  }
+  sortListing(r.shown, o);
+  std::stable_sort(subdirs.begin(), subdirs.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, name] : subdirs) r.subdirs.push_back(std::move(name));
+  return r;
+}
+
+struct Totals {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::int64_t dirs = 0;
+};
+
+void totalLines(OutputBuffer& out, const Totals& t, bool withDirs) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%16lld File(s) %14s bytes\r\n", static_cast<long long>(t.files),
+                commas(t.bytes).c_str());
+  out.add(buf);
+  if (withDirs) {
+    std::snprintf(buf, sizeof buf, "%16lld Dir(s) %15s bytes free\r\n",
+                  static_cast<long long>(t.dirs), "0");
+    out.add(buf);
+  }
+}
+
+// Lists one operand; returns whether anything counts as found.
+class DirLister {
+ public:
+  DirLister(Shell& sh, const DirOptions& o, OutputBuffer& out) : sh_(sh), o_(o), out_(out) {}
+
+  bool list(std::string_view operand) {
+    auto host = sh_.hostPath(operand);
+    if (!host) return false;
+    harbex::Files& fs = *sh_.host.files;
+    std::string dirPath = *host, pattern = "*";
+    auto fi = fs.Stat(*host);
+    if (!fi || !fi->isDir) {
+      dirPath = dirName(*host);
+      pattern = baseName(*host);
+    }
+    auto dir = fs.openDir(dirPath);
+    if (!dir) return false;
+    bool found = false;
+    bool headed = false;
+    Totals all;
+    // Pre-order: a directory, then its subdirectories in name order.
+    struct Pending {
+      std::shared_ptr<harbex::Dir> parent;  // null for the first
+      std::string name;
+      std::string win;  // Windows form
+    };
+    std::vector<Pending> pending = {{nullptr, "", sh_.drives.WindowsPath(dirPath)}};
+    while (!pending.empty()) {
+      Pending p = std::move(pending.back());
+      pending.pop_back();
+      std::shared_ptr<harbex::Dir> d = *dir;
+      if (p.parent) {
+        auto opened = p.parent->openDir(p.name);
+        if (!opened) continue;
+        d = *opened;
+      }
+      Reading r = readDirectory(*d, pattern, o_);
+      const bool synthetic = !o_.bare && pattern == "*" && o_.attr != "-D";
+      if (show(*d, p.win, r.shown, synthetic, headed, all)) found = true;
+      if (!o_.recurse && pattern == "*" && r.shown.empty()) found = true;
+      for (auto it = r.subdirs.rbegin(); it != r.subdirs.rend(); ++it) {
+        pending.push_back({d, *it, childWin(p.win, *it)});
+      }
+    }
+    if (o_.recurse && headed && !o_.bare) {
+      out_.add("\r\n     Total Files Listed:\r\n");
+      totalLines(out_, all, true);
+    }
+    return found;
+  }
+
+ private:
+  static std::string childWin(const std::string& dirWin, const std::string& name) {
+    std::string out = dirWin;
+    if (out.empty() || out.back() != '\\') out += '\\';
+    out += name;
+    return out;
+  }
+
+  // Writes one directory's block; returns whether an entry line was written.
+  bool show(harbex::Dir& d, const std::string& win, const std::vector<Listed>& shown,
+            bool synthetic, bool& headed, Totals& all) {
+    if (o_.bare) {
+      for (const auto& item : shown) {
+        out_.addName(o_.recurse ? childWin(win, item.name) : item.name);
+        out_.add("\r\n");
+      }
+      return !shown.empty();
+    }
+    std::optional<harbex::FileInfo> self;
+    if (synthetic) {
+      if (auto info = d.info()) self = std::move(*info);
+    }
+    if (shown.empty() && !self) return false;
+    if (!headed) {
+      out_.add(" Volume in drive ");
+      out_.add(win.substr(0, 1));
+      out_.add(" has no label.\r\n Volume Serial Number is 0000-0000\r\n");
+      headed = true;
+    }
+    out_.add("\r\n Directory of ");
+    out_.addName(win);
+    out_.add("\r\n\r\n");
+    Totals t;
+    if (self) {
+      dirLine(self->modTime, ".");
+      dirLine(self->modTime, "..");
+      t.dirs += 2;
+    }
+    char size[48];
+    for (const auto& item : shown) {
+      if (item.isDir) {
+        dirLine(item.modTime, item.name);
+        ++t.dirs;
+        continue;
+      }
+      out_.add(dates_.of(item.modTime));
+      std::snprintf(size, sizeof size, " %17s ", commas(item.size).c_str());
+      out_.add(size);
+      out_.addName(item.name);
+      out_.add("\r\n");
+      ++t.files;
+      t.bytes += item.size;
+    }
+    totalLines(out_, t, !o_.recurse);
+    all.files += t.files;
+    all.bytes += t.bytes;
+    all.dirs += t.dirs;
+    return true;
+  }
+
+  void dirLine(const std::optional<harbex::Time>& t, const std::string& name) {
+    out_.add(dates_.of(t));
+    out_.add("    <DIR>          ");
+    out_.addName(name);
+    out_.add("\r\n");
+  }
+
+  Shell& sh_;
+  const DirOptions& o_;
+  OutputBuffer& out_;
+  DateColumn dates_;
+};
+
+}  // namespace
+
+void biDir(Shell& sh, std::string_view args) {
+  SwitchArgs a(args);
+  DirOptions o = readOptions(a);
+  std::vector<std::string> operands = a.operands();
+  if (operands.empty()) operands.push_back(".");
+  bool found = false;
+  {
+    OutputBuffer out(sh);
+    DirLister lister(sh, o, out);
+    for (const auto& op : operands) {
+      if (lister.list(op)) found = true;
+    }
+  }
+  if (!found) {
+    sh.errorln("File Not Found");
+    sh.errorlevel = 1;
+  }
+}
+
+}  // namespace qorsh

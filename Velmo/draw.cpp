@@ -1,0 +1,287 @@
+// Drawing the editing screen: the menu bar, the framed window with its
+// text and scroll bars, and the status line, through a few primitives
+// that draw in palette slots.
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Velmo/cp437.h"
+#include "Velmo/editor.h"
+#include "Velmo/menu.h"
+#include "Velmo/path.h"
+#include "Velmo/width.h"
+
+namespace velmo {
+
+using namespace harbex::screen;
+
+namespace {
+
+// Calls f for each character of UTF-8 text (bytes that are not UTF-8 show
+// as U+FFFD).
+template <class F>
+void eachRune(std::string_view s, F&& f) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = nextUtf8(s, i);
+    f(c == kNotUtf8 ? U'\uFFFD' : c);
+  }
+}
+
+// How a character of the text shows in one cell.
+char32_t shownChar(char32_t c) {
+  if (c == 0 || c == '\t') return ' ';
+  return controlGlyph(c);
+}
+
+constexpr const char* kHint = "Velmo  <F1=Help> Press ESC to activate menus";
+constexpr const char* kHintAlt = "Velmo  <F1=Help> Press ALT to activate menus";
+
+}  // namespace
+
+void Editor::setCell(int x, int y, char32_t r, int slot) {
+  if (!scr || x < 0 || y < 0 || x >= ui.cols || y >= ui.rows) return;
+  scr->SetCell(x, y, styled(ui.theme, slot, r));
+}
+
+int Editor::put(int x, int y, std::string_view text, int slot) {
+  eachRune(text, [&](char32_t c) {
+    if (x >= ui.cols) return;
+    setCell(x, y, c, slot);
+    if (runeWidth(c) == 2) {
+      setCell(x + 1, y, 0, slot);
+      x += 2;
+    } else {
+      x += 1;
+    }
+  });
+  return x;
+}
+
+void Editor::fill(int x, int y, int w, int h, char32_t c, int slot) {
+  for (int row = y; row < y + h; ++row) {
+    for (int col = x; col < x + w; ++col) setCell(col, row, c, slot);
+  }
+}
+
+void Editor::box(int x, int y, int w, int h, std::string_view text, int frameSlot,
+                 int titleSlot) {
+  if (w < 2 || h < 2) return;
+  setCell(x, y, U'┌', frameSlot);
+  setCell(x + w - 1, y, U'┐', frameSlot);
+  setCell(x, y + h - 1, U'└', frameSlot);
+  setCell(x + w - 1, y + h - 1, U'┘', frameSlot);
+  fill(x + 1, y, w - 2, 1, U'─', frameSlot);
+  fill(x + 1, y + h - 1, w - 2, 1, U'─', frameSlot);
+  fill(x, y + 1, 1, h - 2, U'│', frameSlot);
+  fill(x + w - 1, y + 1, 1, h - 2, U'│', frameSlot);
+  if (!text.empty()) {
+    // Appended piece by piece: g++ 12 takes " " + string for an
+    // overlapping copy in release builds.
+    std::string t(1, ' ');
+    t.append(text).append(1, ' ');
+    int len = 0;
+    eachRune(t, [&](char32_t c) { len += runeWidth(c); });
+    put(x + (w - len) / 2, y, t, titleSlot);
+  }
+}
+
+char32_t Editor::shown(int x, int y) const {
+  if (x < 1 || x > winW || y < 2 || y > winH + 1) return ' ';
+  int64_t row = top + y - 2;
+  if (row > lastLine()) return ' ';
+  int64_t col = left + x - 1;
+  ColPos p = colIndex(row, col);
+  LineView l = line(row);
+  if (p.index >= l.size() || p.col != col) return ' ';
+  char32_t c = l[p.index];
+  if (runeWidth(c) == 2) return ' ';
+  return shownChar(c);
+}
+
+void Editor::dim(int x, int y) { setCell(x, y, shown(x, y), SlotShadow); }
+
+void Editor::shadow(int x, int y, int w, int h) {
+  for (int row = y + 1; row <= y + h; ++row) {
+    dim(x + w, row);
+    dim(x + w + 1, row);
+  }
+  for (int col = x + 2; col < x + w; ++col) dim(col, y + h);
+}
+
+int Editor::label(int x, int y, std::string_view text, int slot, int hotSlot) {
+  bool hot = false;
+  eachRune(text, [&](char32_t c) {
+    if (c == '&' && !hot) {
+      hot = true;
+      return;
+    }
+    int s = hot && c != '&' ? hotSlot : slot;
+    hot = false;
+    if (x < ui.cols) {
+      setCell(x, y, c, s);
+      if (runeWidth(c) == 2) setCell(++x, y, 0, s);
+    }
+    ++x;
+  });
+  return x;
+}
+
+void Editor::layout() {
+  if (!scr) return;
+  auto [w, h] = scr->Size();
+  ui.cols = std::max(w, 20);
+  ui.rows = std::max(h, 6);
+  winW = ui.cols - 2;
+  winH = ui.rows - 4;
+}
+
+std::string Editor::title() const {
+  std::string t;
+  if (file.name.empty()) {
+    t = "Untitled";
+  } else {
+    eachRune(lastPart(file.name), [&](char32_t c) {
+      appendUtf8(t, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
+    });
+  }
+  if (opts.readOnly) t += " (READ-ONLY)";
+  return t;
+}
+
+void Editor::draw() {
+  layout();
+  drawMenuBar(-1, false);
+  drawWindow();
+  std::string hint = scr && scr->Caps().altTap ? kHintAlt : kHint;
+  drawRef(ui.message.empty() ? hint : ui.message, true);
+  placeCursor();
+}
+
+void Editor::drawMenuBar(int selected, bool active) {
+  fill(0, 0, ui.cols, 1, ' ', SlotMenu);
+  std::vector<Menu> ms = menus();
+  std::vector<int> xs = menuX(ms, ui.cols);
+  for (size_t i = 0; i < ms.size(); ++i) {
+    bool lit = static_cast<int>(i) == selected;
+    int slot = lit ? SlotMenuLit : SlotMenu;
+    int x = xs[i];
+    setCell(x, 0, ' ', slot);
+    if (active) {
+      x = label(x + 1, 0, ms[i].label, slot, lit ? SlotMenuLitHot : SlotMenuHot);
+    } else {
+      x = put(x + 1, 0, plainLabel(ms[i].label), slot);
+    }
+    setCell(x, 0, ' ', slot);
+  }
+}
+
+void Editor::drawWindow() {
+  box(0, 1, ui.cols, ui.rows - 2, title(), SlotFrame, SlotTitle);
+  for (int i = 0; i < winH; ++i) drawLine(i);
+  if (settings.scrollBars) drawScrollBars();
+}
+
+void Editor::drawLine(int i) {
+  int y = i + 2;
+  int64_t row = top + i;
+  if (row > lastLine()) {
+    fill(1, y, static_cast<int>(winW), 1, ' ', SlotText);
+    return;
+  }
+  // The row's cells from the character covering column left; 0 marks the
+  // second cell of a wide character.
+  LineView l = line(row);
+  ColPos start = colIndex(row, left);
+  int64_t end = left + winW;
+  std::vector<char32_t> cells;
+  int64_t col = start.col;
+  for (size_t k = start.index; k < l.size() && col < end; ++k) {
+    char32_t c = l[k];
+    int64_t w = charWidth(c, col, tabStop);
+    if (c == '\t') {
+      cells.insert(cells.end(), static_cast<size_t>(w), U' ');
+    } else {
+      cells.push_back(shownChar(c));
+      if (w == 2) cells.push_back(0);
+    }
+    col += w;
+  }
+  bool lines = lineSel();
+  bool chars = !lines && hasSel() && row == cy;
+  auto [selA, selB] = selLines();
+  bool rowSelected = lines && row >= selA && row < selB;
+  int64_t lo = std::min(ax, cx), hi = std::max(ax, cx);
+  for (int64_t j = 0; j < winW; ++j) {
+    int64_t c = left + j;
+    size_t idx = static_cast<size_t>(c - start.col);
+    char32_t r = idx < cells.size() ? cells[idx] : U' ';
+    bool selected = rowSelected || (chars && c >= lo && c < hi);
+    int slot = selected ? SlotSelected : SlotText;
+    int x = static_cast<int>(j) + 1;
+    if (r == 0) {
+      if (j == 0) setCell(x, y, ' ', slot);
+      continue;
+    }
+    bool wide = idx + 1 < cells.size() && cells[idx + 1] == 0;
+    if (wide && j == winW - 1) r = ' ';
+    setCell(x, y, r, slot);
+    if (wide && j < winW - 1) setCell(x + 1, y, 0, slot);
+  }
+}
+
+int Editor::hMax() const {
+  int64_t w = lineWidth(cy);
+  return w < 256 ? 255 : static_cast<int>(std::min<int64_t>(w, 1 << 30));
+}
+
+int Editor::hThumb() const {
+  int64_t m = hMax();
+  return static_cast<int>((ui.cols - 5) * std::min<int64_t>(m, cx) / m);
+}
+
+int Editor::vThumbRow() const {
+  int64_t n = lastLine();
+  if (n == 0) return 3;
+  return 3 + static_cast<int>(cy * (ui.rows - 7) / n);
+}
+
+void Editor::drawScrollBars() {
+  int cols = ui.cols, rows = ui.rows;
+  setCell(cols - 1, 2, U'↑', SlotScrollBar);
+  setCell(cols - 1, rows - 3, U'↓', SlotScrollBar);
+  fill(cols - 1, 3, 1, rows - 6, U'░', SlotScrollBar);
+  if (rows >= 7) setCell(cols - 1, vThumbRow(), U'■', SlotThumb);
+  setCell(1, rows - 2, U'←', SlotScrollBar);
+  setCell(cols - 2, rows - 2, U'→', SlotScrollBar);
+  fill(2, rows - 2, cols - 4, 1, U'░', SlotScrollBar);
+  if (cols >= 5) setCell(2 + hThumb(), rows - 2, U'■', SlotThumb);
+}
+
+void Editor::drawRef(std::string_view text, bool withPosition) {
+  int y = ui.rows - 1;
+  fill(0, y, ui.cols, 1, ' ', SlotStatus);
+  if (!withPosition) {
+    put(1, y, text, SlotStatus);
+    return;
+  }
+  char pos[48];
+  std::snprintf(pos, sizeof pos, "%05lld:%03lld", static_cast<long long>(cy + 1),
+                static_cast<long long>(cx + 1));
+  int x = ui.cols - 1 - static_cast<int>(std::string_view(pos).size());
+  // On a narrow screen the text gives way to the position.
+  int cols = ui.cols;
+  ui.cols = std::max(x - 2, 1);
+  put(1, y, text, SlotStatus);
+  ui.cols = cols;
+  put(x, y, pos, SlotStatus);
+  setCell(x - 2, y, U'│', SlotStatus);
+}
+
+void Editor::placeCursor() {
+  if (!scr) return;
+  scr->ShowCursor(static_cast<int>(cx - left + 1), static_cast<int>(cy - top + 2),
+                  over ? CursorBlock : CursorUnderline);
+}
+
+}  // namespace velmo

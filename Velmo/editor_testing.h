@@ -1,0 +1,62 @@
+// An editor on a fake screen, for the editor's tests.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Velmo/editor.h"
+#include "Velmo/fakescreen_testing.h"
+
+namespace velmo::testing {
+
+using harbex::screen::Event;
+using harbex::screen::KeyEvent;
+using harbex::screen::RuneEvent;
+
+inline Event ctrl(char32_t letter, harbex::screen::Mod more = 0) {
+  return RuneEvent(letter, harbex::screen::ModCtrl | more);
+}
+inline Event alt(char32_t c) { return RuneEvent(c, harbex::screen::ModAlt); }
+inline Event key(harbex::screen::Key k, harbex::screen::Mod mod = 0) { return KeyEvent(k, mod); }
+
+struct EditorRig {
+  explicit EditorRig(std::string_view text = "", Options opts = {}, int cols = 40, int rows = 12,
+                     std::shared_ptr<Files> files = nullptr)
+      : screen(std::make_unique<FakeScreen>(cols, rows)),
+        ed(std::make_unique<Editor>(screen.get(), std::move(files), std::move(opts))) {
+    ed->setText(text);
+    ed->layout();
+  }
+
+  // Handles events as the main loop does.
+  EditorRig& press(std::initializer_list<Event> evs) {
+    for (const Event& ev : evs) {
+      ed->ui.message.clear();
+      (void)ed->handle(ev);
+    }
+    return *this;
+  }
+  EditorRig& type(std::u32string_view s) {
+    for (char32_t c : s) press({RuneEvent(c)});
+    return *this;
+  }
+  EditorRig& at(int64_t col, int64_t row) {
+    ed->cx = ed->want = col;
+    ed->cy = row;
+    ed->sel = false;
+    return *this;
+  }
+  std::string text() const { return ed->text(); }
+  std::pair<int64_t, int64_t> cursor() const { return {ed->cx, ed->cy}; }
+  // Draws the editing screen and returns it as text.
+  std::string drawn() {
+    ed->draw();
+    return screen->screenText();
+  }
+
+  std::unique_ptr<FakeScreen> screen;
+  std::unique_ptr<Editor> ed;
+};
+
+}  // namespace velmo::testing

@@ -1,0 +1,30 @@
+// Display widths of characters and the word-character test that the
+// cursor motions use.
+#pragma once
+
+#include <cstdint>
+
+namespace velmo {
+
+// Cells a character takes on the screen: the terminal's cell width, so
+// that the editor's columns and the terminal's agree (2 for the wide East
+// Asian characters, all above U+10FF; 1 for everything else, control
+// characters and combining marks included: nothing is zero-width).
+int runeWidth(char32_t c);
+
+// A tab stop of 0 or less counts as 8.
+inline int64_t effectiveTabStop(int64_t tabStop) { return tabStop > 0 ? tabStop : 8; }
+
+// Cells of c when it starts at column col: a tab reaches the next tab stop.
+inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
+  if (c == '\t') {
+    int64_t t = effectiveTabStop(tabStop);
+    return t - col % t;
+  }
+  return c <= 0x10FF ? 1 : runeWidth(c);
+}
+
+// Letters, decimal digits and "_" make words; everything else separates.
+bool isWord(char32_t c);
+
+}  // namespace velmo
