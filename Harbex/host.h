@@ -139,8 +139,6 @@ class Files {
   virtual Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
   virtual Result<std::vector<DirEntry>> ReadDir(const std::string& path) = 0;
-  // The target of a symbolic link.
-  virtual Result<std::string> Readlink(const std::string& path) { return makeError("not supported"); }
   virtual Status Remove(const std::string& path) = 0;
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;

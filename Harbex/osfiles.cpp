@@ -539,7 +539,7 @@ Status OSFiles::Chmod(const std::string& path, FileMode perm) {
   return statusOf(::chmod(path.c_str(), modeOf(perm)));
 }
 
-Result<std::string> OSFiles::Readlink(const std::string& path) {
+Result<std::string> OSFiles::readLink(const std::string& path) {
   std::string buf(256, '\0');
   for (;;) {
     ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
@@ -552,7 +552,7 @@ Result<std::string> OSFiles::Readlink(const std::string& path) {
   }
 }
 
-Status OSFiles::Symlink(const std::string& target, const std::string& link) {
+Status OSFiles::symlink(const std::string& target, const std::string& link) {
   return statusOf(::symlink(target.c_str(), link.c_str()));
 }
 

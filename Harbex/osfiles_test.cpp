@@ -116,7 +116,7 @@ TEST_F(OSFilesTest, PermissionDenied) {
 
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
   ASSERT_TRUE(put("f", "x"));
-  ASSERT_TRUE(files.Symlink("f", path("link")));
+  ASSERT_TRUE(files.symlink("f", path("link")));
   auto viaLink = files.OpenFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
   ASSERT_FALSE(viaLink);
 
@@ -156,7 +156,7 @@ TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
 TEST_F(OSFilesTest, StatAndModeWord) {
   ASSERT_TRUE(put("f", "12345"));
   ASSERT_TRUE(files.Chmod(path("f"), 0640));
-  ASSERT_TRUE(files.Symlink("f", path("link")));
+  ASSERT_TRUE(files.symlink("f", path("link")));
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
 
   auto f = files.Stat(path("f"));
@@ -174,7 +174,7 @@ TEST_F(OSFilesTest, StatAndModeWord) {
   ASSERT_TRUE(link);
   EXPECT_TRUE(link->mode & kModeSymlink);
   EXPECT_FALSE(link->isRegular());
-  EXPECT_EQ(files.Readlink(path("link")).valueOr(""), "f");
+  EXPECT_EQ(files.readLink(path("link")).valueOr(""), "f");
 
   auto fifo = files.Stat(path("fifo"));
   ASSERT_TRUE(fifo);
@@ -287,7 +287,7 @@ TEST(OSFile, StdStreamsAreTheProcessDescriptors) {
 TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   ASSERT_TRUE(put("a", "alpha"));
   ASSERT_EQ(::link(path("a").c_str(), path("hard").c_str()), 0);
-  ASSERT_TRUE(files.Symlink(dir, path("up")));
+  ASSERT_TRUE(files.symlink(dir, path("up")));
   auto a = files.Stat(path("a"));
   auto hard = files.Stat(path("hard"));
   ASSERT_TRUE(a && hard);

@@ -21,6 +21,7 @@ enum class ErrKind {
   CrossDevice, // a rename between two file systems
   NotEmpty,    // a directory that still holds entries
   Unsupported, // the operation is not offered here; the caller has another way
+  SameFile,    // a file copied or moved onto itself
   Syntax,      // a text that does not read as what it must be (an expression)
   DivideByZero,  // a division or remainder by zero
 };

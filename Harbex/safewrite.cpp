@@ -61,7 +61,7 @@ Result<std::string> resolveLinks(Files& files, std::string path) {
   for (int i = 0; i < kMaxLinks; ++i) {
     auto info = files.Lstat(path);
     if (!info || !(info->mode & kModeSymlink)) return path;
-    auto target = files.Readlink(path);
+    auto target = files.readLink(path);
     if (!target) return target.error();
     if (target->empty()) return makeError("empty symbolic link");
     path = (*target)[0] == '/' ? *target : joinPath(dirName(path), *target);

@@ -160,7 +160,7 @@ harbex::Result<size_t> copyChunk(harbex::File& from, harbex::File& to, std::stri
 
 }  // namespace
 
-bool isSameFileError(const Error& e) { return e.message == kSameFile; }
+bool isSameFileError(const Error& e) { return e.is(ErrKind::SameFile); }
 
 FileReplacer::FileReplacer(Files& files, std::string target, std::string temp,
                            std::shared_ptr<harbex::File> file, bool keep)
@@ -254,7 +254,7 @@ Status copyFile(Files& files, const std::string& src, const std::string& target)
   if (!info) return info.error();
   if (info->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
   if (auto t = files.Stat(target)) {
-    if (harbex::sameFile(*info, *t)) return harbex::makeError(std::string(kSameFile));
+    if (harbex::sameFile(*info, *t)) return harbex::makeError(std::string(kSameFile), ErrKind::SameFile);
     if (t->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
     if (t->isReadOnly()) return harbex::makeError("read-only", ErrKind::Permission);
   }

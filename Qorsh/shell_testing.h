@@ -86,6 +86,30 @@ inline std::shared_ptr<TypedTerminal> answerOn(Shell& sh, std::string typed) {
   return tty;
 }
 
+// A shell over host that reads input and writes streams 1 and 2 into out
+// and err, with the thread's stack probe and the prompt's Ctrl+C question.
+inline Shell capturedShell(const Drives& drives, const std::string& cwd, harbex::Host host,
+                           std::string input, std::shared_ptr<harbex::StringWriter> out,
+                           std::shared_ptr<harbex::StringWriter> err) {
+  host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+  host.stdoutStream = std::move(out);
+  host.stderrStream = std::move(err);
+  host.stack = harbex::threadStackRoom;
+  Shell sh = Shell::New(drives, cwd, std::move(host));
+  installInterruptQuestion(sh);
+  return sh;
+}
+
+// Runs a line; returns what it wrote on stream 1 (err holds what it wrote on
+// stream 2).
+inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::StringWriter& err,
+                               std::string_view text) {
+  out.clear();
+  err.clear();
+  sh.RunLine(text);
+  return out.text();
+}
+
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
 // its own, over the real files, with no programs to start. Every member has
 // an initializer, so that designated initializers may name only some.
@@ -127,23 +151,13 @@ class TestShell {
     harbex::Host host;
     host.files = files;
     if (setup_.programs) host.processes = std::make_shared<harbex::OSProcesses>();
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
     host.env = setup_.env;
-    host.stack = harbex::threadStackRoom;
-    sh = Shell::New(drives, cwd, std::move(host));
-    installInterruptQuestion(sh);
+    sh = capturedShell(drives, cwd, std::move(host), std::move(input), out, err);
   }
 
   // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
   // on stream 2).
-  std::string line(std::string_view text) {
-    out->clear();
-    err->clear();
-    sh.RunLine(text);
-    return out->text();
-  }
+  std::string line(std::string_view text) { return runCaptured(sh, *out, *err, text); }
 
   // Writes a file in the scratch directory, making the directories it is in.
   void file(const std::string& name, const std::string& text) const {
@@ -186,26 +200,15 @@ class FakeHostShell {
  public:
   explicit FakeHostShell(std::string input = "") {
     files->addDir("/work");
-    Drives drives = rootDrive();
     harbex::Host host;
     host.files = files;
     host.processes = programs;
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    host.stack = harbex::threadStackRoom;
-    sh = Shell::New(drives, "C:\\work", std::move(host));
-    installInterruptQuestion(sh);
+    sh = capturedShell(rootDrive(), "C:\\work", std::move(host), std::move(input), out, err);
   }
 
   // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
   // on stream 2).
-  std::string line(std::string_view text) {
-    out->clear();
-    err->clear();
-    sh.RunLine(text);
-    return out->text();
-  }
+  std::string line(std::string_view text) { return runCaptured(sh, *out, *err, text); }
 
   // Adds a program: an executable file at the host path, run by body.
   void program(const std::string& hostPath, harbex::FakeProcesses::Program body) {
