@@ -205,6 +205,7 @@ struct Host {
   std::vector<std::string> env;  // "NAME=value" entries the process started with
   std::string dir;
   StackProbe stack;  // may be empty: the room is not known
+  std::string program;  // host path of this program, to start another copy; empty: unknown
 };
 
 }  // namespace harbex

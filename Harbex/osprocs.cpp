@@ -210,6 +210,14 @@ void ignoreSigpipe() {
   ::sigaction(SIGPIPE, &sa, nullptr);
 }
 
+std::string programPath() {
+  std::string path(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
 Result<std::string> OSProcesses::LookPath(const std::string& name,
                                           const std::vector<std::string>& dirs) {
   if (name.find('/') != std::string::npos) {

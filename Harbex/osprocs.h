@@ -25,6 +25,9 @@ std::vector<std::string> processEnvironment();
 // are looked up once per thread.
 std::optional<StackRoom> threadStackRoom();
 
+// The host path of the running program; empty when the system does not say.
+std::string programPath();
+
 class OSProcesses : public Processes {
  public:
   // The first directory holding an executable file of that name.

@@ -18,6 +18,18 @@ void appendRune(std::string& out, int32_t c);
 // Simple (one code point to one code point) case mapping.
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
+// Lower-casing is one rule wherever case is ignored in text (FIND /I, SORT,
+// wildcard matching): the simple mapping of each code point of valid UTF-8,
+// every other byte unchanged. Runs of ASCII go eight bytes at a time.
+int32_t lowerRune(int32_t c);
+// Appends lower(s) to out.
+void appendLower(std::string& out, std::string_view s);
+// lower(a) compared with lower(b) byte by byte, without building either:
+// negative, zero or positive.
+int compareLower(std::string_view a, std::string_view b);
+// The first eight bytes of lower(s), the first in the highest byte, zeros
+// after its end: two texts whose prefixes differ compare as their prefixes.
+uint64_t lowerPrefix(std::string_view s);
 // Simple case folding of one code point.
 int32_t foldRune(int32_t c);
 // Equal under simple case folding, code point by code point.

@@ -71,10 +71,26 @@ void biCmd(Shell& sh, std::string_view args);
 void biVer(Shell& sh, std::string_view args);
 void biRem(Shell& sh, std::string_view args);
 void biPause(Shell& sh, std::string_view args);
-// COLOR, BREAK and VERIFY: accepted, and nothing to do.
+// COLOR, BREAK, VERIFY and TITLE: accepted, and nothing to do.
 void biAccepted(Shell& sh, std::string_view args);
 // set.cpp
 void biSet(Shell& sh, std::string_view args);
+// find.cpp
+void biFind(Shell& sh, std::string_view args);
+void biFindstr(Shell& sh, std::string_view args);
+// sortmore.cpp
+void biSort(Shell& sh, std::string_view args);
+void biMore(Shell& sh, std::string_view args);
+// tools.cpp
+void biWhere(Shell& sh, std::string_view args);
+void biCls(Shell& sh, std::string_view args);
+void biPrompt(Shell& sh, std::string_view args);
+void biPath(Shell& sh, std::string_view args);
+void biDate(Shell& sh, std::string_view args);
+void biTime(Shell& sh, std::string_view args);
+void biVol(Shell& sh, std::string_view args);
+// start.cpp
+void biStart(Shell& sh, std::string_view args);
 // help.cpp
 void biHelp(Shell& sh, std::string_view args);
 // dir.cpp
@@ -95,5 +111,8 @@ void biTree(Shell& sh, std::string_view args);
 void biXcopy(Shell& sh, std::string_view args);
 // edit.cpp
 void biEdit(Shell& sh, std::string_view args);
+// vi.cpp
+void biVi(Shell& sh, std::string_view args);
+void biView(Shell& sh, std::string_view args);
 
 }  // namespace qorsh

@@ -373,20 +373,16 @@ Status copyTree(Files& files, const std::string& src, const std::string& target)
   return {};
 }
 
-OutputBuffer::OutputBuffer(Shell& sh) : out_(sh.writer(1)) { terminal_ = toTerminal(sh); }
+OutputBuffer::OutputBuffer(Shell& sh) : LineOutput(sh) { terminal_ = toTerminal(sh); }
 
 void OutputBuffer::addName(std::string_view name) {
   if (!terminal_) {
     add(name);
     return;
   }
-  appendSafe(buf_, name);
-  if (buf_.size() >= kFlushAt) flush();
-}
-
-void OutputBuffer::flush() {
-  if (out_ && !buf_.empty()) (void)out_->write(buf_);
-  buf_.clear();
+  std::string safe;
+  appendSafe(safe, name);
+  add(safe);
 }
 
 void fail(Shell& sh, std::string_view message) {

@@ -14,6 +14,7 @@
 #include "Harbex/host.h"
 #include "Harbex/paths.h"
 #include "Harbex/wildcard.h"
+#include "Qorsh/lines.h"
 
 namespace qorsh {
 
@@ -128,27 +129,17 @@ harbex::Status copyTree(harbex::Files& files, const std::string& src, const std:
 std::string failureText(const harbex::Error& e, std::string_view otherCause);
 
 // Standard output collected in large pieces (a listing of many lines is
-// written in few writes), flushed when full and when the object goes.
-class OutputBuffer {
+// written in few writes), flushed when full and when the object goes. A
+// failed write is reported like any other and ends the output.
+class OutputBuffer : public LineOutput {
  public:
   explicit OutputBuffer(Shell& sh);
-  ~OutputBuffer() { flush(); }
-  OutputBuffer(const OutputBuffer&) = delete;
-  OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void add(std::string_view text) {
-    buf_ += text;
-    if (buf_.size() >= kFlushAt) flush();
-  }
   // A file name, as forOutput() shows it.
   void addName(std::string_view name);
-  void flush();
 
  private:
-  static constexpr size_t kFlushAt = 64 * 1024;
-  std::shared_ptr<harbex::Writer> out_;
   bool terminal_ = false;
-  std::string buf_;
 };
 
 // A number with a "," before every third digit from the right: 1234567 gives

@@ -214,7 +214,7 @@ TEST_F(RunTest, FailedRedirectionUndoesTheEarlierOnes) {
 
 TEST_F(RunTest, InputRedirection) {
   file("in.txt", "b\na\n");
-  EXPECT_EQ(line("sort < in.txt"), "a\nb\n");
+  EXPECT_EQ(line("sort < in.txt"), "a\r\nb\r\n");
   EXPECT_EQ(line("cat < nul"), "");
 }
 
@@ -224,11 +224,11 @@ TEST_F(RunTest, Pipelines) {
     const char* out;
     int64_t level;
   } cases[] = {
-      {"printf \"b\\na\\n\" | sort", "a\nb\n", 0},
-      {"printf \"c\\nb\\na\\n\" | sort | head -n 1", "a\n", 0},
+      {"printf \"b\\na\\n\" | sort", "a\r\nb\r\n", 0},
+      {"printf \"c\\nb\\na\\n\" | sort | head -n 1", "a\r\n", 0},
       {"true | false", "", 1},
       {"false | true", "", 0},
-      {"(printf b & printf \"\\na\\n\") | sort", "a\nb\n", 0},
+      {"(printf b & printf \"\\na\\n\") | sort", "a\r\nb\r\n", 0},
       {"printf x | cat > piped.txt", "", 0},
   };
   for (const auto& c : cases) {

@@ -12,12 +12,16 @@
 
 namespace qorsh {
 
+using harbex::appendLower;
 using harbex::appendRune;
+using harbex::compareLower;
 using harbex::decodeRune;
 using harbex::equalFold;
 using harbex::foldKey;
 using harbex::foldRune;
 using harbex::lower;
+using harbex::lowerPrefix;
+using harbex::lowerRune;
 using harbex::startsWithFold;
 using harbex::upper;
 

@@ -1,9 +1,9 @@
-// EDIT on big files, side by side with two editors of another family (jed
-// and mg, as Debian ships them), through the tmux harness of the end-to-end
-// tests:
+// EDIT and VI on big files, side by side with two editors of another
+// family (jed and mg, as Debian ships them), through the tmux harness of the
+// end-to-end tests:
 //   - open a 200 MB file of 2.5 million lines, go to its end, quit: wall
 //     time and peak resident memory of each editor;
-//   - open a 1 GB file the same way (EDIT only);
+//   - open a 1 GB file the same way (EDIT and VI only);
 //   - one key typed at the end of a 100 MB line: the time from the key to
 //     the frame that shows it, read straight from a pseudo-terminal.
 // Usage: edit_bench QORSH_BINARY [runs]
@@ -115,8 +115,11 @@ Outcome openGoToEndQuit(const std::string& self, const Editor& ed, const std::st
   std::filesystem::remove(result);
   std::vector<std::string> argv = {self, "--measure", result, "--"};
   argv.insert(argv.end(), ed.argv.begin(), ed.argv.end());
-  argv.push_back(file);
-  e2e::TmuxSession t(argv, {.cols = 80, .rows = 24, .dir = dir, .env = {"HOME=" + dir}});
+  // Named from dir, where the editor starts: VI takes a word beginning with
+  // "/" for a switch.
+  argv.push_back(std::filesystem::path(file).filename().string());
+  e2e::TmuxSession t(argv, {.cols = 80, .rows = 24, .dir = dir,
+                            .env = {"HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"}});
   if (!t.ok()) {
     o.problem = t.error();
     return o;
@@ -254,37 +257,48 @@ class PtyProgram {
   std::string seen_;
 };
 
-void keyOnLongLine(const std::string& qorsh, const std::string& dir, size_t bytes) {
+// How one editor is driven on the long line.
+struct LongLineKeys {
+  std::string name;
+  std::string command;  // the command line, with long.txt
+  std::string ready;    // shown once the file is loaded
+  std::string toEnd;
+  std::string keys;     // one of them per measured key, in turn
+  std::string quit;     // leaves without saving
+  std::string quitAnswer;
+};
+
+void keyOnLongLine(const std::string& qorsh, const std::string& dir, const LongLineKeys& how) {
   std::string file = dir + "/long.txt";
-  writeLongLine(file, bytes);
-  PtyProgram p({qorsh, "/c", "edit long.txt"}, dir, {"TERM=xterm", "HOME=" + dir});
-  if (!p.ok() || !p.readUntil("00001:001", 60s)) {
-    std::printf("  failed: the editor did not start\n");
+  PtyProgram p({qorsh, "/c", how.command}, dir, {"TERM=xterm", "HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
+  if (!p.ok() || !p.readUntil(how.ready, 60s)) {
+    std::printf("  %-6s failed: the editor did not start\n", how.name.c_str());
     return;
   }
   // A frame only sends the cells that changed, so it is known by its
   // arrival: the editor writes nothing but the frames that follow events.
-  p.send("\x1b[F");  // End
+  p.send(how.toEnd);
   p.drain(500ms);
   std::vector<double> ms;
   for (int i = 0; i < 30; ++i) {
     p.mark();
     auto t0 = Clock::now();
-    p.send(i % 2 ? "y" : "z");
+    p.send(std::string(1, how.keys[static_cast<size_t>(i) % how.keys.size()]));
     if (!p.readSome(10s)) {
-      std::printf("  failed: the key did not show\n");
+      std::printf("  %-6s failed: the key did not show\n", how.name.c_str());
       return;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     p.drain(20ms);
   }
   std::printf(
-      "  key to frame: median %.2f ms, slowest %.2f ms over %zu keys (goal: at most 30 ms)\n",
-      median(ms), *std::max_element(ms.begin(), ms.end()), ms.size());
-  p.send("\x11");  // Ctrl+Q; the changes are thrown away
-  p.readUntil("Save it now?", 5s);
-  p.send("n");
-  std::filesystem::remove(file);
+      "  %-6s key to frame: median %.2f ms, slowest %.2f ms over %zu keys (goal: at most 30 ms)\n",
+      how.name.c_str(), median(ms), *std::max_element(ms.begin(), ms.end()), ms.size());
+  p.send(how.quit);
+  if (!how.quitAnswer.empty()) {
+    p.readUntil("Save it now?", 5s);
+    p.send(how.quitAnswer);
+  }
 }
 
 }  // namespace
@@ -306,6 +320,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(dir.data())) return 1;
 
   const Editor velmo{"velmo", {qorsh, "/c", "edit"}, {"C-End", "C-q"}};
+  const Editor brask{"brask", {qorsh, "/c", "vi"}, {"G", ":", "q", "Enter"}};
   std::vector<Editor> peers;
   for (const char* name : {"jed", "mg"}) {
     if (onPath(name)) {
@@ -318,20 +333,20 @@ int main(int argc, char** argv) {
   double size = static_cast<double>(std::filesystem::file_size(file)) / kMB;
   std::printf("Open a %.0f MB file of 2,500,000 lines, go to its end, quit (median of %d runs)\n",
               size, runs);
-  std::optional<Summary> mine = report(self, velmo, dir, file, runs);
+  std::optional<Summary> mine[] = {report(self, velmo, dir, file, runs), report(self, brask, dir, file, runs)};
   std::optional<double> fastest;
   for (const Editor& ed : peers) {
     if (auto s = report(self, ed, dir, file, runs)) {
       fastest = fastest ? std::min(*fastest, s->seconds) : s->seconds;
     }
   }
-  if (mine) {
+  for (size_t i = 0; i < 2; ++i) {
+    if (!mine[i]) continue;
+    const char* name = i == 0 ? "velmo" : "brask";
     if (fastest) {
-      std::printf("  velmo / fastest peer: %.2fx time (goal: at most 1.0x)\n",
-                  mine->seconds / *fastest);
+      std::printf("  %s / fastest peer: %.2fx time (goal: at most 1.0x)\n", name, mine[i]->seconds / *fastest);
     }
-    std::printf("  velmo peak memory / file size: %.2fx (goal: at most 1.5x)\n",
-                mine->rssMB / size);
+    std::printf("  %s peak memory / file size: %.2fx (goal: at most 1.5x)\n", name, mine[i]->rssMB / size);
   }
   std::filesystem::remove(file);
 
@@ -340,10 +355,15 @@ int main(int argc, char** argv) {
   std::printf("Open a %.0f MB file, go to its end, quit\n",
               static_cast<double>(std::filesystem::file_size(file)) / kMB);
   report(self, velmo, dir, file, 1);
+  report(self, brask, dir, file, 1);
   std::filesystem::remove(file);
 
   std::printf("One key typed at the end of a 100 MB line\n");
-  keyOnLongLine(qorsh, dir, 100'000'000);
+  writeLongLine(dir + "/long.txt", 100'000'000);
+  keyOnLongLine(qorsh, dir, {"velmo", "edit long.txt", "00001:001", "\x1b[F", "zy", "\x11", "n"});
+  // In VI each key deletes the last character, one undo step each.
+  keyOnLongLine(qorsh, dir, {"brask", "vi long.txt", "1L, 100000001B", "$", "x", ":q!\r", ""});
+  std::filesystem::remove(dir + "/long.txt");
 
   std::filesystem::remove_all(dir);
   return 0;

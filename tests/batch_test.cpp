@@ -66,7 +66,7 @@ TEST(CommandLineE2E, Lines) {
       {"stderr to file", "type nosuch 2>e.txt& type e.txt", true,
        "The system cannot find the file specified.\r\n", "", 1},
       {"both to file", "type nosuch >f.txt 2>&1& sort f.txt", true,
-       "The system cannot find the file specified.\r\n", "", 0},
+       "The system cannot find the file specified.\r\n", "", 1},
       {"order matters", "type nosuch 2>&1 >f.txt& type f.txt", true,
        "The system cannot find the file specified.\r\n", "", 1},
       {"input from file", "echo b>f.txt& echo a>>f.txt& sort < f.txt", true, "a\r\nb\r\n", "", 0},

@@ -35,10 +35,12 @@ TEST(FailuresE2E, WritesThatFailAreReported) {
   auto r = runBatch(dir,
                     "@echo off\necho hi> /dev/full\necho %errorlevel%\n"
                     "type t.bat > /dev/full\necho %errorlevel%\n"
-                    "(echo a& echo b) >> /dev/full\necho %errorlevel%\n");
+                    "(echo a& echo b) >> /dev/full\necho %errorlevel%\n"
+                    "dir /b > /dev/full\necho %errorlevel%\n"
+                    "tree > /dev/full\necho %errorlevel%\n");
   const std::string kFull = "No space left on device\r\n";
-  EXPECT_EQ(r.out, "1\r\n1\r\n1\r\n");
-  EXPECT_EQ(r.err, kFull + kFull + kFull + kFull);
+  EXPECT_EQ(r.out, "1\r\n1\r\n1\r\n1\r\n1\r\n");
+  EXPECT_EQ(r.err, kFull + kFull + kFull + kFull + kFull + kFull);
   EXPECT_EQ(r.status, 0);
 }
 

@@ -223,4 +223,14 @@ TEST(TerminalE2E, PromptColoursAndNarrowing) {
                             std::to_string(promptRow + (line.size() - 1) / 40));
 }
 
+// CLS clears a terminal wherever it runs, not only at the prompt.
+TEST(TerminalE2E, ClsClearsTheTerminal) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t(std::string(QORSH_BINARY) + " /c \"echo before& cls& echo after\"; sleep 30");
+  ASSERT_TRUE(t.waitFor("after")) << t.screen();
+  std::string s = t.screen();
+  EXPECT_EQ(s.find("before"), std::string::npos) << s;
+  EXPECT_EQ(s.rfind("after\n", 0), 0u) << s;
+}
+
 }  // namespace

@@ -100,6 +100,7 @@ int run(const std::vector<std::string>& words) {
   host.stderrStream = streams.err;
   host.env = startEnv(std::move(env), drives);
   host.stack = harbex::threadStackRoom;
+  host.program = harbex::programPath();
 
   const std::string buildVersion = harbex::buildinfo::kBuildVersion;
   Version = buildVersion.starts_with('v') ? buildVersion.substr(1) : buildVersion;

@@ -1,0 +1,319 @@
+// Brask, the vi editor: one Editor holds everything of one editing run (the
+// text with its line ids, cursor and view, undo history, registers, marks,
+// options, status message and the memory of the last commands). It draws on
+// an abstract screen and reads and writes files through its host, so it runs
+// the same over a terminal and over the fakes of the tests.
+//
+// The methods are grouped by the file that holds them: editor.cpp (state,
+// change primitives, undo, registers, marks), normal.cpp (command loop,
+// operators, editing commands), motion.cpp (motions and the mouse),
+// insert.cpp, render.cpp (drawing and scrolling), prompt.cpp, ex.cpp,
+// fileio.cpp (files and recovery copies).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Brask/cells.h"
+#include "Brask/files.h"
+#include "Brask/layoutmarks.h"
+#include "Brask/linetree.h"
+#include "Brask/options.h"
+#include "Brask/recovery.h"
+#include "Brask/shell.h"
+#include "Harbex/result.h"
+#include "Harbex/screen/screen.h"
+
+namespace brask {
+
+using harbex::screen::Code;
+
+struct Pos {
+  std::int64_t line = 0;
+  std::int64_t col = 0;
+  friend auto operator<=>(const Pos&, const Pos&) = default;
+};
+
+struct Register {
+  std::string text;  // UTF-8; linewise text is whole lines, each ending in "\n"
+  bool linewise = false;
+};
+
+struct Mark {
+  LineId id = 0;  // 0: not set
+  std::int64_t col = 0;
+};
+
+// Where a motion goes and how an operator treats the range.
+struct Motion {
+  Pos pos;
+  bool linewise = false;
+  bool inclusive = false;
+  bool jump = false;      // the position before it becomes the previous-context mark
+  bool keepWant = false;  // vertical: the column comes from the wanted screen column
+  bool wantEnd = false;   // later vertical moves stick to line ends
+};
+
+// The code key() gives for a paste; the text is in pasted_.
+constexpr Code kPasteCode = harbex::screen::KeyCode(harbex::screen::KeyPaste);
+
+// One unit of input: a key (or a paste, with its text), a resize, or a
+// mouse event.
+struct ScreenEvent {
+  Code key = 0;
+  bool resize = false;
+  std::optional<harbex::screen::Event> mouse;
+  std::string pasted;
+};
+
+class Editor {
+ public:
+  Editor(harbex::screen::Screen* screen, Files* files, Shell* shell = nullptr);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // The main loop: returns when the user quits, or with the input error
+  // that ended the editing (end of input when the terminal went away).
+  harbex::Status run();
+  // Runs one ex command line; output becomes the status message, an error
+  // is returned and not shown.
+  harbex::Status exCommand(std::string_view text);
+  // Loads a file (a missing one gives an empty buffer of that name).
+  harbex::Status open(const std::string& name);
+  // Loads a file and then the recovery copy of its unwritten changes.
+  harbex::Status recover(const std::string& name);
+  bool modified() const { return gen_ != savedGen_; }
+  // The text as the file would be written.
+  std::string text() const;
+
+  // The line-end format ("unix" or "dos") a new buffer will be written
+  // with. Unlike ":set fileformat", not a change: the buffer stays
+  // unmodified.
+  void setNewFileFormat(std::string_view format) { opt_.fileFormat = std::string(format); }
+  // Shows a message (not an error) on the status line.
+  void showMessage(std::string text) { setMessage(std::move(text)); }
+  // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
+  void loadText(std::string_view bytes);
+
+  const LineTree& lines() const { return text_; }
+  Pos cursor() const { return cur_; }
+  // Puts the cursor on a position (clamped), as a click would (tests).
+  void setCursor(Pos p) {
+    cur_ = p;
+    moved();
+  }
+  const std::string& message() const { return msg_; }
+  bool messageIsError() const { return err_; }
+  const Options& options() const { return opt_; }
+  const std::string& fileName() const { return name_; }
+  std::optional<Register> reg(char32_t name) const { return getReg(name); }
+
+ private:
+  // editor.cpp
+  void resetBuffer(LineTree lines, LineId lastId);
+  void snapshot();
+  void newGeneration() { gen_ = ++nextGen_; }
+  void setLine(std::int64_t i, Line line);
+  // Replaces the characters [a, b) of line i by text.
+  void spliceLine(std::int64_t i, size_t a, size_t b, std::u32string_view text);
+  void replaceLines(std::int64_t a, std::int64_t b, std::vector<Line> lines);
+  void undoChange(std::int64_t count);
+  void redoChange(std::int64_t count);
+  void setReg(char32_t name, std::string text, bool linewise, bool yank);
+  std::optional<Register> getReg(char32_t name) const;
+  std::optional<Pos> markPos(const Mark& m) const;
+  Mark markHere() const;
+  void setMessage(std::string text, bool error = false, bool file = false);
+  void clearMessage() { setMessage(""); }
+  void clampCursor();
+  std::int64_t lineCount() const { return static_cast<std::int64_t>(text_.size()); }
+  const Line& lineAt(std::int64_t i) const { return text_.line(static_cast<size_t>(i)); }
+  std::int64_t lineLen(std::int64_t i) const { return static_cast<std::int64_t>(lineAt(i).size()); }
+  std::int64_t lastCol(std::int64_t i) const { return std::max<std::int64_t>(lineLen(i) - 1, 0); }
+  std::int64_t firstNonBlank(std::int64_t i) const;
+  Line indentOf(std::int64_t i) const;
+  void fileInfo();
+
+  // normal.cpp
+  void command();
+  bool normal(Code key, std::int64_t count, char32_t reg);
+  Code key();
+  Code keyMouse();
+  Code rawKey();
+  harbex::Result<ScreenEvent> pollEvent();
+  bool operate(Code op, std::int64_t count, char32_t reg, Code preset);
+  std::string textOf(Pos start, Pos end, bool linewise) const;
+  void deleteText(Pos start, Pos end, bool linewise);
+  Pos insertText(Pos at, std::string_view text);
+  bool put(char32_t reg, std::int64_t count, bool before);
+  bool replaceChars(std::int64_t count);
+  bool join(std::int64_t count);
+  bool toggleCase(std::int64_t count);
+  void shift(std::int64_t first, std::int64_t last, std::int64_t steps, bool right);
+  void repeat(std::int64_t count);
+  bool filterOperator(std::int64_t first, std::int64_t last);
+
+  // motion.cpp
+  static bool isMotion(Code key);
+  std::optional<Motion> motion(Code key, std::int64_t count, Code op);
+  void moveTo(const Motion& m);
+  std::int64_t colForWant(std::int64_t line) const;
+  int wordClass(Pos p, bool big) const;
+  std::optional<Pos> fwdWord(Pos p, std::int64_t count, bool big, bool opWaiting, bool& ok) const;
+  std::optional<Pos> bckWord(Pos p, std::int64_t count, bool big) const;
+  std::optional<Pos> endWord(Pos p, std::int64_t count, bool big, bool forChange) const;
+  std::optional<Pos> matchBracket() const;
+  std::optional<std::int64_t> find(char32_t kind, char32_t c, std::int64_t count, bool again) const;
+  std::optional<Pos> searchMotion(bool backwards, std::int64_t count);
+  void mouse(const harbex::screen::Event& ev);
+  void moved();
+  std::optional<Pos> posAtCell(int x, int y);
+  std::int64_t screenCol(std::int64_t line, std::int64_t col) const;
+
+  // insert.cpp
+  void insert(std::int64_t count, char32_t kind);
+  void openLine(bool above);
+  void insertKey(Code key);
+  void insertRune(char32_t c);
+  void insertBreak(bool indent);
+  void insertPaste();
+  std::optional<std::u32string> typedText(const std::vector<Code>& keys) const;
+
+  // render.cpp
+  LineLayout layout(bool wrap, int width) const;
+  // Walks the layout of a line from the last remembered mark before the
+  // target, so a long line costs what is looked at, not its length.
+  template <class F>
+  CellPlace walkFrom(const Line& l, bool wrap, int width, LayoutMarks::Target target, std::int64_t at,
+                     F&& fn) const {
+    return walkLine(layoutMarks_, l, layout(wrap, width), target, at, std::forward<F>(fn));
+  }
+  std::int64_t colAtScreen(std::int64_t line, std::int64_t cell) const;
+  TextArea textArea() const;
+  // Rows of a line; `cap` bounds the walk (a line that tall does not fit).
+  std::int64_t lineHeight(std::int64_t line, int width, std::int64_t cap) const;
+  CellPlace cursorPlace(bool wrap, int width) const;
+  void scrollToCursor();
+  std::pair<std::int64_t, std::int64_t> visibleLines();
+  std::pair<std::int64_t, std::int64_t> visibleLinesFrom(std::int64_t start);
+  std::pair<std::int64_t, std::int64_t> visibleFrom(std::int64_t start, std::int64_t skip);
+  void render();
+  void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
+               const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
+  void drawStatus(int width, int row, int& cursorX);
+  void scrollPages(std::int64_t n);
+  void scrollHalf(std::int64_t count, bool down);
+  void scrollLines(std::int64_t n);
+
+  // prompt.cpp
+  std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
+
+  // ex.cpp
+ public:
+  struct Range;
+  struct ExCall;
+  struct ExCommand;
+
+ private:
+  static const std::vector<ExCommand>& exCommands();
+  void ex(std::string_view text);
+  harbex::Status exLine(std::string_view text, std::vector<std::string>& out, bool inGlobal);
+  harbex::Status exQuit(ExCall& c);
+  harbex::Status exWrite(ExCall& c);
+  harbex::Status exWriteQuit(ExCall& c);
+  harbex::Status exXit(ExCall& c);
+  harbex::Status quitAfterWrite(ExCall& c);
+  harbex::Status exEdit(ExCall& c);
+  harbex::Status exFile(ExCall& c);
+  harbex::Status exSet(ExCall& c);
+  harbex::Status exUndo(ExCall& c);
+  harbex::Status exRedo(ExCall& c);
+  harbex::Status exMark(ExCall& c);
+  harbex::Status exNothing(ExCall& c);
+  harbex::Result<Range> parseRange(std::string_view& text);
+  harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
+                                                               std::int64_t base);
+  harbex::Status write(const Range& r, std::string_view arg, bool force);
+  harbex::Status edit(std::string name, bool force);
+  harbex::Status setCommand(std::string_view arg, std::vector<std::string>& out);
+  void show(const std::vector<std::string>& out);
+
+  // fileio.cpp
+  harbex::Status load(const std::string& name, bool reportNew);
+  void statFile();
+  void saveRecovery(bool force);
+  void removeRecovery();
+  void checkRecovery();
+  void recoveryWritten();
+
+  harbex::screen::Screen* screen_;
+  Files* files_;
+  Shell* shell_;
+
+  LineTree text_;  // never empty
+  LineId nextId_ = 0;
+  Pos cur_;
+  std::int64_t want_ = 0;
+  bool wantEnd_ = false;
+  std::int64_t top_ = 0;
+  std::int64_t topRow_ = 0;  // rows of the top line scrolled away (a line taller than the screen)
+  std::int64_t left_ = 0;
+  std::string name_;
+  std::int64_t gen_ = 0, savedGen_ = 0, nextGen_ = 0;
+
+  struct Snapshot {
+    LineTree lines;
+    Pos cur;
+    std::int64_t gen = 0;
+  };
+  std::deque<Snapshot> undo_, redo_;
+  bool undoSaved_ = false;
+
+  std::unordered_map<char32_t, Register> regs_;
+  std::unordered_map<char32_t, Mark> marks_;
+  Mark prevMark_;
+  Options opt_;
+
+  std::string msg_;
+  bool err_ = false;
+  bool msgFile_ = false;
+
+  char32_t lastFind_ = 0, lastFindChar_ = 0;
+  std::string lastSearch_;
+  bool lastBack_ = false;
+  std::string altName_;
+
+  std::deque<Code> queue_;
+  std::vector<Code> rec_;
+  std::vector<Code> dot_;
+  std::int64_t dotCount_ = 0;
+  bool replaying_ = false;
+  std::vector<Code> insertRec_;
+  bool inserting_ = false;
+  bool cmdActive_ = false;
+  std::string cmdline_;
+  std::int64_t scroll_ = 0;
+  bool quit_ = false;
+  bool mouseOK_ = false;
+  std::deque<ScreenEvent> evbuf_;
+  std::string pasted_;  // the text of the last paste key() gave
+  std::optional<harbex::Error> inputError_;  // sticky: every later key is Esc
+
+  std::optional<FileStamp> diskInfo_;
+  std::int64_t recoveryGen_ = 0;
+  bool recoveryBlocked_ = false;
+  std::string recoveredFrom_;   // identity of the copy this buffer was recovered from
+  std::int64_t recoveredGen_ = 0;  // the generation the recovered text had
+  bool abandonAsked_ = false;   // ":q!" of recovered text was asked once
+  std::unique_ptr<RecoveryKeeper> keeper_;
+  mutable LayoutMarks layoutMarks_;
+};
+
+}  // namespace brask

@@ -1,0 +1,232 @@
+// Fakes for the editor's tests: a screen that plays typed keys and keeps
+// the cells drawn, and a file layer in memory that can be told to fail.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Brask/editor.h"
+#include "Brask/utf8.h"
+
+namespace brask::tests {
+
+namespace scr = harbex::screen;
+
+// Events for keys written as text: plain characters, and <Esc>, <CR>, <BS>,
+// <Tab>, <Del>, <Ins>, <Up>, <Down>, <Left>, <Right>, <Home>, <End>,
+// <PgUp>, <PgDn>, <C-x> (Ctrl and a character), <lt> for "<".
+inline std::vector<scr::Event> eventsOf(std::string_view keys) {
+  static const std::map<std::string, scr::Key, std::less<>> named = {
+      {"Esc", scr::KeyEscape}, {"CR", scr::KeyEnter},   {"BS", scr::KeyBackspace},
+      {"Tab", scr::KeyTab},    {"Del", scr::KeyDelete}, {"Ins", scr::KeyInsert},
+      {"Up", scr::KeyUp},      {"Down", scr::KeyDown},  {"Left", scr::KeyLeft},
+      {"Right", scr::KeyRight}, {"Home", scr::KeyHome}, {"End", scr::KeyEnd},
+      {"PgUp", scr::KeyPgUp},  {"PgDn", scr::KeyPgDn},
+  };
+  std::vector<scr::Event> out;
+  std::u32string text = fromUtf8(keys);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'<') {
+      size_t close = text.find(U'>', i);
+      if (close != std::u32string::npos && close > i + 1) {
+        std::string name = toUtf8(text.substr(i + 1, close - i - 1));
+        if (auto it = named.find(name); it != named.end()) {
+          out.push_back(scr::KeyEvent(it->second));
+          i = close;
+          continue;
+        }
+        if (name == "lt") {
+          out.push_back(scr::RuneEvent(U'<'));
+          i = close;
+          continue;
+        }
+        if (name.size() >= 3 && name.substr(0, 2) == "C-") {
+          out.push_back(scr::RuneEvent(fromUtf8(name.substr(2))[0], scr::ModCtrl));
+          i = close;
+          continue;
+        }
+      }
+    }
+    out.push_back(scr::RuneEvent(text[i]));
+  }
+  return out;
+}
+
+class FakeScreen : public scr::Screen {
+ public:
+  FakeScreen(int w, int h) : w_(w), h_(h), cells_(static_cast<size_t>(w * h)) {}
+
+  void type(std::string_view keys) {
+    for (auto& e : eventsOf(keys)) events_.push_back(e);
+  }
+  void push(scr::Event e) { events_.push_back(e); }
+  void paste(std::string_view text) {
+    scr::Event e = scr::KeyEvent(scr::KeyPaste);
+    e.text = std::string(text);
+    events_.push_back(e);
+  }
+  void resize(int w, int h) {
+    w_ = w;
+    h_ = h;
+    cells_.assign(static_cast<size_t>(w * h), scr::Cell{});
+    scr::Event e;
+    e.resize = true;
+    events_.push_back(e);
+  }
+
+  scr::Caps Caps() override { return {}; }
+  harbex::Status Flush() override {
+    ++flushes;
+    return {};
+  }
+  harbex::Result<scr::Event> PollEvent() override {
+    if (events_.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
+    scr::Event e = events_.front();
+    events_.pop_front();
+    return e;
+  }
+  void SetCell(int col, int row, const scr::Cell& cell) override {
+    if (col >= 0 && row >= 0 && col < w_ && row < h_) cells_[static_cast<size_t>(row * w_ + col)] = cell;
+  }
+  void ShowCursor(int col, int row, scr::Cursor shape) override {
+    cursorX = col;
+    cursorY = row;
+    cursorShape = shape;
+  }
+  std::pair<int, int> Size() override { return {w_, h_}; }
+  void sync() override { ++syncs; }
+
+  const scr::Cell& cell(int col, int row) const { return cells_[static_cast<size_t>(row * w_ + col)]; }
+  // The row as text, trailing blanks removed; right halves of wide
+  // characters are skipped.
+  std::string row(int y) const {
+    std::u32string s;
+    for (int x = 0; x < w_; ++x)
+      if (char32_t r = cell(x, y).rune) s += r;
+    while (!s.empty() && s.back() == U' ') s.pop_back();
+    return toUtf8(s);
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    for (int y = 0; y < h_; ++y) out.push_back(row(y));
+    return out;
+  }
+
+  int cursorX = 0, cursorY = 0;
+  scr::Cursor cursorShape = scr::CursorHidden;
+  int flushes = 0;
+  int syncs = 0;
+
+ private:
+  int w_, h_;
+  std::vector<scr::Cell> cells_;
+  std::deque<scr::Event> events_;
+};
+
+// Files in memory. Names listed in failWrite fail to be written; a name in
+// notRegular is a device that cannot be read.
+class FakeFiles : public Files, public RecoveryStore {
+ public:
+  harbex::Result<std::shared_ptr<harbex::Reader>> readFile(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    if (notRegular.count(name)) return harbex::makeError("not a regular file");
+    auto it = files.find(name);
+    if (it == files.end()) return harbex::makeError("no such file", harbex::ErrKind::NotExist);
+    return std::shared_ptr<harbex::Reader>(std::make_shared<harbex::StringReader>(it->second));
+  }
+  harbex::Result<FileStamp> stat(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    auto it = files.find(name);
+    if (it == files.end()) return harbex::makeError("no such file", harbex::ErrKind::NotExist);
+    return FileStamp{static_cast<std::int64_t>(it->second.size()), harbex::Time(std::chrono::seconds(stamps[name]))};
+  }
+  harbex::Result<std::string> writeFile(const std::string& name, const Producer& produce) override {
+    harbex::StringWriter w;
+    if (auto s = produce(w); !s) return s.error();
+    std::lock_guard lock(mu_);
+    if (failWrite.count(name)) return harbex::makeError("permission denied", harbex::ErrKind::Permission);
+    files[name] = w.text();
+    ++stamps[name];
+    return name;
+  }
+  RecoveryStore* recoveryStore() override { return keepsRecovery ? this : nullptr; }
+
+  harbex::Status saveRecovery(const std::string& name, const Producer& produce) override {
+    harbex::StringWriter w;
+    if (auto s = produce(w); !s) return s;
+    std::lock_guard lock(mu_);
+    if (failRecovery) return harbex::makeError("no space left on device");
+    copies[{name, session}] = w.text();
+    return {};
+  }
+  harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    for (auto& [key, text] : copies)
+      if (key.first == name && key.second != session)
+        return RecoveryCopy{std::make_shared<harbex::StringReader>(text), key.second};
+    return harbex::makeError("no recovery copy", harbex::ErrKind::NotExist);
+  }
+  harbex::Status removeRecovery(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    copies.erase({name, session});
+    return {};
+  }
+  harbex::Status discardRecovery(const std::string& name, const std::string& identity) override {
+    std::lock_guard lock(mu_);
+    copies.erase({name, identity});
+    return {};
+  }
+  // This session's copy of a file, or nothing.
+  std::optional<std::string> copyOf(const std::string& name, const std::string& who = "") {
+    std::lock_guard lock(mu_);
+    auto it = copies.find({name, who.empty() ? session : who});
+    if (it == copies.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::map<std::string, std::string> files;
+  std::map<std::string, int> stamps;
+  std::map<std::pair<std::string, std::string>, std::string> copies;
+  std::set<std::string> failWrite, notRegular;
+  bool keepsRecovery = true;
+  bool failRecovery = false;
+  std::string session = "me";
+
+ private:
+  std::mutex mu_;
+};
+
+// An editor on a fake screen of 40 x 10 and fake files.
+struct EditorFixture {
+  FakeScreen screen{40, 10};
+  FakeFiles files;
+  Editor ed{&screen, &files};
+
+  // Loads text as an unnamed, unmodified buffer.
+  void load(std::string_view text) { ed.loadText(text); }
+  // Types keys and runs the editor until they are used up.
+  void type(std::string_view keys) {
+    screen.type(keys);
+    (void)ed.run();
+  }
+  // The buffer's lines joined by "\n".
+  std::string text() const {
+    std::string out;
+    bool first = true;
+    ed.lines().forEach(0, ed.lines().size(), [&](const Line& l, LineId) {
+      if (!first) out += '\n';
+      first = false;
+      out += toUtf8(l.text());
+      return true;
+    });
+    return out;
+  }
+  Pos cursor() const { return ed.cursor(); }
+};
+
+}  // namespace brask::tests

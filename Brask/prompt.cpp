@@ -1,0 +1,60 @@
+// The bottom-line prompt of ":", "/" and "?".
+#include "Brask/editor.h"
+#include "Brask/utf8.h"
+
+namespace brask {
+
+namespace {
+
+namespace scr = harbex::screen;
+using scr::CtrlCode;
+
+void dropLastChar(std::string& s) {
+  while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+  if (!s.empty()) s.pop_back();
+}
+
+}  // namespace
+
+std::optional<std::string> Editor::readLineWith(std::string_view prompt, std::string_view initial) {
+  struct Active {
+    bool& flag;
+    explicit Active(bool& f) : flag(f) { flag = true; }
+    ~Active() { flag = false; }
+  } active(cmdActive_);
+  std::string text(initial);
+  for (;;) {
+    cmdline_ = std::string(prompt) + text;
+    Code k = key();
+    switch (k) {
+      case scr::CodeEnter:
+      case CtrlCode('j'): return text;
+      case scr::CodeBackspace:
+      case CtrlCode('h'):
+        if (text.empty()) return std::nullopt;
+        dropLastChar(text);
+        break;
+      case scr::CodeEscape:
+      case CtrlCode('c'): return std::nullopt;
+      case CtrlCode('u'): text.clear(); break;
+      case CtrlCode('v'):
+        if (auto c = scr::Rune(key())) appendUtf8(text, *c);
+        break;
+      case CtrlCode('w'):
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        while (!text.empty() && text.back() != ' ') text.pop_back();
+        break;
+      case kPasteCode:
+        // The prompt holds one line: the paste up to its first line end,
+        // without control characters.
+        for (char c : pasted_.substr(0, pasted_.find_first_of("\r\n")))
+          if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) text += c;
+        pasted_.clear();
+        break;
+      default:
+        if (k >= 0 && k <= 0x10FFFF) appendUtf8(text, static_cast<char32_t>(k));
+    }
+  }
+}
+
+}  // namespace brask

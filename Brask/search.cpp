@@ -1,0 +1,43 @@
+// The search of the /, ?, n and N motions.
+#include "Brask/editor.h"
+#include "Brask/pattern.h"
+
+namespace brask {
+
+std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
+  if (lastSearch_.empty()) {
+    setMessage("E35: No previous regular expression", true);
+    return std::nullopt;
+  }
+  auto pat = Pattern::compile(lastSearch_, opt_.ignoreCase);
+  if (!pat) {
+    setMessage(pat.error().message, true);
+    return std::nullopt;
+  }
+  auto notFound = [&] {
+    setMessage("E486: Pattern not found: " + lastSearch_, true);
+    return std::nullopt;
+  };
+  if (count > 1) {
+    std::int64_t total = 0;
+    text_.forEach(0, text_.size(), [&](const Line& l, LineId) {
+      total += static_cast<std::int64_t>(pat->matchesIn(l).size());
+      return true;
+    });
+    if (total == 0) return notFound();
+    count = (count - 1) % total + 1;
+  }
+  Pos at = cur_;
+  bool wrapped = false;
+  for (std::int64_t i = 0; i < count; ++i) {
+    auto f = backwards ? pat->searchBack(text_, at.line, at.col) : pat->searchFwd(text_, at.line, at.col);
+    if (!f) return notFound();
+    wrapped = wrapped || f->wrapped;
+    at = Pos{f->line, f->col};
+  }
+  if (wrapped)
+    setMessage(backwards ? "search hit TOP, continuing at BOTTOM" : "search hit BOTTOM, continuing at TOP");
+  return at;
+}
+
+}  // namespace brask

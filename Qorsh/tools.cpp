@@ -1,0 +1,104 @@
+// Small commands that report or set one thing each: WHERE, CLS, PROMPT,
+// PATH, DATE, TIME and VOL.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "Qorsh/builtins.h"
+#include "Qorsh/external.h"
+#include "Qorsh/shell.h"
+#include "Qorsh/switches.h"
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+std::tm localNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm;
+}
+
+bool onlyT(std::string_view args) { return upper(trimBlanks(args)) == "/T"; }
+
+// Whether stream 1 shows on a terminal: the prompt's own output, or any
+// stream that is a terminal.
+bool outputIsTerminal(const Shell& sh) {
+  auto it = sh.fds.find(1);
+  if (it == sh.fds.end() || !it->second || !it->second->w) return false;
+  if (sh.term && it->second == sh.termOut) return true;
+  return it->second->w->isTerminal();
+}
+
+}  // namespace
+
+void biWhere(Shell& sh, std::string_view args) {
+  SwitchArgs a(args);
+  bool any = false;
+  for (const auto& name : a.operands()) {
+    FoundProgram found = findProgram(sh, name);
+    if (!found.found()) continue;
+    any = true;
+    sh.out(found.path + "\r\n");
+  }
+  if (any) {
+    sh.errorlevel = 0;
+    return;
+  }
+  sh.errorln("INFO: Could not find files for the given pattern(s).");
+  sh.errorlevel = 1;
+}
+
+void biCls(Shell& sh, std::string_view) {
+  // Home and clear on a terminal; a form feed where the text goes to a file
+  // or a program.
+  sh.out(outputIsTerminal(sh) ? "\x1b[H\x1b[2J" : "\f");
+}
+
+void biPrompt(Shell& sh, std::string_view args) {
+  std::string_view text = trimLeftBlanks(args);
+  sh.setVar("PROMPT", text.empty() ? std::string("$P$G") : std::string(text));
+}
+
+void biPath(Shell& sh, std::string_view args) {
+  std::string_view text = trimBlanks(args);
+  if (text.empty()) {
+    auto path = sh.getVar("PATH");
+    sh.out("PATH=" + (path ? *path : std::string("(null)")) + "\r\n");
+    return;
+  }
+  if (text == ";") {
+    sh.removeVar("PATH");
+    return;
+  }
+  if (text[0] == '=') text.remove_prefix(1);
+  sh.setVar("PATH", std::string(text));
+}
+
+void biDate(Shell& sh, std::string_view args) {
+  std::tm tm = localNow();
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1,
+                tm.tm_year + 1900);
+  sh.out((onlyT(args) ? std::string() : "The current date is: ") + date + "\r\n");
+}
+
+void biTime(Shell& sh, std::string_view args) {
+  if (!onlyT(args)) {
+    sh.out("The current time is: " + sh.getVar("TIME").value_or("") + "\r\n");
+    return;
+  }
+  std::tm tm = localNow();
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  sh.out(std::string(time) + "\r\n");
+}
+
+void biVol(Shell& sh, std::string_view) {
+  std::string drive = sh.cwd.substr(0, 1);
+  sh.out(" Volume in drive " + drive + " has no label.\r\n Volume Serial Number is 0000-0000\r\n");
+}
+
+}  // namespace qorsh

@@ -1,0 +1,133 @@
+#include "Qorsh/vi.h"
+
+#include "Brask/editor.h"
+#include "Brask/hostfiles.h"
+#include "Qorsh/args.h"
+#include "Qorsh/builtins.h"
+#include "Qorsh/external.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+
+namespace {
+
+bool isSwitch(std::string_view w) { return (w.size() > 1 && w[0] == '-') || (!w.empty() && w[0] == '/'); }
+
+// An absolute host path from a variable, or nothing (relative ones do not
+// count).
+std::string absoluteVar(const Shell& sh, std::string_view name) {
+  auto v = sh.getVar(name);
+  return v && !v->empty() && (*v)[0] == '/' ? *v : std::string();
+}
+
+brask::HostFiles::Setup filesSetup(const Shell& sh) {
+  brask::HostFiles::Setup setup;
+  // Names are resolved against the directory VI started in, whatever the
+  // editor's shell commands do later.
+  setup.hostPath = [drives = sh.drives, cwd = sh.cwd](const std::string& name) {
+    return drives.HostPath(name, cwd);
+  };
+  setup.shownPath = [drives = sh.drives](const std::string& hostPath) { return drives.WindowsPath(hostPath); };
+  setup.recoveryDir = viRecoveryDir(sh);
+  return setup;
+}
+
+// Loads what the arguments name into the editor.
+harbex::Status load(brask::Editor& ed, brask::HostFiles& files, const ViArgs& args) {
+  if (args.files.empty()) {
+    // A new unnamed buffer is written with CR LF line ends.
+    ed.setNewFileFormat("dos");
+    return {};
+  }
+  const std::string& name = args.files.front();
+  if (args.recover) return ed.recover(name);
+  bool existed = static_cast<bool>(files.stat(name));
+  if (harbex::Status s = ed.open(name); !s) return s;
+  if (!existed) ed.setNewFileFormat("dos");
+  return {};
+}
+
+}  // namespace
+
+ViArgs parseViArgs(std::string_view text, bool view) {
+  ViArgs a;
+  a.readOnly = view;
+  std::vector<std::string> words = unquoteArgs(splitAtBlanks(text));
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "-R" || w == "/R" || w == "/r") {
+      a.readOnly = true;
+    } else if (w == "-r") {
+      a.recover = true;
+    } else if (w == "-c" && i + 1 < words.size()) {
+      a.commands.push_back(words[++i]);
+    } else if (!w.empty() && w[0] == '+') {
+      a.commands.push_back(w.size() == 1 ? "$" : w.substr(1));
+    } else if (isSwitch(w)) {
+      a.invalid = w;
+      return a;
+    } else {
+      a.files.push_back(w);
+    }
+  }
+  return a;
+}
+
+std::string viRecoveryDir(const Shell& sh) {
+#ifdef _WIN32
+  auto profile = sh.getVar("USERPROFILE");
+  if (!profile || profile->empty()) return "";
+  auto dir = sh.hostPath(*profile);
+  return dir ? *dir + "/.qorsh_recovery" : "";
+#else
+  // The user's state directory; without a home there is nowhere private.
+  std::string base = absoluteVar(sh, "XDG_STATE_HOME");
+  if (base.empty()) {
+    std::string home = absoluteVar(sh, "HOME");
+    if (home.empty()) return "";
+    base = home + "/.local/state";
+  }
+  return cleanPath(base + "/qorsh/recovery");
+#endif
+}
+
+void viCommand(Shell& sh, std::string_view name, std::string_view text) {
+  const std::string cmd(name);
+  auto fail = [&](std::string_view message) {
+    sh.errorln(cmd + ": " + std::string(message));
+    sh.errorlevel = 1;
+  };
+  ViArgs args = parseViArgs(text, cmd == "VIEW");
+  if (args.invalid) return fail("Invalid switch - " + *args.invalid);
+  brask::HostFiles files(*sh.host.files, filesSetup(sh));
+  if (args.recover && args.files.empty()) {
+    for (const std::string& f : files.recoveryFiles()) sh.out(f + "\r\n");
+    sh.errorlevel = 0;
+    return;
+  }
+  auto term = sh.terminals.openScreen();
+  if (!term) return fail(term.error().message);
+  brask::Editor ed(term->get(), &files);
+  if (harbex::Status loaded = load(ed, files, args); !loaded) {
+    (void)(*term)->Close();
+    return fail(loaded.error().message);
+  }
+  if (args.readOnly) (void)ed.exCommand("set readonly");
+  if (args.files.size() > 1)
+    ed.showMessage(std::to_string(args.files.size()) + " files given: Brask edits only the first, " +
+                   args.files.front());
+  for (const std::string& c : args.commands)
+    if (!ed.exCommand(c)) break;
+  harbex::Status ran = ed.run();
+  (void)(*term)->Close();
+  sh.errorlevel = 0;
+  if (!ran && !ran.error().is(harbex::ErrKind::Eof)) {
+    fail(ran.error().message);
+    if (ed.modified()) sh.errorln(cmd + ": the changes not written are kept: " + cmd + " -r recovers them");
+  }
+}
+
+void biVi(Shell& sh, std::string_view args) { viCommand(sh, "VI", args); }
+void biView(Shell& sh, std::string_view args) { viCommand(sh, "VIEW", args); }
+
+}  // namespace qorsh

@@ -1,0 +1,32 @@
+// VI and VIEW: Brask, the vi editor, on the terminal, with the files named
+// through the drive map and recovery copies kept in the user's state
+// directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorsh {
+
+class Shell;
+
+// What a VI command line asks for.
+struct ViArgs {
+  bool readOnly = false;
+  bool recover = false;
+  std::vector<std::string> commands;  // ex commands to run after loading
+  std::vector<std::string> files;
+  std::optional<std::string> invalid;  // the first word that is no switch we know
+};
+ViArgs parseViArgs(std::string_view text, bool view);
+
+// Where the recovery copies are kept (a host path); empty when the user has
+// no home to keep them in.
+std::string viRecoveryDir(const Shell& sh);
+
+// Runs the command `name` ("VI" or "VIEW") with its argument text.
+void viCommand(Shell& sh, std::string_view name, std::string_view text);
+
+}  // namespace qorsh

@@ -1,0 +1,179 @@
+#include "Qorsh/vi.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Brask/editor_testing.h"
+#include "Qorsh/shell_testing.h"
+
+namespace qorsh {
+namespace {
+
+namespace scr = harbex::screen;
+using testkit::TestShell;
+
+TEST(ViArgs, SwitchesCommandsAndNames) {
+  struct Case {
+    const char* text;
+    bool view;
+    bool readOnly, recover;
+    std::vector<std::string> commands, files;
+    std::optional<std::string> invalid;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a.txt", false, false, false, {}, {"a.txt"}, {}},
+           {"", true, true, false, {}, {}, {}},
+           {"/r a", false, true, false, {}, {"a"}, {}},
+           {"/R a", false, true, false, {}, {"a"}, {}},
+           {"-R a", false, true, false, {}, {"a"}, {}},
+           {"-r a", false, false, true, {}, {"a"}, {}},
+           {"+ a", false, false, false, {"$"}, {"a"}, {}},
+           {"+25 +/text a", false, false, false, {"25", "/text"}, {"a"}, {}},
+           {"-c \"set nu\" a\tb", false, false, false, {"set nu"}, {"a", "b"}, {}},
+           // Quotes keep blanks in a name; commas and the like do not separate.
+           {"\"my file.txt\" a,b;c=d -", false, false, false, {}, {"my file.txt", "a,b;c=d", "-"}, {}},
+           {"a -x b", false, false, false, {}, {"a"}, "-x"},
+           {"/q", false, false, false, {}, {}, "/q"},
+           {"a -c", false, false, false, {}, {"a"}, "-c"},
+       }) {
+    ViArgs a = parseViArgs(c.text, c.view);
+    EXPECT_EQ(a.readOnly, c.readOnly) << c.text;
+    EXPECT_EQ(a.recover, c.recover) << c.text;
+    EXPECT_EQ(a.commands, c.commands) << c.text;
+    EXPECT_EQ(a.files, c.files) << c.text;
+    EXPECT_EQ(a.invalid, c.invalid) << c.text;
+  }
+}
+
+TEST(ViRecoveryDir, TheUsersStateDirectory) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string dir;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"XDG_STATE_HOME=/s/", "HOME=/h"}, "/s/qorsh/recovery"},
+           {{"XDG_STATE_HOME=relative", "HOME=/h"}, "/h/.local/state/qorsh/recovery"},
+           {{"HOME=/h"}, "/h/.local/state/qorsh/recovery"},
+           // Without a home there is nowhere private: no copies, never "/".
+           {{}, ""},
+       }) {
+    TestShell t({.env = c.env});
+    EXPECT_EQ(viRecoveryDir(t.sh), c.dir) << testing::PrintToString(c.env);
+  }
+}
+
+// A terminal that plays keys and then reports the end of input (or another
+// error), and counts how often it was closed.
+class ScriptedTerminal : public scr::Terminal {
+ public:
+  explicit ScriptedTerminal(std::string_view keys, bool endsInError = false) : endsInError_(endsInError) {
+    screen_.type(keys);
+  }
+  scr::Caps Caps() override { return screen_.Caps(); }
+  harbex::Status Flush() override { return screen_.Flush(); }
+  harbex::Result<scr::Event> PollEvent() override {
+    auto ev = screen_.PollEvent();
+    if (!ev && endsInError_) return harbex::makeError("the terminal is gone");
+    return ev;
+  }
+  void SetCell(int col, int row, const scr::Cell& cell) override { screen_.SetCell(col, row, cell); }
+  void ShowCursor(int col, int row, scr::Cursor shape) override { screen_.ShowCursor(col, row, shape); }
+  std::pair<int, int> Size() override { return screen_.Size(); }
+  harbex::Status Close() override {
+    ++closed;
+    return {};
+  }
+
+  brask::tests::FakeScreen screen_{80, 24};
+  int closed = 0;
+
+ private:
+  bool endsInError_;
+};
+
+class ViCommandTest : public testing::Test, public TestShell {
+ protected:
+  ViCommandTest() {
+    sh.setVar("XDG_STATE_HOME", root + "/state");
+    sh.setVar("HOME", root);
+  }
+  // Runs a VI command line on a terminal that plays keys.
+  std::shared_ptr<ScriptedTerminal> run(std::string_view line, std::string_view keys, bool endsInError = false) {
+    auto term = std::make_shared<ScriptedTerminal>(keys, endsInError);
+    sh.terminals.screen = [term]() -> harbex::Result<std::shared_ptr<scr::Terminal>> {
+      return std::shared_ptr<scr::Terminal>(term);
+    };
+    out->clear();
+    err->clear();
+    sh.RunLine(line);
+    return term;
+  }
+  size_t copies() const {
+    std::error_code ec;
+    auto it = std::filesystem::directory_iterator(root + "/state/qorsh/recovery", ec);
+    return ec ? 0 : static_cast<size_t>(std::distance(begin(it), end(it)));
+  }
+};
+
+TEST_F(ViCommandTest, EditsWritesAndClosesTheTerminal) {
+  file("a.txt", "abc\n");
+  auto term = run("VI a.txt", "x:wq<CR>");
+  EXPECT_EQ(read("a.txt"), "bc\n");
+  EXPECT_EQ(term->closed, 1);
+  EXPECT_EQ(err->text(), "");
+  EXPECT_EQ(sh.errorlevel, 0);
+  // A new file is written with CR LF.
+  run("VI new.txt", "ihi<Esc>:x<CR>");
+  EXPECT_EQ(read("new.txt"), "hi\r\n");
+}
+
+TEST_F(ViCommandTest, TheEndOfInputKeepsARecoveryCopy) {
+  file("a.txt", "abc\n");
+  run("VI a.txt", "x");
+  EXPECT_EQ(sh.errorlevel, 0);
+  EXPECT_EQ(read("a.txt"), "abc\n");
+  EXPECT_EQ(copies(), 2u);
+  run("VI -r", "");
+  EXPECT_EQ(out->text(), drives.WindowsPath(root + "/a.txt") + "\r\n");
+  // Recovered, written, and the copy is gone.
+  run("VI -r a.txt", ":wq<CR>");
+  EXPECT_EQ(read("a.txt"), "bc\n");
+  EXPECT_EQ(copies(), 0u);
+}
+
+TEST_F(ViCommandTest, FailuresAreReportedWithTheCommandName) {
+  file("a.txt", "abc\n");
+  auto term = run("VI a.txt", "x", true);
+  EXPECT_EQ(err->text(),
+            "VI: the terminal is gone\r\nVI: the changes not written are kept: VI -r recovers them\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+  EXPECT_EQ(term->closed, 1);
+
+  mkdir("dir");
+  term = run("VIEW dir", "");
+  EXPECT_EQ(err->text(), "VIEW: open dir: not a regular file\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+  EXPECT_EQ(term->closed, 1);
+
+  run("VI -r a.txt", "");
+  EXPECT_EQ(err->text(), "");  // the copy of the failed run above
+  run("VI -r a.txt", ":q!<CR>:q!<CR>");
+  run("VI -r a.txt", "");
+  EXPECT_EQ(err->text(), "VI: E305: No recovery file found for a.txt\r\n");
+
+  sh.terminals.screen = []() -> harbex::Result<std::shared_ptr<scr::Terminal>> {
+    return harbex::makeError("cannot open the terminal");
+  };
+  err->clear();
+  sh.RunLine("VI a.txt");
+  EXPECT_EQ(err->text(), "VI: cannot open the terminal\r\n");
+  sh.terminals.screen = nullptr;
+  err->clear();
+  sh.RunLine("VI a.txt");
+  EXPECT_EQ(err->text(), "VI: no terminal to edit on here\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+}
+
+}  // namespace
+}  // namespace qorsh
