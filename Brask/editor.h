@@ -61,7 +61,7 @@ struct Motion {
 };
 
 // The code key() gives for a paste; the text is in pasted_.
-constexpr Code kPasteCode = harbex::screen::KeyCode(harbex::screen::KeyPaste);
+constexpr Code kPasteCode = harbex::screen::keyCode(harbex::screen::KeyPaste);
 
 // One unit of input: a key (or a paste, with its text), a resize, or a
 // mouse event.

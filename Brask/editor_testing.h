@@ -36,23 +36,23 @@ inline std::vector<scr::Event> eventsOf(std::string_view keys) {
       if (close != std::u32string::npos && close > i + 1) {
         std::string name = toUtf8(text.substr(i + 1, close - i - 1));
         if (auto it = named.find(name); it != named.end()) {
-          out.push_back(scr::KeyEvent(it->second));
+          out.push_back(scr::keyEvent(it->second));
           i = close;
           continue;
         }
         if (name == "lt") {
-          out.push_back(scr::RuneEvent(U'<'));
+          out.push_back(scr::runeEvent(U'<'));
           i = close;
           continue;
         }
         if (name.size() >= 3 && name.substr(0, 2) == "C-") {
-          out.push_back(scr::RuneEvent(fromUtf8(name.substr(2))[0], scr::ModCtrl));
+          out.push_back(scr::runeEvent(fromUtf8(name.substr(2))[0], scr::ModCtrl));
           i = close;
           continue;
         }
       }
     }
-    out.push_back(scr::RuneEvent(text[i]));
+    out.push_back(scr::runeEvent(text[i]));
   }
   return out;
 }
@@ -66,7 +66,7 @@ class FakeScreen : public scr::Screen {
   }
   void push(scr::Event e) { events_.push_back(e); }
   void paste(std::string_view text) {
-    scr::Event e = scr::KeyEvent(scr::KeyPaste);
+    scr::Event e = scr::keyEvent(scr::KeyPaste);
     e.text = std::string(text);
     events_.push_back(e);
   }
@@ -79,26 +79,26 @@ class FakeScreen : public scr::Screen {
     events_.push_back(e);
   }
 
-  scr::Caps Caps() override { return {}; }
-  harbex::Status Flush() override {
+  scr::Caps caps() override { return {}; }
+  harbex::Status flush() override {
     ++flushes;
     return {};
   }
-  harbex::Result<scr::Event> PollEvent() override {
+  harbex::Result<scr::Event> pollEvent() override {
     if (events_.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
     scr::Event e = events_.front();
     events_.pop_front();
     return e;
   }
-  void SetCell(int col, int row, const scr::Cell& cell) override {
+  void setCell(int col, int row, const scr::Cell& cell) override {
     if (col >= 0 && row >= 0 && col < w_ && row < h_) cells_[static_cast<size_t>(row * w_ + col)] = cell;
   }
-  void ShowCursor(int col, int row, scr::Cursor shape) override {
+  void showCursor(int col, int row, scr::Cursor shape) override {
     cursorX = col;
     cursorY = row;
     cursorShape = shape;
   }
-  std::pair<int, int> Size() override { return {w_, h_}; }
+  std::pair<int, int> size() override { return {w_, h_}; }
   void sync() override { ++syncs; }
 
   const scr::Cell& cell(int col, int row) const { return cells_[static_cast<size_t>(row * w_ + col)]; }

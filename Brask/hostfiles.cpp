@@ -72,10 +72,10 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
   if (!path) return path.error();
   // Devices and pipes are refused before they are opened: reading one could
   // block or never end.
-  auto info = files_.Stat(*path);
+  auto info = files_.stat(*path);
   if (!info) return info.error();
   if (!info->isRegular()) return makeError("not a regular file");
-  auto f = files_.OpenFile(*path, harbex::kOpenRead, 0);
+  auto f = files_.openFile(*path, harbex::kOpenRead, 0);
   if (!f) return f.error();
   if (auto opened = (*f)->stat(); opened && !opened->isRegular()) return makeError("not a regular file");
   return std::shared_ptr<harbex::Reader>(*f);
@@ -84,7 +84,7 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
 harbex::Result<FileStamp> HostFiles::stat(const std::string& name) {
   auto path = setup_.hostPath(name);
   if (!path) return path.error();
-  auto info = files_.Stat(*path);
+  auto info = files_.stat(*path);
   if (!info) return info.error();
   return FileStamp{info->size, info->modTime};
 }
@@ -107,17 +107,17 @@ Status HostFiles::ensureDir() {
   // Every missing directory on the way is made private.
   for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     std::string part = dir.substr(0, slash);
-    if (!files_.Lstat(part)) {
-      Status made = files_.Mkdir(part, 0700);
+    if (!files_.lstat(part)) {
+      Status made = files_.mkdir(part, 0700);
       if (!made && !made.error().is(ErrKind::Exist)) return made;
     }
     if (slash == std::string::npos) break;
   }
-  auto info = files_.Lstat(dir);
+  auto info = files_.lstat(dir);
   if (!info) return info.error();
   if (!info->isDir || (info->mode & harbex::kModeSymlink)) return makeError(dir + " is not a directory");
   if (info->mode & 077) {
-    auto d = files_.OpenFile(dir, harbex::kOpenRead, 0);
+    auto d = files_.openFile(dir, harbex::kOpenRead, 0);
     if (!d) return d.error();
     Status s = (*d)->chmod(0700);
     (void)(*d)->close();
@@ -129,7 +129,7 @@ Status HostFiles::ensureDir() {
 Status HostFiles::writeAtomically(const std::string& path, const Producer& write) {
   size_t slash = path.rfind('/');
   std::string tmp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp-" + randomHex(6);
-  auto f = files_.OpenFile(tmp, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive |
+  auto f = files_.openFile(tmp, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenExclusive |
                                     harbex::kOpenNoFollow,
                            0600);
   if (!f) return f.error();
@@ -137,8 +137,8 @@ Status HostFiles::writeAtomically(const std::string& path, const Producer& write
   if (s) s = (*f)->sync();
   Status closed = (*f)->close();
   if (s && !closed) s = closed;
-  if (s) s = files_.Rename(tmp, path);
-  if (!s) (void)files_.Remove(tmp);
+  if (s) s = files_.rename(tmp, path);
+  if (!s) (void)files_.remove(tmp);
   return s;
 }
 
@@ -157,7 +157,7 @@ harbex::Result<RecoveryCopy> HostFiles::loadRecovery(const std::string& name) {
   auto base = copyBase(name);
   if (!base) return base.error();
   std::string prefix = base->substr(setup_.recoveryDir.size() + 1) + ".";
-  auto entries = files_.ReadDir(setup_.recoveryDir);
+  auto entries = files_.readDir(setup_.recoveryDir);
   if (!entries) return makeError("no recovery copy", ErrKind::NotExist);
   std::optional<std::string> newest;
   std::optional<harbex::Time> newestTime;
@@ -173,15 +173,15 @@ harbex::Result<RecoveryCopy> HostFiles::loadRecovery(const std::string& name) {
     }
   }
   if (!newest) return makeError("no recovery copy", ErrKind::NotExist);
-  auto f = files_.OpenFile(*base + "." + *newest + kCopyExt, harbex::kOpenRead | harbex::kOpenNoFollow, 0);
+  auto f = files_.openFile(*base + "." + *newest + kCopyExt, harbex::kOpenRead | harbex::kOpenNoFollow, 0);
   if (!f) return f.error();
   return RecoveryCopy{*f, *newest};
 }
 
 Status HostFiles::removeCopy(const std::string& base, const std::string& identity) {
   std::string stem = base + "." + identity;
-  Status s = files_.Remove(stem + kCopyExt);
-  (void)files_.Remove(stem + kPathExt);
+  Status s = files_.remove(stem + kCopyExt);
+  (void)files_.remove(stem + kPathExt);
   if (!s && !s.error().is(ErrKind::NotExist)) return s;
   return {};
 }
@@ -202,11 +202,11 @@ Status HostFiles::discardRecovery(const std::string& name, const std::string& id
 std::vector<std::string> HostFiles::recoveryFiles() {
   std::vector<std::string> out;
   if (setup_.recoveryDir.empty()) return out;
-  auto entries = files_.ReadDir(setup_.recoveryDir);
+  auto entries = files_.readDir(setup_.recoveryDir);
   if (!entries) return out;
   for (const auto& e : *entries) {
     if (e.name.empty() || e.name[0] == '.' || !endsWith(e.name, kPathExt)) continue;
-    auto f = files_.OpenFile(setup_.recoveryDir + "/" + e.name, harbex::kOpenRead | harbex::kOpenNoFollow, 0);
+    auto f = files_.openFile(setup_.recoveryDir + "/" + e.name, harbex::kOpenRead | harbex::kOpenNoFollow, 0);
     if (!f) continue;
     auto text = harbex::readAll(**f);
     (void)(*f)->close();

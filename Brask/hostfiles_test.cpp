@@ -31,13 +31,13 @@ class HostFilesTest : public ::testing::Test {
     return HostFiles(os, s);
   }
   void put(const std::string& name, const std::string& text) {
-    auto f = os.OpenFile(dir + "/" + name, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate, 0644);
+    auto f = os.openFile(dir + "/" + name, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate, 0644);
     ASSERT_TRUE(f);
     ASSERT_TRUE((*f)->write(text));
     ASSERT_TRUE((*f)->close());
   }
   std::string get(const std::string& name) {
-    auto f = os.OpenFile(dir + "/" + name, harbex::kOpenRead, 0);
+    auto f = os.openFile(dir + "/" + name, harbex::kOpenRead, 0);
     if (!f) return "<" + f.error().message + ">";
     return harbex::readAll(**f).valueOr("");
   }

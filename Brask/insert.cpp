@@ -10,7 +10,7 @@ namespace brask {
 namespace {
 
 namespace scr = harbex::screen;
-using scr::CtrlCode;
+using scr::ctrlCode;
 
 constexpr std::int64_t kMaxText = 10485760;
 constexpr std::int64_t kMaxReplayedKeys = 100000;
@@ -25,7 +25,7 @@ void Editor::insert(std::int64_t count, char32_t kind) {
   inserting_ = true;
   insertRec_.clear();
   auto typeRaw = [&](Code next) {
-    auto c = scr::Rune(next);
+    auto c = scr::runeOf(next);
     if (!c) return;
     // A line feed given through Ctrl-V breaks the line: a line never holds
     // one.
@@ -36,13 +36,13 @@ void Editor::insert(std::int64_t count, char32_t kind) {
   };
   for (;;) {
     Code k = keyMouse();
-    if (k == scr::CodeEscape) break;
+    if (k == scr::kCodeEscape) break;
     if (k == kPasteCode) {
       insertPaste();
       continue;
     }
     insertRec_.push_back(k);
-    if (k == CtrlCode('v')) {
+    if (k == ctrlCode('v')) {
       Code next = key();
       insertRec_.push_back(next);
       typeRaw(next);
@@ -74,7 +74,7 @@ void Editor::insert(std::int64_t count, char32_t kind) {
     for (std::int64_t i = 1; i < count; ++i) {
       if (opens) openLine(false);
       for (size_t j = 0; j < insertRec_.size(); ++j) {
-        if (insertRec_[j] == CtrlCode('v') && j + 1 < insertRec_.size())
+        if (insertRec_[j] == ctrlCode('v') && j + 1 < insertRec_.size())
           typeRaw(insertRec_[++j]);
         else
           insertKey(insertRec_[j]);
@@ -113,7 +113,7 @@ void Editor::insertPaste() {
   }
   pasted_.clear();
   for (char32_t c : fromUtf8(text)) {
-    for (Code k : {CtrlCode('v'), static_cast<Code>(c)}) {
+    for (Code k : {ctrlCode('v'), static_cast<Code>(c)}) {
       insertRec_.push_back(k);
       rec_.push_back(k);
     }
@@ -144,9 +144,9 @@ void Editor::insertKey(Code k) {
   auto len = static_cast<std::int64_t>(l.size());
   auto col = static_cast<size_t>(cur_.col);
   switch (k) {
-    case scr::CodeEnter:
-    case CtrlCode('j'): insertBreak(opt_.autoIndent); return;
-    case scr::CodeTab:
+    case scr::kCodeEnter:
+    case ctrlCode('j'): insertBreak(opt_.autoIndent); return;
+    case scr::kCodeTab:
       if (opt_.expandTab) {
         std::int64_t ts = opt_.tabStop;
         std::int64_t spaces = ts - screenCol(cur_.line, cur_.col) % ts;
@@ -156,8 +156,8 @@ void Editor::insertKey(Code k) {
         insertRune(U'\t');
       }
       return;
-    case scr::CodeBackspace:
-    case CtrlCode('h'):
+    case scr::kCodeBackspace:
+    case ctrlCode('h'):
       if (cur_.col == 0) {
         if (cur_.line == 0) return;
         const Line& prev = lineAt(cur_.line - 1);
@@ -169,10 +169,10 @@ void Editor::insertKey(Code k) {
         --cur_.col;
       }
       return;
-    case scr::CodeDelete:
+    case scr::kCodeDelete:
       if (cur_.col < len) spliceLine(cur_.line, col, col + 1, U"");
       return;
-    case CtrlCode('w'): {
+    case ctrlCode('w'): {
       size_t from = col;
       while (from > 0 && isBlankChar(l[from - 1])) --from;
       if (from > 0) {
@@ -187,28 +187,28 @@ void Editor::insertKey(Code k) {
       }
       return;
     }
-    case CtrlCode('u'):
+    case ctrlCode('u'):
       if (col > 0) spliceLine(cur_.line, 0, col, U"");
       cur_.col = 0;
       return;
-    case scr::CodeLeft:
+    case scr::kCodeLeft:
       if (cur_.col > 0) --cur_.col;
       return;
-    case scr::CodeRight:
+    case scr::kCodeRight:
       if (cur_.col < len) ++cur_.col;
       return;
-    case scr::CodeHome: cur_.col = 0; return;
-    case scr::CodeEnd: cur_.col = len; return;
-    case scr::CodeUp:
-    case scr::CodeDown: {
-      std::int64_t to = cur_.line + (k == scr::CodeUp ? -1 : 1);
+    case scr::kCodeHome: cur_.col = 0; return;
+    case scr::kCodeEnd: cur_.col = len; return;
+    case scr::kCodeUp:
+    case scr::kCodeDown: {
+      std::int64_t to = cur_.line + (k == scr::kCodeUp ? -1 : 1);
       if (to < 0 || to >= lineCount()) return;
       cur_ = Pos{to, std::min(cur_.col, lineLen(to))};
       return;
     }
-    case CtrlCode('v'): return;
+    case ctrlCode('v'): return;
     default:
-      if (auto c = scr::Rune(k)) insertRune(*c);
+      if (auto c = scr::runeOf(k)) insertRune(*c);
   }
 }
 
@@ -216,15 +216,15 @@ std::optional<std::u32string> Editor::typedText(const std::vector<Code>& keys) c
   std::u32string out;
   for (size_t i = 0; i < keys.size(); ++i) {
     Code k = keys[i];
-    if (k == CtrlCode('v') && i + 1 < keys.size()) {
-      auto c = scr::Rune(keys[++i]);
+    if (k == ctrlCode('v') && i + 1 < keys.size()) {
+      auto c = scr::runeOf(keys[++i]);
       if (!c) return std::nullopt;
       out += *c;
-    } else if ((k == scr::CodeEnter || k == CtrlCode('j')) && !opt_.autoIndent) {
+    } else if ((k == scr::kCodeEnter || k == ctrlCode('j')) && !opt_.autoIndent) {
       out += U'\n';
-    } else if (k == scr::CodeTab && !opt_.expandTab) {
+    } else if (k == scr::kCodeTab && !opt_.expandTab) {
       out += U'\t';
-    } else if (k >= 32 && k < scr::CodeFirstKey) {
+    } else if (k >= 32 && k < scr::kCodeFirstKey) {
       out += static_cast<char32_t>(k);
     } else {
       return std::nullopt;

@@ -11,7 +11,7 @@ namespace brask {
 namespace {
 
 namespace scr = harbex::screen;
-using scr::CtrlCode;
+using scr::ctrlCode;
 
 bool isWordChar(char32_t c) {
   if (c == U'_') return true;
@@ -49,12 +49,12 @@ char32_t bracketPartner(char32_t c) {
 
 bool Editor::isMotion(Code k) {
   switch (k) {
-    case 'h': case scr::CodeBackspace: case scr::CodeLeft: case CtrlCode('h'):
-    case 'l': case ' ': case scr::CodeRight:
-    case '0': case scr::CodeHome: case '^': case '$': case scr::CodeEnd: case '|':
-    case 'j': case scr::CodeDown: case CtrlCode('j'): case CtrlCode('n'):
-    case 'k': case scr::CodeUp: case CtrlCode('p'):
-    case '+': case scr::CodeEnter: case '-': case '_':
+    case 'h': case scr::kCodeBackspace: case scr::kCodeLeft: case ctrlCode('h'):
+    case 'l': case ' ': case scr::kCodeRight:
+    case '0': case scr::kCodeHome: case '^': case '$': case scr::kCodeEnd: case '|':
+    case 'j': case scr::kCodeDown: case ctrlCode('j'): case ctrlCode('n'):
+    case 'k': case scr::kCodeUp: case ctrlCode('p'):
+    case '+': case scr::kCodeEnter: case '-': case '_':
     case 'G': case 'g': case '%': case 'H': case 'L': case 'M':
     case 'w': case 'W': case 'b': case 'B': case 'e': case 'E':
     case 'f': case 't': case 'F': case 'T': case ';': case ',':
@@ -241,43 +241,43 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
   };
   switch (k) {
     case 'h':
-    case scr::CodeBackspace:
-    case scr::CodeLeft:
-    case CtrlCode('h'):
+    case scr::kCodeBackspace:
+    case scr::kCodeLeft:
+    case ctrlCode('h'):
       if (cur_.col == 0) return std::nullopt;
       m.pos.col = std::max<std::int64_t>(cur_.col - n, 0);
       return m;
     case 'l':
     case ' ':
-    case scr::CodeRight: {
+    case scr::kCodeRight: {
       std::int64_t limit = op ? lineLen(L) : lastCol(L);
       if (cur_.col >= limit) return std::nullopt;
       m.pos.col = std::min(cur_.col + n, limit);
       return m;
     }
     case '0':
-    case scr::CodeHome: m.pos.col = 0; return m;
+    case scr::kCodeHome: m.pos.col = 0; return m;
     case '^': m.pos.col = firstNonBlank(L); return m;
     case '$':
-    case scr::CodeEnd:
+    case scr::kCodeEnd:
       m.pos.line = std::min(N - 1, L + n - 1);
       m.pos.col = lastCol(m.pos.line);
       m.inclusive = m.wantEnd = true;
       return m;
     case '|': m.pos.col = colAtScreen(L, n - 1); return m;
     case 'j':
-    case scr::CodeDown:
-    case CtrlCode('j'):
-    case CtrlCode('n'):
+    case scr::kCodeDown:
+    case ctrlCode('j'):
+    case ctrlCode('n'):
       if (L >= N - 1) return std::nullopt;
       return vertical(std::min(N - 1, L + n));
     case 'k':
-    case scr::CodeUp:
-    case CtrlCode('p'):
+    case scr::kCodeUp:
+    case ctrlCode('p'):
       if (L == 0) return std::nullopt;
       return vertical(std::max<std::int64_t>(0, L - n));
     case '+':
-    case scr::CodeEnter:
+    case scr::kCodeEnter:
       if (L >= N - 1) return std::nullopt;
       return lineTo(std::min(N - 1, L + n));
     case '-':
@@ -347,7 +347,7 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     case 't':
     case 'F':
     case 'T': {
-      auto c = scr::Rune(key());
+      auto c = scr::runeOf(key());
       if (!c || *c == 0x1b) return std::nullopt;
       lastFind_ = static_cast<char32_t>(k);
       lastFindChar_ = *c;

@@ -156,7 +156,7 @@ TEST(Motion, Mouse) {
   std::string text;
   for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\n";
   f.load(text);
-  harbex::screen::Event click = harbex::screen::KeyEvent(harbex::screen::KeyMouse);
+  harbex::screen::Event click = harbex::screen::keyEvent(harbex::screen::KeyMouse);
   click.mouse = harbex::screen::MousePress;
   click.x = 3;
   click.y = 2;

@@ -12,7 +12,7 @@ namespace brask {
 namespace {
 
 namespace scr = harbex::screen;
-using scr::CtrlCode;
+using scr::ctrlCode;
 
 constexpr std::int64_t kMaxCount = 99999999;
 constexpr size_t kMaxPut = 10485760;
@@ -65,7 +65,7 @@ harbex::Status Editor::run() {
 
 harbex::Result<ScreenEvent> Editor::pollEvent() {
   while (evbuf_.empty()) {
-    auto ev = screen_->PollEvent();
+    auto ev = screen_->pollEvent();
     if (!ev) return ev.error();
     if (ev->resize) {
       evbuf_.push_back(ScreenEvent{0, true, std::nullopt, {}});
@@ -74,7 +74,7 @@ harbex::Result<ScreenEvent> Editor::pollEvent() {
     } else if (ev->key == scr::KeyPaste) {
       evbuf_.push_back(ScreenEvent{kPasteCode, false, std::nullopt, std::move(ev->text)});
     } else {
-      for (Code c : scr::CodesOf(*ev)) evbuf_.push_back(ScreenEvent{c, false, std::nullopt, {}});
+      for (Code c : scr::codesOf(*ev)) evbuf_.push_back(ScreenEvent{c, false, std::nullopt, {}});
     }
   }
   ScreenEvent e = std::move(evbuf_.front());
@@ -83,7 +83,7 @@ harbex::Result<ScreenEvent> Editor::pollEvent() {
 }
 
 Code Editor::key() {
-  if (inputError_) return scr::CodeEscape;
+  if (inputError_) return scr::kCodeEscape;
   if (!queue_.empty()) {
     Code c = queue_.front();
     queue_.pop_front();
@@ -98,7 +98,7 @@ Code Editor::key() {
         // Input is gone: every key from now on is Esc, which ends whatever
         // waits for one, and the command loop stops.
         inputError_ = ev.error();
-        return scr::CodeEscape;
+        return scr::kCodeEscape;
       }
       if (ev->resize) {
         redraw = true;
@@ -126,7 +126,7 @@ Code Editor::keyMouse() {
 }
 
 Code Editor::rawKey() {
-  if (inputError_) return scr::CodeEscape;
+  if (inputError_) return scr::kCodeEscape;
   if (!queue_.empty()) {
     Code c = queue_.front();
     queue_.pop_front();
@@ -136,7 +136,7 @@ Code Editor::rawKey() {
     auto ev = pollEvent();
     if (!ev) {
       inputError_ = ev.error();
-      return scr::CodeEscape;
+      return scr::kCodeEscape;
     }
     if (!ev->resize && !ev->mouse) return ev->key;
   }
@@ -227,7 +227,7 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       insert(n, 'a');
       return true;
     case 'i':
-    case scr::CodeInsert: insert(n, 'i'); return true;
+    case scr::kCodeInsert: insert(n, 'i'); return true;
     case 'm': {
       Code letter = key();
       if (letter >= 'a' && letter <= 'z') marks_[static_cast<char32_t>(letter)] = markHere();
@@ -240,24 +240,24 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       return true;
     case 'u': undoChange(n); return false;
     case 'x':
-    case scr::CodeDelete:
+    case scr::kCodeDelete:
       if (lineLen(cur_.line) == 0) return false;
       return operate('d', count, reg, 'l');
     case '~': return toggleCase(n);
-    case scr::CodePgUp:
-    case CtrlCode('b'): scrollPages(-n); return false;
-    case scr::CodePgDn:
-    case CtrlCode('f'): scrollPages(n); return false;
-    case CtrlCode('^'): ex("e #"); return false;
-    case CtrlCode('d'): scrollHalf(count, true); return false;
-    case CtrlCode('u'): scrollHalf(count, false); return false;
-    case CtrlCode('e'): scrollLines(n); return false;
-    case CtrlCode('y'): scrollLines(-n); return false;
-    case CtrlCode('g'): fileInfo(); return false;
-    case CtrlCode('l'):
+    case scr::kCodePgUp:
+    case ctrlCode('b'): scrollPages(-n); return false;
+    case scr::kCodePgDn:
+    case ctrlCode('f'): scrollPages(n); return false;
+    case ctrlCode('^'): ex("e #"); return false;
+    case ctrlCode('d'): scrollHalf(count, true); return false;
+    case ctrlCode('u'): scrollHalf(count, false); return false;
+    case ctrlCode('e'): scrollLines(n); return false;
+    case ctrlCode('y'): scrollLines(-n); return false;
+    case ctrlCode('g'): fileInfo(); return false;
+    case ctrlCode('l'):
       if (screen_) screen_->sync();
       return false;
-    case CtrlCode('r'): redoChange(n); return false;
+    case ctrlCode('r'): redoChange(n); return false;
     default: break;
   }
   if (isMotion(k)) {
@@ -284,7 +284,7 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     start = Pos{cur_.line, 0};
     end = Pos{std::min(lineCount() - 1, cur_.line + std::max<std::int64_t>(count, 1) - 1), 0};
   } else {
-    if (mk == scr::CodeEscape || !isMotion(mk)) return false;
+    if (mk == scr::kCodeEscape || !isMotion(mk)) return false;
     auto m = motion(mk, count, op);
     if (!m) return false;
     if (m->jump) prevMark_ = markHere();
@@ -469,18 +469,18 @@ bool Editor::put(char32_t reg, std::int64_t count, bool before) {
 
 bool Editor::replaceChars(std::int64_t count) {
   Code k = key();
-  if (k == scr::CodeEscape) return false;
+  if (k == scr::kCodeEscape) return false;
   std::optional<char32_t> c;
   bool lineBreak = false;
-  if (k == CtrlCode('v')) {
-    c = scr::Rune(key());
+  if (k == ctrlCode('v')) {
+    c = scr::runeOf(key());
     // A line feed given this way still splits the line: a line never holds
     // one.
     lineBreak = c == U'\n';
-  } else if (k == scr::CodeEnter || k == CtrlCode('j')) {
+  } else if (k == scr::kCodeEnter || k == ctrlCode('j')) {
     lineBreak = true;
   } else {
-    c = scr::Rune(k);
+    c = scr::runeOf(k);
   }
   const Line& l = lineAt(cur_.line);
   if (static_cast<std::int64_t>(l.size()) - cur_.col < count) return false;

@@ -7,7 +7,7 @@ namespace brask {
 namespace {
 
 namespace scr = harbex::screen;
-using scr::CtrlCode;
+using scr::ctrlCode;
 
 void dropLastChar(std::string& s) {
   while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
@@ -27,20 +27,20 @@ std::optional<std::string> Editor::readLineWith(std::string_view prompt, std::st
     cmdline_ = std::string(prompt) + text;
     Code k = key();
     switch (k) {
-      case scr::CodeEnter:
-      case CtrlCode('j'): return text;
-      case scr::CodeBackspace:
-      case CtrlCode('h'):
+      case scr::kCodeEnter:
+      case ctrlCode('j'): return text;
+      case scr::kCodeBackspace:
+      case ctrlCode('h'):
         if (text.empty()) return std::nullopt;
         dropLastChar(text);
         break;
-      case scr::CodeEscape:
-      case CtrlCode('c'): return std::nullopt;
-      case CtrlCode('u'): text.clear(); break;
-      case CtrlCode('v'):
-        if (auto c = scr::Rune(key())) appendUtf8(text, *c);
+      case scr::kCodeEscape:
+      case ctrlCode('c'): return std::nullopt;
+      case ctrlCode('u'): text.clear(); break;
+      case ctrlCode('v'):
+        if (auto c = scr::runeOf(key())) appendUtf8(text, *c);
         break;
-      case CtrlCode('w'):
+      case ctrlCode('w'):
         while (!text.empty() && text.back() == ' ') text.pop_back();
         while (!text.empty() && text.back() != ' ') text.pop_back();
         break;

@@ -50,7 +50,7 @@ std::int64_t Editor::colAtScreen(std::int64_t line, std::int64_t cell) const {
 }
 
 TextArea Editor::textArea() const {
-  auto [w, h] = screen_ ? screen_->Size() : std::pair<int, int>{80, 24};
+  auto [w, h] = screen_ ? screen_->size() : std::pair<int, int>{80, 24};
   TextArea a;
   a.gutter = opt_.number ? kGutter : 0;
   a.width = std::max(1, w - a.gutter);
@@ -138,14 +138,14 @@ void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int
                      const std::vector<char32_t>& gutterCells, scr::Attr attr) {
   int x = 0;
   for (; x < gutter && x < width; ++x)
-    screen_->SetCell(x, row, textCell(x < static_cast<int>(gutterCells.size()) ? gutterCells[x] : U' '));
-  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x) screen_->SetCell(x, row, textCell(cells[i], attr));
-  for (; x < width; ++x) screen_->SetCell(x, row, textCell(U' '));
+    screen_->setCell(x, row, textCell(x < static_cast<int>(gutterCells.size()) ? gutterCells[x] : U' '));
+  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x) screen_->setCell(x, row, textCell(cells[i], attr));
+  for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
 }
 
 void Editor::render() {
   if (!screen_) return;
-  auto [w, h] = screen_->Size();
+  auto [w, h] = screen_->size();
   if (w <= 0 || h <= 0) return;
   scrollToCursor();
   TextArea a = textArea();
@@ -210,9 +210,9 @@ void Editor::render() {
     curX = promptX;
     curY = h - 1;
   }
-  screen_->ShowCursor(std::min(w - 1, curX), curY,
+  screen_->showCursor(std::min(w - 1, curX), curY,
                       inserting_ || cmdActive_ ? scr::CursorUnderline : scr::CursorBlock);
-  (void)screen_->Flush();
+  (void)screen_->flush();
 }
 
 void Editor::drawStatus(int width, int row, int& cursorX) {
@@ -242,10 +242,10 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
   for (; x < static_cast<int>(cells.size()) && x < width; ++x) {
     scr::Cell c = cells[static_cast<size_t>(x)];
     if (x == 0 && c.rune == 0) c.rune = U' ';
-    screen_->SetCell(x, row, c);
+    screen_->setCell(x, row, c);
   }
   cursorX = std::min(width - 1, static_cast<int>(cells.size()));
-  for (; x < width; ++x) screen_->SetCell(x, row, textCell(U' '));
+  for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
 }
 
 void Editor::scrollPages(std::int64_t n) {

@@ -501,7 +501,7 @@ void FakeFiles::setFault(Fault fault) {
   st_->fault = std::move(fault);
 }
 
-Status FakeFiles::Chtimes(const std::string& path, Time, Time mtime) {
+Status FakeFiles::chtimes(const std::string& path, Time, Time mtime) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Chtimes, path)) return *e;
   auto f = st_->resolve(path, true);
@@ -511,19 +511,19 @@ Status FakeFiles::Chtimes(const std::string& path, Time, Time mtime) {
   return {};
 }
 
-Result<FileInfo> FakeFiles::Lstat(const std::string& path) {
+Result<FileInfo> FakeFiles::lstat(const std::string& path) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Stat, path)) return *e;
   return st_->stat(path, false);
 }
 
-Result<FileInfo> FakeFiles::Stat(const std::string& path) {
+Result<FileInfo> FakeFiles::stat(const std::string& path) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Stat, path)) return *e;
   return st_->stat(path, true);
 }
 
-Status FakeFiles::Mkdir(const std::string& path, FileMode perm) {
+Status FakeFiles::mkdir(const std::string& path, FileMode perm) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Mkdir, path)) return *e;
   auto f = st_->resolve(path, false);
@@ -534,7 +534,7 @@ Status FakeFiles::Mkdir(const std::string& path, FileMode perm) {
   return {};
 }
 
-Result<std::shared_ptr<File>> FakeFiles::OpenFile(const std::string& path, int flags,
+Result<std::shared_ptr<File>> FakeFiles::openFile(const std::string& path, int flags,
                                                   FileMode perm) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Open, path)) return *e;
@@ -561,7 +561,7 @@ Result<std::shared_ptr<File>> FakeFiles::OpenFile(const std::string& path, int f
   return std::shared_ptr<File>(std::make_shared<FakeFile>(st_, node, path, flags));
 }
 
-Result<std::vector<DirEntry>> FakeFiles::ReadDir(const std::string& path) {
+Result<std::vector<DirEntry>> FakeFiles::readDir(const std::string& path) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::ReadDir, path)) return *e;
   auto f = st_->resolve(path, true);
@@ -579,7 +579,7 @@ Result<std::shared_ptr<Dir>> FakeFiles::openDir(const std::string& path) {
   return std::shared_ptr<Dir>(std::make_shared<FakeDir>(st_, f->node, path));
 }
 
-Status FakeFiles::Remove(const std::string& path) {
+Status FakeFiles::remove(const std::string& path) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Remove, path)) return *e;
   auto f = st_->resolve(path, false);
@@ -589,7 +589,7 @@ Status FakeFiles::Remove(const std::string& path) {
   return st_->removeEntry(f->dir, f->name);
 }
 
-Status FakeFiles::Rename(const std::string& from, const std::string& to) {
+Status FakeFiles::rename(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (auto e = st_->faultFor(Op::Rename, from)) return *e;
   auto src = st_->resolve(from, false);
@@ -631,7 +631,7 @@ Status FakeFiles::renameNoReplace(const std::string& from, const std::string& to
     auto dst = st_->resolve(to, false);
     if (dst && dst->node) return existsError();
   }
-  return Rename(from, to);
+  return rename(from, to);
 }
 
 Result<std::string> FakeFiles::readLink(const std::string& path) {

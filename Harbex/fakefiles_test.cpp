@@ -6,7 +6,7 @@ namespace harbex {
 namespace {
 
 Status put(Files& fs, const std::string& path, const std::string& text, int flags = 0x241) {
-  auto f = fs.OpenFile(path, flags, 0644);
+  auto f = fs.openFile(path, flags, 0644);
   if (!f) return f.error();
   if (auto n = (*f)->write(text); !n) {
     (void)(*f)->close();
@@ -16,7 +16,7 @@ Status put(Files& fs, const std::string& path, const std::string& text, int flag
 }
 
 std::string get(Files& fs, const std::string& path) {
-  auto f = fs.OpenFile(path, kOpenRead, 0);
+  auto f = fs.openFile(path, kOpenRead, 0);
   if (!f) return "<" + f.error().message + ">";
   auto text = readAll(**f);
   (void)(*f)->close();
@@ -31,23 +31,23 @@ TEST(FakeFilesTest, FilesLinksAndListing) {
   fs.addHardLink("/d/a.txt", "/d/hard");
   EXPECT_EQ(get(fs, "/up/link"), "alpha");
   EXPECT_EQ(fs.names("/d"), (std::vector<std::string>{"a.txt", "hard", "link"}));
-  auto viaLink = fs.Stat("/d/link");
-  auto hard = fs.Stat("/d/hard");
-  auto link = fs.Lstat("/d/link");
+  auto viaLink = fs.stat("/d/link");
+  auto hard = fs.stat("/d/hard");
+  auto link = fs.lstat("/d/link");
   ASSERT_TRUE(viaLink && hard && link);
   EXPECT_TRUE(sameFile(*viaLink, *hard));
   EXPECT_EQ(hard->links, 2u);
   EXPECT_TRUE(link->isSymlink());
   EXPECT_FALSE(sameFile(*link, *hard));
-  EXPECT_TRUE(fs.Stat("/d/../d/./a.txt"));
-  EXPECT_TRUE(fs.Stat("/")->isDir);
+  EXPECT_TRUE(fs.stat("/d/../d/./a.txt"));
+  EXPECT_TRUE(fs.stat("/")->isDir);
 
   ASSERT_TRUE(put(fs, "/d/a.txt", "!", kOpenWrite | kOpenAppend));
   EXPECT_EQ(fs.content("/d/hard"), "alpha!");
   auto excl = put(fs, "/d/a.txt", "x", kOpenWrite | kOpenCreate | kOpenExclusive);
   ASSERT_FALSE(excl);
   EXPECT_TRUE(excl.error().is(ErrKind::Exist));
-  EXPECT_TRUE(fs.OpenFile("/nodir/x", 0x241, 0644).error().is(ErrKind::NotExist));
+  EXPECT_TRUE(fs.openFile("/nodir/x", 0x241, 0644).error().is(ErrKind::NotExist));
   EXPECT_EQ(fs.openCount(), 0);
 }
 
@@ -56,20 +56,20 @@ TEST(FakeFilesTest, RenamesAndRemoves) {
   fs.addFile("/a", "new");
   fs.addFile("/b", "old");
   fs.addFile("/full/x", "");
-  ASSERT_TRUE(fs.Rename("/a", "/b"));
+  ASSERT_TRUE(fs.rename("/a", "/b"));
   EXPECT_EQ(fs.content("/b"), "new");
   EXPECT_FALSE(fs.exists("/a"));
   fs.addFile("/c", "c");
   EXPECT_TRUE(fs.renameNoReplace("/c", "/b").error().is(ErrKind::Exist));
   EXPECT_TRUE(fs.renameNoReplace("/c", "/d"));
-  EXPECT_TRUE(fs.Remove("/full").error().is(ErrKind::NotEmpty));
-  EXPECT_FALSE(fs.Rename("/full", "/full/x/inside"));
+  EXPECT_TRUE(fs.remove("/full").error().is(ErrKind::NotEmpty));
+  EXPECT_FALSE(fs.rename("/full", "/full/x/inside"));
 
   fs.setDevice("/mnt", 2);
-  auto cross = fs.Rename("/b", "/mnt/b");
+  auto cross = fs.rename("/b", "/mnt/b");
   ASSERT_FALSE(cross);
   EXPECT_TRUE(cross.error().is(ErrKind::CrossDevice));
-  EXPECT_EQ(fs.Stat("/mnt")->device, 2u);
+  EXPECT_EQ(fs.stat("/mnt")->device, 2u);
 }
 
 TEST(FakeFilesTest, ReadOnlyFilesAndDirectories) {
@@ -78,15 +78,15 @@ TEST(FakeFilesTest, ReadOnlyFilesAndDirectories) {
   fs.addDir("/locked", 0555);
   fs.addFile("/locked/f", "y");
   EXPECT_TRUE(put(fs, "/ro", "z").error().is(ErrKind::Permission));
-  EXPECT_TRUE(fs.Stat("/ro")->isReadOnly());
+  EXPECT_TRUE(fs.stat("/ro")->isReadOnly());
   EXPECT_TRUE(put(fs, "/locked/new", "z").error().is(ErrKind::Permission));
-  EXPECT_TRUE(fs.Remove("/locked/f").error().is(ErrKind::Permission));
+  EXPECT_TRUE(fs.remove("/locked/f").error().is(ErrKind::Permission));
 }
 
 TEST(FakeFilesTest, InjectedFaults) {
   FakeFiles fs;
   fs.failWrite(2);
-  auto f = fs.OpenFile("/f", 0x241, 0644);
+  auto f = fs.openFile("/f", 0x241, 0644);
   ASSERT_TRUE(f);
   EXPECT_TRUE((*f)->write("one"));
   auto second = (*f)->write("two");
@@ -102,7 +102,7 @@ TEST(FakeFilesTest, InjectedFaults) {
   EXPECT_TRUE(short_.error().is(ErrKind::NoSpace));
   EXPECT_EQ(fs.content("/g"), "1234");
 
-  auto open = fs.OpenFile("/g", kOpenWrite, 0);
+  auto open = fs.openFile("/g", kOpenWrite, 0);
   ASSERT_TRUE(open);
   EXPECT_TRUE((*open)->chmod(0600));
   EXPECT_EQ((*open)->stat()->mode & 0777, 0600u);
@@ -122,14 +122,14 @@ TEST(FakeFilesTest, InjectedFaults) {
 
   fs.addDir("/secret");
   fs.unreadable("/secret");
-  EXPECT_TRUE(fs.ReadDir("/secret").error().is(ErrKind::Permission));
+  EXPECT_TRUE(fs.readDir("/secret").error().is(ErrKind::Permission));
 
   fs.setFault([](FakeFiles::Op op, const std::string& path) -> std::optional<Error> {
     if (op == FakeFiles::Op::Rename && path == "/f") return makeError("boom");
     return std::nullopt;
   });
-  EXPECT_EQ(fs.Rename("/f", "/f2").error().message, "boom");
-  EXPECT_TRUE(fs.Rename("/g", "/g2"));
+  EXPECT_EQ(fs.rename("/f", "/f2").error().message, "boom");
+  EXPECT_TRUE(fs.rename("/g", "/g2"));
   EXPECT_EQ(fs.openCount(), 0);
 }
 
@@ -142,7 +142,7 @@ TEST(FakeFilesTest, DirectoryHandles) {
   fs.addSymlink("/work/tree/link", "/precious");
   auto dir = fs.openDir("/work/tree");
   ASSERT_TRUE(dir);
-  ASSERT_TRUE(fs.Rename("/work/tree", "/work/moved"));
+  ASSERT_TRUE(fs.rename("/work/tree", "/work/moved"));
   fs.addSymlink("/work/tree", "/precious");
   auto names = (*dir)->entries();
   ASSERT_TRUE(names);

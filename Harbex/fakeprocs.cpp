@@ -37,17 +37,17 @@ class FakeProcess : public Process {
     });
   }
 
-  Status Interrupt() override {
+  Status interrupt() override {
     std::lock_guard<std::mutex> lock(st_->mu);
     ++st_->interrupts;
     return {};
   }
-  Status Kill() override {
+  Status kill() override {
     std::lock_guard<std::mutex> lock(st_->mu);
     ++st_->kills;
     return {};
   }
-  Result<int> Wait() override {
+  Result<int> wait() override {
     std::lock_guard<std::mutex> waiting(waitMu_);
     if (thread_.joinable()) thread_.join();
     if (waitFault_) return *waitFault_;
@@ -97,7 +97,7 @@ int FakeProcesses::kills() const {
   return st_->kills;
 }
 
-Result<std::string> FakeProcesses::LookPath(const std::string& name,
+Result<std::string> FakeProcesses::lookPath(const std::string& name,
                                             const std::vector<std::string>& dirs) {
   std::lock_guard<std::mutex> lock(st_->mu);
   if (name.find('/') != std::string::npos) {
@@ -111,23 +111,23 @@ Result<std::string> FakeProcesses::LookPath(const std::string& name,
   return makeError("executable file not found", ErrKind::NotExist);
 }
 
-Result<std::shared_ptr<Process>> FakeProcesses::Start(Cmd cmd) {
+Result<std::shared_ptr<Process>> FakeProcesses::start(Cmd cmd) {
   Program program;
   std::optional<Error> waitFault;
   {
     std::lock_guard<std::mutex> lock(st_->mu);
     st_->started.push_back(cmd);
-    if (auto it = st_->startFaults.find(cmd.Path); it != st_->startFaults.end()) return it->second;
-    auto it = st_->programs.find(cmd.Path);
+    if (auto it = st_->startFaults.find(cmd.path); it != st_->startFaults.end()) return it->second;
+    auto it = st_->programs.find(cmd.path);
     if (it == st_->programs.end()) {
-      return makeError(cmd.Path + ": no such file or directory", ErrKind::NotExist);
+      return makeError(cmd.path + ": no such file or directory", ErrKind::NotExist);
     }
     program = it->second;
-    if (auto w = st_->waitFaults.find(cmd.Path); w != st_->waitFaults.end()) waitFault = w->second;
+    if (auto w = st_->waitFaults.find(cmd.path); w != st_->waitFaults.end()) waitFault = w->second;
   }
-  if (!cmd.Stdin) cmd.Stdin = std::make_shared<EmptyReader>();
-  if (!cmd.Stdout) cmd.Stdout = std::make_shared<DiscardWriter>();
-  if (!cmd.Stderr) cmd.Stderr = std::make_shared<DiscardWriter>();
+  if (!cmd.stdinStream) cmd.stdinStream = std::make_shared<EmptyReader>();
+  if (!cmd.stdoutStream) cmd.stdoutStream = std::make_shared<DiscardWriter>();
+  if (!cmd.stderrStream) cmd.stderrStream = std::make_shared<DiscardWriter>();
   auto process = std::make_shared<FakeProcess>(st_, std::move(waitFault));
   process->start(std::move(program), std::move(cmd));
   return std::shared_ptr<Process>(process);

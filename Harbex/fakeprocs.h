@@ -31,7 +31,7 @@ namespace harbex {
 
 class FakeProcesses : public Processes {
  public:
-  // The program's body: reads cmd.Stdin, writes cmd.Stdout and cmd.Stderr
+  // The program's body: reads cmd.stdinStream, writes cmd.stdoutStream and cmd.stderrStream
   // (none of them null), returns the exit code.
   using Program = std::function<int(const Cmd& cmd)>;
 
@@ -47,9 +47,9 @@ class FakeProcesses : public Processes {
   int interrupts() const;
   int kills() const;
 
-  Result<std::string> LookPath(const std::string& name,
+  Result<std::string> lookPath(const std::string& name,
                                const std::vector<std::string>& dirs) override;
-  Result<std::shared_ptr<Process>> Start(Cmd cmd) override;
+  Result<std::shared_ptr<Process>> start(Cmd cmd) override;
 
   struct State;
 

@@ -11,21 +11,21 @@ class PathDir : public Dir {
  public:
   PathDir(Files& files, std::string path) : files_(files), path_(std::move(path)) {}
 
-  Result<FileInfo> info() override { return files_.Stat(path_); }
-  Result<std::vector<DirEntry>> entries(bool) override { return files_.ReadDir(path_); }
+  Result<FileInfo> info() override { return files_.stat(path_); }
+  Result<std::vector<DirEntry>> entries(bool) override { return files_.readDir(path_); }
   Result<FileInfo> stat(const std::string& name, bool follow) override {
     std::string full = joinPath(path_, name);
-    return follow ? files_.Stat(full) : files_.Lstat(full);
+    return follow ? files_.stat(full) : files_.lstat(full);
   }
   Result<std::shared_ptr<Dir>> openDir(const std::string& name) override {
     std::string full = joinPath(path_, name);
-    auto fi = files_.Lstat(full);
+    auto fi = files_.lstat(full);
     if (!fi) return fi.error();
     if (!fi->isDir) return makeError(full + ": not a directory", ErrKind::NotExist);
     return std::shared_ptr<Dir>(std::make_shared<PathDir>(files_, std::move(full)));
   }
   Status remove(const std::string& name, bool) override {
-    return files_.Remove(joinPath(path_, name));
+    return files_.remove(joinPath(path_, name));
   }
 
  private:
@@ -36,15 +36,15 @@ class PathDir : public Dir {
 }  // namespace
 
 Result<std::shared_ptr<Dir>> Files::openDir(const std::string& path) {
-  auto fi = Stat(path);
+  auto fi = stat(path);
   if (!fi) return fi.error();
   if (!fi->isDir) return makeError(path + ": not a directory", ErrKind::NotExist);
   return std::shared_ptr<Dir>(std::make_shared<PathDir>(*this, path));
 }
 
 Status Files::renameNoReplace(const std::string& from, const std::string& to) {
-  if (Lstat(to)) return makeError(to + ": file exists", ErrKind::Exist);
-  return Rename(from, to);
+  if (lstat(to)) return makeError(to + ": file exists", ErrKind::Exist);
+  return rename(from, to);
 }
 
 Result<std::string> Files::readLink(const std::string& path) {

@@ -133,15 +133,15 @@ class Dir {
 class Files {
  public:
   virtual ~Files() = default;
-  virtual Status Chtimes(const std::string& path, Time atime, Time mtime) = 0;
-  virtual Result<FileInfo> Lstat(const std::string& path) = 0;
-  virtual Status Mkdir(const std::string& path, FileMode perm) = 0;
-  virtual Result<std::shared_ptr<File>> OpenFile(const std::string& path, int flags,
+  virtual Status chtimes(const std::string& path, Time atime, Time mtime) = 0;
+  virtual Result<FileInfo> lstat(const std::string& path) = 0;
+  virtual Status mkdir(const std::string& path, FileMode perm) = 0;
+  virtual Result<std::shared_ptr<File>> openFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
-  virtual Result<std::vector<DirEntry>> ReadDir(const std::string& path) = 0;
-  virtual Status Remove(const std::string& path) = 0;
-  virtual Status Rename(const std::string& from, const std::string& to) = 0;
-  virtual Result<FileInfo> Stat(const std::string& path) = 0;
+  virtual Result<std::vector<DirEntry>> readDir(const std::string& path) = 0;
+  virtual Status remove(const std::string& path) = 0;
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Result<FileInfo> stat(const std::string& path) = 0;
 
   // A directory opened for walking (see Dir). This default works by path for
   // layers that have no handles; it follows links like ReadDir.
@@ -159,31 +159,31 @@ class Files {
 class Process {
  public:
   virtual ~Process() = default;
-  virtual Status Interrupt() = 0;
-  virtual Status Kill() = 0;
+  virtual Status interrupt() = 0;
+  virtual Status kill() = 0;
   // Waits for the child and its stream copying; returns the low eight bits
   // of its exit code (128 + signal number when a signal ended it).
-  virtual Result<int> Wait() = 0;
+  virtual Result<int> wait() = 0;
 };
 
 struct Cmd {
-  std::string Path;               // host path of the program
-  std::vector<std::string> Args;  // Args[0]: the name as the user wrote it
-  std::string Dir;                // host path of the working directory
-  std::optional<std::vector<std::string>> Env;  // empty: inherit
-  std::shared_ptr<Reader> Stdin;
-  std::shared_ptr<Writer> Stdout;
-  std::shared_ptr<Writer> Stderr;
-  bool Foreground = false;
-  std::shared_ptr<Process> Group;
+  std::string path;               // host path of the program
+  std::vector<std::string> args;  // Args[0]: the name as the user wrote it
+  std::string dir;                // host path of the working directory
+  std::optional<std::vector<std::string>> env;  // empty: inherit
+  std::shared_ptr<Reader> stdinStream;
+  std::shared_ptr<Writer> stdoutStream;
+  std::shared_ptr<Writer> stderrStream;
+  bool foreground = false;
+  std::shared_ptr<Process> group;
 };
 
 class Processes {
  public:
   virtual ~Processes() = default;
-  virtual Result<std::string> LookPath(const std::string& name,
+  virtual Result<std::string> lookPath(const std::string& name,
                                        const std::vector<std::string>& dirs) = 0;
-  virtual Result<std::shared_ptr<Process>> Start(Cmd cmd) = 0;
+  virtual Result<std::shared_ptr<Process>> start(Cmd cmd) = 0;
 };
 
 // The stack of the calling thread: the bytes left below the caller, and

@@ -21,8 +21,8 @@ namespace harbex {
 namespace {
 
 // strerror_r comes in two flavours; these pick the text out of either.
-[[maybe_unused]] std::string strerrorText(int rc, const char* buf) {
-  return rc == 0 ? std::string(buf) : "unknown error";
+[[maybe_unused]] std::string strerrorText(int result, const char* buf) {
+  return result == 0 ? std::string(buf) : "unknown error";
 }
 [[maybe_unused]] std::string strerrorText(const char* text, const char*) { return text; }
 
@@ -70,8 +70,8 @@ FileInfo infoOf(const std::string& path, const struct stat& st) {
 
 Result<FileInfo> statWith(const std::string& path, bool follow) {
   struct stat st {};
-  int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (rc != 0) return osError(errno);
+  int result = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (result != 0) return osError(errno);
   return infoOf(path, st);
 }
 
@@ -88,8 +88,8 @@ FileMode typeOfDirent(unsigned char t) {
   }
 }
 
-Status statusOf(int rc) {
-  if (rc != 0) return osError(errno);
+Status statusOf(int result) {
+  if (result != 0) return osError(errno);
   return {};
 }
 
@@ -455,20 +455,20 @@ Result<std::shared_ptr<File>> openControllingTerminal() {
 
 // OSFiles
 
-Status OSFiles::Chtimes(const std::string& path, Time atime, Time mtime) {
+Status OSFiles::chtimes(const std::string& path, Time atime, Time mtime) {
   timespec ts[2] = {timespecOf(atime), timespecOf(mtime)};
   return statusOf(::utimensat(AT_FDCWD, path.c_str(), ts, 0));
 }
 
-Result<FileInfo> OSFiles::Lstat(const std::string& path) { return statWith(path, false); }
+Result<FileInfo> OSFiles::lstat(const std::string& path) { return statWith(path, false); }
 
-Result<FileInfo> OSFiles::Stat(const std::string& path) { return statWith(path, true); }
+Result<FileInfo> OSFiles::stat(const std::string& path) { return statWith(path, true); }
 
-Status OSFiles::Mkdir(const std::string& path, FileMode perm) {
+Status OSFiles::mkdir(const std::string& path, FileMode perm) {
   return statusOf(::mkdir(path.c_str(), perm & kModePerm));
 }
 
-Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int flags,
+Result<std::shared_ptr<File>> OSFiles::openFile(const std::string& path, int flags,
                                                 FileMode perm) {
   int oflags = O_CLOEXEC;
   switch (flags & 3) {
@@ -489,7 +489,7 @@ Result<std::shared_ptr<File>> OSFiles::OpenFile(const std::string& path, int fla
   return std::shared_ptr<File>(std::make_shared<OSFile>(fd));
 }
 
-Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
+Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return osError(errno);
   auto entries = readEntries(fd, [&path](const std::string& name) {
@@ -499,7 +499,7 @@ Result<std::vector<DirEntry>> OSFiles::ReadDir(const std::string& path) {
   return entries;
 }
 
-Status OSFiles::Remove(const std::string& path) {
+Status OSFiles::remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return {};
   int e = errno;
   if (::rmdir(path.c_str()) == 0) return {};
@@ -508,7 +508,7 @@ Status OSFiles::Remove(const std::string& path) {
   return osError(e);
 }
 
-Status OSFiles::Rename(const std::string& from, const std::string& to) {
+Status OSFiles::rename(const std::string& from, const std::string& to) {
   return statusOf(::rename(from.c_str(), to.c_str()));
 }
 
@@ -535,7 +535,7 @@ Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) 
   return statusOf(::rename(from.c_str(), to.c_str()));
 }
 
-Status OSFiles::Chmod(const std::string& path, FileMode perm) {
+Status OSFiles::chmod(const std::string& path, FileMode perm) {
   return statusOf(::chmod(path.c_str(), modeOf(perm)));
 }
 

@@ -33,7 +33,7 @@ class OSFilesTest : public ::testing::Test {
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
   Status put(const std::string& name, const std::string& text, int flags = 0x241) {
-    auto f = files.OpenFile(path(name), flags, 0666);
+    auto f = files.openFile(path(name), flags, 0666);
     if (!f) return f.error();
     auto n = (*f)->write(text);
     if (!n) return n.error();
@@ -41,7 +41,7 @@ class OSFilesTest : public ::testing::Test {
   }
 
   std::string get(const std::string& name) {
-    auto f = files.OpenFile(path(name), kOpenRead, 0);
+    auto f = files.openFile(path(name), kOpenRead, 0);
     if (!f) return "<" + f.error().message + ">";
     return readAll(**f).valueOr("<read failed>");
   }
@@ -69,7 +69,7 @@ TEST_F(OSFilesTest, OpenFlags) {
 }
 
 TEST_F(OSFilesTest, OpenedFilesAreDescriptorsClosedOnExec) {
-  auto f = files.OpenFile(path("f"), 0x241, 0666);
+  auto f = files.openFile(path("f"), 0x241, 0666);
   ASSERT_TRUE(f);
   int fd = (*f)->osHandle();
   ASSERT_GE(fd, 0);
@@ -81,7 +81,7 @@ TEST_F(OSFilesTest, OpenedFilesAreDescriptorsClosedOnExec) {
 
 TEST_F(OSFilesTest, ErrorKinds) {
   ASSERT_TRUE(put("file", "x"));
-  ASSERT_TRUE(files.Mkdir(path("full"), 0777));
+  ASSERT_TRUE(files.mkdir(path("full"), 0777));
   ASSERT_TRUE(put("full/inside", "x"));
   struct Case {
     const char* what;
@@ -89,27 +89,27 @@ TEST_F(OSFilesTest, ErrorKinds) {
     ErrKind kind;
   };
   const Case cases[] = {
-      {"stat missing", statusOf(files.Stat(path("missing"))), ErrKind::NotExist},
-      {"below a file", files.Mkdir(path("file/sub"), 0777), ErrKind::NotExist},
-      {"mkdir existing", files.Mkdir(path("full"), 0777), ErrKind::Exist},
-      {"remove missing", files.Remove(path("missing")), ErrKind::NotExist},
-      {"remove non-empty dir", files.Remove(path("full")), ErrKind::NotEmpty},
-      {"rename missing", files.Rename(path("missing"), path("x")), ErrKind::NotExist},
-      {"readdir of a file", statusOf(files.ReadDir(path("file"))), ErrKind::NotExist},
+      {"stat missing", statusOf(files.stat(path("missing"))), ErrKind::NotExist},
+      {"below a file", files.mkdir(path("file/sub"), 0777), ErrKind::NotExist},
+      {"mkdir existing", files.mkdir(path("full"), 0777), ErrKind::Exist},
+      {"remove missing", files.remove(path("missing")), ErrKind::NotExist},
+      {"remove non-empty dir", files.remove(path("full")), ErrKind::NotEmpty},
+      {"rename missing", files.rename(path("missing"), path("x")), ErrKind::NotExist},
+      {"readdir of a file", statusOf(files.readDir(path("file"))), ErrKind::NotExist},
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.status) << c.what;
     EXPECT_EQ(c.status.error().kind, c.kind) << c.what;
     EXPECT_FALSE(c.status.error().message.empty()) << c.what;
   }
-  EXPECT_EQ(files.Stat(path("missing")).error().message, "No such file or directory");
+  EXPECT_EQ(files.stat(path("missing")).error().message, "No such file or directory");
 }
 
 TEST_F(OSFilesTest, PermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
   ASSERT_TRUE(put("secret", "x"));
-  ASSERT_TRUE(files.Chmod(path("secret"), 0));
-  auto f = files.OpenFile(path("secret"), kOpenRead, 0);
+  ASSERT_TRUE(files.chmod(path("secret"), 0));
+  auto f = files.openFile(path("secret"), kOpenRead, 0);
   ASSERT_FALSE(f);
   EXPECT_TRUE(f.error().is(ErrKind::Permission));
 }
@@ -117,28 +117,28 @@ TEST_F(OSFilesTest, PermissionDenied) {
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
   ASSERT_TRUE(put("f", "x"));
   ASSERT_TRUE(files.symlink("f", path("link")));
-  auto viaLink = files.OpenFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
+  auto viaLink = files.openFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
   ASSERT_FALSE(viaLink);
 
-  auto f = files.OpenFile(path("f"), kOpenWrite, 0);
+  auto f = files.openFile(path("f"), kOpenWrite, 0);
   ASSERT_TRUE(f);
   ASSERT_TRUE((*f)->chmod(0640 | kModeSetgid));
   ASSERT_TRUE((*f)->chown(-1, getegid()));
   ASSERT_TRUE((*f)->sync());
   ASSERT_TRUE((*f)->close());
-  auto info = files.Stat(path("f"));
+  auto info = files.stat(path("f"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->mode & (kModePerm | kModeSetgid), FileMode(0640 | kModeSetgid));
   EXPECT_EQ(info->uid, static_cast<std::int64_t>(geteuid()));
   EXPECT_EQ(info->links, 1);
   ASSERT_EQ(::link(path("f").c_str(), path("hard").c_str()), 0);
-  EXPECT_EQ(files.Stat(path("f"))->links, 2);
+  EXPECT_EQ(files.stat(path("f"))->links, 2);
 }
 
 TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
   for (const char* name : {"b", "a", "B", "_x"}) ASSERT_TRUE(put(name, ""));
-  ASSERT_TRUE(files.Mkdir(path("dir"), 0755));
-  auto entries = files.ReadDir(dir);
+  ASSERT_TRUE(files.mkdir(path("dir"), 0755));
+  auto entries = files.readDir(dir);
   ASSERT_TRUE(entries);
   std::vector<std::string> names;
   for (const auto& e : *entries) names.push_back(e.name);
@@ -155,11 +155,11 @@ TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
 
 TEST_F(OSFilesTest, StatAndModeWord) {
   ASSERT_TRUE(put("f", "12345"));
-  ASSERT_TRUE(files.Chmod(path("f"), 0640));
+  ASSERT_TRUE(files.chmod(path("f"), 0640));
   ASSERT_TRUE(files.symlink("f", path("link")));
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
 
-  auto f = files.Stat(path("f"));
+  auto f = files.stat(path("f"));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->name, "f");
   EXPECT_EQ(f->size, 5);
@@ -167,26 +167,26 @@ TEST_F(OSFilesTest, StatAndModeWord) {
   EXPECT_TRUE(f->isRegular());
   EXPECT_TRUE(f->modTime.has_value());
 
-  auto viaLink = files.Stat(path("link"));
+  auto viaLink = files.stat(path("link"));
   ASSERT_TRUE(viaLink);
   EXPECT_TRUE(viaLink->isRegular());
-  auto link = files.Lstat(path("link"));
+  auto link = files.lstat(path("link"));
   ASSERT_TRUE(link);
   EXPECT_TRUE(link->mode & kModeSymlink);
   EXPECT_FALSE(link->isRegular());
   EXPECT_EQ(files.readLink(path("link")).valueOr(""), "f");
 
-  auto fifo = files.Stat(path("fifo"));
+  auto fifo = files.stat(path("fifo"));
   ASSERT_TRUE(fifo);
   EXPECT_EQ(fifo->mode, FileMode(kModeNamedPipe | 0600));
 
-  auto root = files.Stat("/");
+  auto root = files.stat("/");
   ASSERT_TRUE(root);
   EXPECT_TRUE(root->isDir);
   EXPECT_TRUE(root->mode & kModeDir);
   EXPECT_EQ(root->name, "/");
 
-  auto dev = files.Stat("/dev/null");
+  auto dev = files.stat("/dev/null");
   ASSERT_TRUE(dev);
   EXPECT_EQ(dev->mode & kModeType, FileMode(kModeDevice | kModeCharDevice));
 }
@@ -194,17 +194,17 @@ TEST_F(OSFilesTest, StatAndModeWord) {
 TEST_F(OSFilesTest, ChtimesRenameRemove) {
   ASSERT_TRUE(put("f", "x"));
   Time t = Time(std::chrono::seconds(1700000000)) + std::chrono::milliseconds(250);
-  ASSERT_TRUE(files.Chtimes(path("f"), t, t));
-  EXPECT_EQ(files.Stat(path("f"))->modTime, t);
+  ASSERT_TRUE(files.chtimes(path("f"), t, t));
+  EXPECT_EQ(files.stat(path("f"))->modTime, t);
 
-  ASSERT_TRUE(files.Rename(path("f"), path("g")));
+  ASSERT_TRUE(files.rename(path("f"), path("g")));
   EXPECT_EQ(get("g"), "x");
-  EXPECT_FALSE(files.Stat(path("f")));
+  EXPECT_FALSE(files.stat(path("f")));
 
-  ASSERT_TRUE(files.Mkdir(path("d"), 0755));
-  EXPECT_TRUE(files.Remove(path("g")));
-  EXPECT_TRUE(files.Remove(path("d")));
-  EXPECT_FALSE(files.Stat(path("d")));
+  ASSERT_TRUE(files.mkdir(path("d"), 0755));
+  EXPECT_TRUE(files.remove(path("g")));
+  EXPECT_TRUE(files.remove(path("d")));
+  EXPECT_FALSE(files.stat(path("d")));
 }
 
 TEST(OSFile, WriteToClosedPipeIsAnError) {
@@ -288,12 +288,12 @@ TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   ASSERT_TRUE(put("a", "alpha"));
   ASSERT_EQ(::link(path("a").c_str(), path("hard").c_str()), 0);
   ASSERT_TRUE(files.symlink(dir, path("up")));
-  auto a = files.Stat(path("a"));
-  auto hard = files.Stat(path("hard"));
+  auto a = files.stat(path("a"));
+  auto hard = files.stat(path("hard"));
   ASSERT_TRUE(a && hard);
   EXPECT_TRUE(sameFile(*a, *hard));
   EXPECT_EQ(a->links, 2u);
-  EXPECT_TRUE(sameFile(*files.Stat(dir), *files.Stat(path("up"))));
+  EXPECT_TRUE(sameFile(*files.stat(dir), *files.stat(path("up"))));
 
   ASSERT_TRUE(put("b", "beta"));
   auto refused = files.renameNoReplace(path("b"), path("a"));
@@ -314,10 +314,10 @@ TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   EXPECT_FALSE((*d)->openDir("up"));
   EXPECT_TRUE((*d)->stat("up", true)->isDir);
   EXPECT_TRUE((*d)->remove("up", false));
-  EXPECT_TRUE(files.Stat(dir));
+  EXPECT_TRUE(files.stat(dir));
 
-  auto src = files.OpenFile(path("a"), kOpenRead, 0);
-  auto dst = files.OpenFile(path("copy"), 0x241, 0644);
+  auto src = files.openFile(path("a"), kOpenRead, 0);
+  auto dst = files.openFile(path("copy"), 0x241, 0644);
   ASSERT_TRUE(src && dst);
   auto n = (*dst)->copyFrom(**src, 1 << 20);
   ASSERT_TRUE(n || n.error().is(ErrKind::Unsupported));

@@ -81,9 +81,9 @@ struct Plumbing {
 
 Status plumb(const Cmd& cmd, Plumbing& p) {
   // Standard input.
-  if (cmd.Stdin && cmd.Stdin->osHandle() >= 0) {
-    p.child[0] = ::fcntl(cmd.Stdin->osHandle(), F_DUPFD_CLOEXEC, 3);
-  } else if (!cmd.Stdin) {
+  if (cmd.stdinStream && cmd.stdinStream->osHandle() >= 0) {
+    p.child[0] = ::fcntl(cmd.stdinStream->osHandle(), F_DUPFD_CLOEXEC, 3);
+  } else if (!cmd.stdinStream) {
     p.child[0] = aboveStdio(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   } else {
     int fds[2];
@@ -95,14 +95,14 @@ Status plumb(const Cmd& cmd, Plumbing& p) {
 
   // Standard output and error; the same writer for both shares one pipe so
   // that one thread writes into it, in the child's order.
-  const std::shared_ptr<Writer> outs[2] = {cmd.Stdout, cmd.Stderr};
+  const std::shared_ptr<Writer> outs[2] = {cmd.stdoutStream, cmd.stderrStream};
   for (int i = 1; i <= 2; ++i) {
     const auto& w = outs[i - 1];
     if (w && w->osHandle() >= 0) {
       p.child[i] = ::fcntl(w->osHandle(), F_DUPFD_CLOEXEC, 3);
     } else if (!w) {
       p.child[i] = aboveStdio(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    } else if (i == 2 && w == cmd.Stdout) {
+    } else if (i == 2 && w == cmd.stdoutStream) {
       p.child[i] = ::fcntl(p.child[1], F_DUPFD_CLOEXEC, 3);
     } else {
       int fds[2];
@@ -131,7 +131,7 @@ int spawn(pid_t* pid, const Cmd& cmd, const Plumbing& p) {
   posix_spawn_file_actions_init(&fa);
   posix_spawnattr_init(&attr);
   for (int i = 0; i < 3; ++i) posix_spawn_file_actions_adddup2(&fa, p.child[i], i);
-  if (!cmd.Dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, cmd.Dir.c_str());
+  if (!cmd.dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, cmd.dir.c_str());
 
   sigset_t defaults, mask;
   sigemptyset(&defaults);
@@ -141,17 +141,17 @@ int spawn(pid_t* pid, const Cmd& cmd, const Plumbing& p) {
   posix_spawnattr_setsigmask(&attr, &mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::vector<std::string> args = cmd.Args;
-  if (args.empty()) args.push_back(cmd.Path);
+  std::vector<std::string> args = cmd.args;
+  if (args.empty()) args.push_back(cmd.path);
   auto argv = cStrings(args);
   std::vector<char*> envp;
-  if (cmd.Env) envp = cStrings(*cmd.Env);
-  char** env = cmd.Env ? envp.data() : environ;
+  if (cmd.env) envp = cStrings(*cmd.env);
+  char** env = cmd.env ? envp.data() : environ;
 
-  int rc = ::posix_spawn(pid, cmd.Path.c_str(), &fa, &attr, argv.data(), env);
+  int spawnError = ::posix_spawn(pid, cmd.path.c_str(), &fa, &attr, argv.data(), env);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  return rc;
+  return spawnError;
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -218,7 +218,7 @@ std::string programPath() {
   return path;
 }
 
-Result<std::string> OSProcesses::LookPath(const std::string& name,
+Result<std::string> OSProcesses::lookPath(const std::string& name,
                                           const std::vector<std::string>& dirs) {
   if (name.find('/') != std::string::npos) {
     if (isExecutableFile(name)) return name;
@@ -231,25 +231,25 @@ Result<std::string> OSProcesses::LookPath(const std::string& name,
   return makeError("executable file not found", ErrKind::NotExist);
 }
 
-Result<std::shared_ptr<Process>> OSProcesses::Start(Cmd cmd) {
+Result<std::shared_ptr<Process>> OSProcesses::start(Cmd cmd) {
   Plumbing p;
   if (auto st = plumb(cmd, p); !st) return st.error();
   pid_t pid = 0;
-  int rc = spawn(&pid, cmd, p);
+  int spawnError = spawn(&pid, cmd, p);
   p.closeChildEnds();
-  if (rc == E2BIG) {
+  if (spawnError == E2BIG) {
     // The bare system text would not say which command failed, nor that a
     // large variable is the usual cause.
-    const std::string& name = cmd.Args.empty() ? cmd.Path : cmd.Args[0];
+    const std::string& name = cmd.args.empty() ? cmd.path : cmd.args[0];
     return makeError("Cannot start " + name + ": its arguments and variables are too large (" +
-                     errnoText(rc) + ").");
+                     errnoText(spawnError) + ").");
   }
-  if (rc != 0) return osError(rc);
+  if (spawnError != 0) return osError(spawnError);
 
   std::vector<std::thread> copiers;
-  if (p.feed) copiers.emplace_back(feedChild, cmd.Stdin, p.feed);
-  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.Stdout);
-  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.Stderr);
+  if (p.feed) copiers.emplace_back(feedChild, cmd.stdinStream, p.feed);
+  if (p.drain[1]) copiers.emplace_back(drainChild, p.drain[1], cmd.stdoutStream);
+  if (p.drain[2]) copiers.emplace_back(drainChild, p.drain[2], cmd.stderrStream);
   return std::shared_ptr<Process>(std::make_shared<OSProcess>(pid, std::move(copiers)));
 }
 
@@ -272,7 +272,7 @@ void OSProcess::joinCopiers() {
   }
 }
 
-Result<int> OSProcess::Wait() {
+Result<int> OSProcess::wait() {
   std::lock_guard<std::mutex> waiting(waitMu_);
   if (result_) return *result_;
 
@@ -323,15 +323,15 @@ Status OSProcess::signal(int sig) {
   return {};
 }
 
-Status OSProcess::Interrupt() { return signal(SIGINT); }
-Status OSProcess::Kill() { return signal(SIGKILL); }
+Status OSProcess::interrupt() { return signal(SIGINT); }
+Status OSProcess::kill() { return signal(SIGKILL); }
 
-int OSProcess::ExitCode() const {
+int OSProcess::exitCode() const {
   std::lock_guard<std::mutex> lock(mu_);
   return code_;
 }
 
-bool OSProcess::Interrupted() const {
+bool OSProcess::interrupted() const {
   std::lock_guard<std::mutex> lock(mu_);
   return signaled_;
 }

@@ -31,12 +31,12 @@ std::string programPath();
 class OSProcesses : public Processes {
  public:
   // The first directory holding an executable file of that name.
-  Result<std::string> LookPath(const std::string& name,
+  Result<std::string> lookPath(const std::string& name,
                                const std::vector<std::string>& dirs) override;
   // Starts the program; a stream that is an open descriptor is given to the
   // child as it is, any other goes through a pipe and a copying thread. A
   // program that cannot be run is an error here, with the system's reason.
-  Result<std::shared_ptr<Process>> Start(Cmd cmd) override;
+  Result<std::shared_ptr<Process>> start(Cmd cmd) override;
 };
 
 // A started child.
@@ -45,15 +45,15 @@ class OSProcess : public Process {
   OSProcess(pid_t pid, std::vector<std::thread> copiers);
   ~OSProcess() override;
 
-  Status Interrupt() override;
-  Status Kill() override;
-  Result<int> Wait() override;
+  Status interrupt() override;
+  Status kill() override;
+  Result<int> wait() override;
 
   pid_t pid() const { return pid_; }
   // The full wait status decoded: the exit code, or -1 when none is known yet.
-  int ExitCode() const;
+  int exitCode() const;
   // Whether the child ended on an interrupt (SIGINT).
-  bool Interrupted() const;
+  bool interrupted() const;
 
  private:
   Status signal(int sig);

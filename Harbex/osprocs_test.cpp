@@ -15,8 +15,8 @@ namespace {
 
 Cmd program(const std::string& path, std::vector<std::string> args) {
   Cmd c;
-  c.Path = path;
-  c.Args = std::move(args);
+  c.path = path;
+  c.args = std::move(args);
   return c;
 }
 
@@ -30,16 +30,16 @@ struct Run {
 Run run(Cmd c, std::shared_ptr<Reader> in = nullptr) {
   auto out = std::make_shared<StringWriter>();
   auto err = std::make_shared<StringWriter>();
-  c.Stdin = std::move(in);
-  if (!c.Stdout) c.Stdout = out;
-  if (!c.Stderr) c.Stderr = err;
+  c.stdinStream = std::move(in);
+  if (!c.stdoutStream) c.stdoutStream = out;
+  if (!c.stderrStream) c.stderrStream = err;
   Run r;
-  auto p = OSProcesses().Start(std::move(c));
+  auto p = OSProcesses().start(std::move(c));
   if (!p) {
     r.code = p.error();
     return r;
   }
-  r.code = (*p)->Wait();
+  r.code = (*p)->wait();
   r.out = out->text();
   r.err = err->text();
   return r;
@@ -58,15 +58,15 @@ TEST(OSProcesses, ExitCodes) {
 }
 
 TEST(OSProcesses, WaitReportsTheEndOnce) {
-  auto p = OSProcesses().Start(shell("kill -INT $$"));
+  auto p = OSProcesses().start(shell("kill -INT $$"));
   ASSERT_TRUE(p);
   auto* os = dynamic_cast<OSProcess*>(p->get());
   ASSERT_NE(os, nullptr);
-  EXPECT_EQ(*(*p)->Wait(), 130);
-  EXPECT_EQ(*(*p)->Wait(), 130);
-  EXPECT_TRUE(os->Interrupted());
-  EXPECT_EQ(os->ExitCode(), 130);
-  EXPECT_FALSE((*p)->Kill());  // already gone: nothing to signal
+  EXPECT_EQ(*(*p)->wait(), 130);
+  EXPECT_EQ(*(*p)->wait(), 130);
+  EXPECT_TRUE(os->interrupted());
+  EXPECT_EQ(os->exitCode(), 130);
+  EXPECT_FALSE((*p)->kill());  // already gone: nothing to signal
 }
 
 TEST(OSProcesses, FailuresToStartAreErrors) {
@@ -80,7 +80,7 @@ TEST(OSProcesses, FailuresToStartAreErrors) {
   Cmd missing = program("/nonexistent/prog", {"prog"});
   Cmd notExecutable = program(tmpl, {"script"});
   Cmd badDir = shell("exit 0");
-  badDir.Dir = "/nonexistent";
+  badDir.dir = "/nonexistent";
   const std::tuple<const char*, Cmd, ErrKind> cases[] = {
       {"missing", missing, ErrKind::NotExist},
       {"no execute bit", notExecutable, ErrKind::Permission},
@@ -112,8 +112,8 @@ TEST(OSProcesses, StreamsThroughPipes) {
   // One writer for both streams keeps the child's order.
   auto both = std::make_shared<StringWriter>();
   Cmd c = shell("echo 1; echo 2 >&2; echo 3");
-  c.Stdout = both;
-  c.Stderr = both;
+  c.stdoutStream = both;
+  c.stderrStream = both;
   run(c);
   EXPECT_EQ(both->text(), "1\n2\n3\n");
 }
@@ -132,7 +132,7 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
   ASSERT_GE(fd, 0);
   auto file = std::make_shared<OSFile>(fd);
   Cmd c = shell("echo direct");
-  c.Stdout = file;
+  c.stdoutStream = file;
   EXPECT_EQ(*run(c).code, 0);
   std::FILE* f = std::fopen(tmpl, "r");
   char buf[32] = "";
@@ -149,7 +149,7 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   Cmd tty = shell("test -t 1");
-  tty.Stdout = std::make_shared<OSFile>(slave);
+  tty.stdoutStream = std::make_shared<OSFile>(slave);
   EXPECT_EQ(*run(tty).code, 0);
   EXPECT_EQ(*run(shell("test -t 1")).code, 1);
   close(master);
@@ -157,11 +157,11 @@ TEST(OSProcesses, DescriptorsGoToTheChildDirectly) {
 
 TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
   Cmd env = shell("echo \"$QORSH_T\"");
-  env.Env = std::vector<std::string>{"QORSH_T=given"};
+  env.env = std::vector<std::string>{"QORSH_T=given"};
   EXPECT_EQ(run(env).out, "given\n");
 
   Cmd dir = shell("pwd");
-  dir.Dir = "/";
+  dir.dir = "/";
   EXPECT_EQ(run(dir).out, "/\n");
 
   // The shell ignores SIGPIPE; its children start with the default.
@@ -170,19 +170,19 @@ TEST(OSProcesses, EnvironmentDirectoryAndSignals) {
 }
 
 size_t openDescriptors() {
-  auto entries = OSFiles().ReadDir("/proc/self/fd");
+  auto entries = OSFiles().readDir("/proc/self/fd");
   return entries ? entries->size() : 0;
 }
 
 TEST(OSProcesses, DescriptorsDoNotLeak) {
   // Descriptors this test program inherited are not ours to judge.
-  auto inherited = OSFiles().ReadDir("/proc/self/fd");
+  auto inherited = OSFiles().readDir("/proc/self/fd");
   ASSERT_TRUE(inherited);
   for (const auto& e : *inherited) {
     int fd = std::atoi(e.name.c_str());
     if (fd > 2) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  auto open = OSFiles().OpenFile("/dev/null", kOpenRead, 0);
+  auto open = OSFiles().openFile("/dev/null", kOpenRead, 0);
   ASSERT_TRUE(open);
   size_t before = openDescriptors();
   // The child sees its three streams (and the directory its glob reads).
@@ -193,8 +193,8 @@ TEST(OSProcesses, DescriptorsDoNotLeak) {
 
 TEST(OSProcesses, LookPath) {
   OSProcesses p;
-  EXPECT_EQ(p.LookPath("sh", {"/nonexistent", "/bin"}).valueOr(""), "/bin/sh");
-  EXPECT_TRUE(p.LookPath("no-such-program-here", {"/bin"}).error().is(ErrKind::NotExist));
+  EXPECT_EQ(p.lookPath("sh", {"/nonexistent", "/bin"}).valueOr(""), "/bin/sh");
+  EXPECT_TRUE(p.lookPath("no-such-program-here", {"/bin"}).error().is(ErrKind::NotExist));
 }
 
 }  // namespace

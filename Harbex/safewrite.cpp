@@ -27,7 +27,7 @@ FileMode permissionsOf(FileMode mode) {
 Status writeInPlace(Files& files, const std::string& path, const Produce& produce) {
   StringWriter content;
   if (Status s = produce(content); !s) return s;
-  auto f = files.OpenFile(path, kOpenWrite | kOpenTruncate | kOpenNoFollow, 0);
+  auto f = files.openFile(path, kOpenWrite | kOpenTruncate | kOpenNoFollow, 0);
   if (!f) return f.error();
   auto n = (*f)->write(content.text());
   Status synced = n ? (*f)->sync() : Status(n.error());
@@ -59,7 +59,7 @@ Status fillTemporary(File& f, const Result<FileInfo>& old, const Produce& produc
 
 Result<std::string> resolveLinks(Files& files, std::string path) {
   for (int i = 0; i < kMaxLinks; ++i) {
-    auto info = files.Lstat(path);
+    auto info = files.lstat(path);
     if (!info || !(info->mode & kModeSymlink)) return path;
     auto target = files.readLink(path);
     if (!target) return target.error();
@@ -74,7 +74,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   auto resolved = resolveLinks(files, path);
   if (!resolved) return resolved.error();
   const std::string& target = *resolved;
-  auto old = files.Lstat(target);
+  auto old = files.lstat(target);
   if (!old && !old.error().is(ErrKind::NotExist)) return old.error();
   if (old && !old->isRegular()) return makeError("not a regular file");
   if (old && old->links > 1) return writeInPlace(files, target, produce);
@@ -84,7 +84,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   std::string tmp;
   for (int attempt = 0; !f; ++attempt) {
     tmp = prefix + randomSuffix();
-    auto opened = files.OpenFile(tmp, kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow,
+    auto opened = files.openFile(tmp, kOpenWrite | kOpenCreate | kOpenExclusive | kOpenNoFollow,
                                  old ? 0600 : 0666);
     if (opened) {
       f = *opened;
@@ -98,14 +98,14 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   Status s = fillTemporary(*f, old, produce, inPlace);
   Status closed = f->close();
   if (s && !closed) s = closed;
-  if (s) s = files.Rename(tmp, target);
+  if (s) s = files.rename(tmp, target);
   if (!s) {
-    (void)files.Remove(tmp);
+    (void)files.remove(tmp);
     if (inPlace) return writeInPlace(files, target, produce);
     return s;
   }
   // The rename itself is made durable with the directory.
-  if (auto dir = files.OpenFile(dirName(target), kOpenRead, 0)) {
+  if (auto dir = files.openFile(dirName(target), kOpenRead, 0)) {
     (void)(*dir)->sync();
     (void)(*dir)->close();
   }

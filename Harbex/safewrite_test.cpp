@@ -36,26 +36,26 @@ class FailingFiles : public Files {
     }
   };
 
-  Status Chtimes(const std::string& p, Time a, Time m) override { return os.Chtimes(p, a, m); }
-  Result<FileInfo> Lstat(const std::string& p) override { return os.Lstat(p); }
-  Status Mkdir(const std::string& p, FileMode perm) override { return os.Mkdir(p, perm); }
-  Result<std::shared_ptr<File>> OpenFile(const std::string& p, int flags, FileMode perm) override {
+  Status chtimes(const std::string& p, Time a, Time m) override { return os.chtimes(p, a, m); }
+  Result<FileInfo> lstat(const std::string& p) override { return os.lstat(p); }
+  Status mkdir(const std::string& p, FileMode perm) override { return os.mkdir(p, perm); }
+  Result<std::shared_ptr<File>> openFile(const std::string& p, int flags, FileMode perm) override {
     if ((flags & kOpenExclusive) && failTemporary) return makeError("permission denied", ErrKind::Permission);
-    auto f = os.OpenFile(p, flags, perm);
+    auto f = os.openFile(p, flags, perm);
     if (!f) return f;
     auto wrapped = std::make_shared<FailingFile>();
     wrapped->inner = *f;
     wrapped->owner = this;
     return std::shared_ptr<File>(wrapped);
   }
-  Result<std::vector<DirEntry>> ReadDir(const std::string& p) override { return os.ReadDir(p); }
+  Result<std::vector<DirEntry>> readDir(const std::string& p) override { return os.readDir(p); }
   Result<std::string> readLink(const std::string& p) override { return os.readLink(p); }
-  Status Remove(const std::string& p) override { return os.Remove(p); }
-  Status Rename(const std::string& a, const std::string& b) override {
+  Status remove(const std::string& p) override { return os.remove(p); }
+  Status rename(const std::string& a, const std::string& b) override {
     if (failRename) return makeError("cross-device link");
-    return os.Rename(a, b);
+    return os.rename(a, b);
   }
-  Result<FileInfo> Stat(const std::string& p) override { return os.Stat(p); }
+  Result<FileInfo> stat(const std::string& p) override { return os.stat(p); }
 
   OSFiles os;
   bool failWrites = false, failRename = false, failTemporary = false, failChown = false;
@@ -73,14 +73,14 @@ class SafeWrite : public ::testing::Test {
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
   void put(const std::string& name, const std::string& text, mode_t mode = 0644) {
-    auto f = files.os.OpenFile(path(name), kOpenWrite | kOpenCreate | kOpenTruncate, 0600);
+    auto f = files.os.openFile(path(name), kOpenWrite | kOpenCreate | kOpenTruncate, 0600);
     ASSERT_TRUE(f);
     ASSERT_TRUE((*f)->write(text));
     ASSERT_TRUE((*f)->close());
     ::chmod(path(name).c_str(), mode);
   }
   std::string get(const std::string& name) {
-    auto f = files.os.OpenFile(path(name), kOpenRead, 0);
+    auto f = files.os.openFile(path(name), kOpenRead, 0);
     if (!f) return "<" + f.error().message + ">";
     return readAll(**f).valueOr("<read failed>");
   }
@@ -93,7 +93,7 @@ class SafeWrite : public ::testing::Test {
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (auto& e : files.os.ReadDir(dir).valueOr({})) out.push_back(e.name);
+    for (auto& e : files.os.readDir(dir).valueOr({})) out.push_back(e.name);
     return out;
   }
   struct stat statOf(const std::string& name) {

@@ -35,7 +35,7 @@ std::vector<std::string> matchFiles(Files& files, std::string_view hostPattern, 
   size_t slash = hostPattern.rfind('/');
   std::string dirPart(slash == std::string_view::npos ? "" : hostPattern.substr(0, slash + 1));
   std::string want = lower(hostPattern.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  auto entries = files.ReadDir(dirPart.empty() ? "." : cleanPath(dirPart));
+  auto entries = files.readDir(dirPart.empty() ? "." : cleanPath(dirPart));
   if (!entries) return out;
   for (const auto& e : *entries) {
     if (e.isDir == dirs && wildMatch(want, lower(e.name))) out.push_back(dirPart + e.name);
@@ -50,7 +50,7 @@ std::vector<std::string> walkDirs(Files& files, const std::string& root) {
   while (!pending.empty()) {
     std::string dir = std::move(pending.back());
     pending.pop_back();
-    auto entries = files.ReadDir(dir);
+    auto entries = files.readDir(dir);
     out.push_back(dir);
     if (!entries) continue;
     // Pushed in reverse so that the first name comes off the stack first.

@@ -59,10 +59,10 @@ harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
   auto path = sh.hostPath(name);
   if (!path) return path.error();
   auto& files = *sh.host.files;
-  auto info = files.Stat(*path);
+  auto info = files.stat(*path);
   if (!info) return info.error();
   if (info->isDir) return harbex::makeError("is a directory");
-  auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
+  auto file = files.openFile(*path, harbex::kOpenRead, 0);
   if (!file) return file.error();
   auto text = harbex::readAll(**file);
   (void)(*file)->close();

@@ -41,9 +41,9 @@ bool typeFile(Shell& sh, std::string_view name) {
   auto path = sh.hostPath(name);
   if (!path) return false;
   auto& files = *sh.host.files;
-  auto info = files.Stat(*path);
+  auto info = files.stat(*path);
   if (!info || info->isDir) return false;
-  auto file = files.OpenFile(*path, harbex::kOpenRead, 0);
+  auto file = files.openFile(*path, harbex::kOpenRead, 0);
   if (!file) return false;
   const bool sized = info->isRegular() && info->size > 0;
   uint64_t left = sized ? static_cast<uint64_t>(info->size) : UINT64_MAX;
@@ -70,15 +70,15 @@ bool typeFile(Shell& sh, std::string_view name) {
 void waitForTerminalKey(Shell& sh) {
   harbex::Result<harbex::screen::Code> key = harbex::makeError("no terminal");
   if (sh.term) {
-    if (sh.term->Resume()) key = sh.term->ReadKey();
-    (void)sh.term->Pause();
+    if (sh.term->resume()) key = sh.term->readKey();
+    (void)sh.term->pause();
   } else if (sh.terminals.keys) {
     if (auto keys = sh.terminals.keys()) {
-      key = (*keys)->ReadKey();
-      (void)(*keys)->Close();
+      key = (*keys)->readKey();
+      (void)(*keys)->close();
     }
   }
-  if (key && *key == harbex::screen::CtrlCode('c')) sh.Interrupt();
+  if (key && *key == harbex::screen::ctrlCode('c')) sh.interrupt();
 }
 
 // One key when stream 0 is the terminal; otherwise one byte of stream 0 (a
@@ -261,7 +261,7 @@ void biCmd(Shell& sh, std::string_view args) {
   }
   if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
-  sh.errorlevel = sub.RunLine(line);
+  sh.errorlevel = sub.runLine(line);
   passCancel(sh, sub);
 }
 

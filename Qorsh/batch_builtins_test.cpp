@@ -29,17 +29,17 @@ TEST_F(BatchBuiltinsTest, EchoForms) {
   };
   for (const auto& c : cases) {
     reset();
-    sh.RunLine(c.line);
+    sh.runLine(c.line);
     EXPECT_EQ(out->text(), c.want) << c.line;
   }
 }
 
 TEST_F(BatchBuiltinsTest, EchoSwitchLeavesErrorlevel) {
   sh.errorlevel = 7;
-  sh.RunLine("echo OFF");
+  sh.runLine("echo OFF");
   EXPECT_FALSE(sh.echo);
-  sh.RunLine("echo");
-  sh.RunLine(" echo  On ");
+  sh.runLine("echo");
+  sh.runLine(" echo  On ");
   EXPECT_TRUE(sh.echo);
   EXPECT_EQ(out->text(), "ECHO is off.\r\n");
   EXPECT_EQ(sh.errorlevel, 7);
@@ -48,12 +48,12 @@ TEST_F(BatchBuiltinsTest, EchoSwitchLeavesErrorlevel) {
 TEST_F(BatchBuiltinsTest, TypeWritesFilesAndNamesEachOfSeveral) {
   file("a.txt", "one\r\n");
   file("b c.txt", "two\nno end");
-  sh.RunLine("type a.txt");
+  sh.runLine("type a.txt");
   EXPECT_EQ(out->text(), "one\r\n");
   EXPECT_EQ(err->text(), "");
 
   reset();
-  sh.RunLine("type a.txt \"b c.txt\"");
+  sh.runLine("type a.txt \"b c.txt\"");
   EXPECT_EQ(out->text(), "one\r\ntwo\nno end");
   EXPECT_EQ(err->text(), "\r\na.txt\r\n\r\n\r\n\r\nb c.txt\r\n\r\n\r\n");
 }
@@ -61,12 +61,12 @@ TEST_F(BatchBuiltinsTest, TypeWritesFilesAndNamesEachOfSeveral) {
 TEST_F(BatchBuiltinsTest, TypeFailuresGoOnWithNextName) {
   mkdir("dir");
   file("ok.txt", "ok");
-  sh.RunLine("type dir");
+  sh.runLine("type dir");
   EXPECT_EQ(err->text(), "The system cannot find the file specified.\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
 
   reset();
-  sh.RunLine("type missing.txt ok.txt");
+  sh.runLine("type missing.txt ok.txt");
   EXPECT_EQ(out->text(), "ok");
   EXPECT_EQ(err->text(),
             "\r\nmissing.txt\r\n\r\n\r\nThe system cannot find the file specified.\r\n"
@@ -80,7 +80,7 @@ TEST_F(BatchBuiltinsTest, TypeCopiesLargeFilesWhole) {
   big += '\0';
   big += "tail";
   file("big.txt", big);
-  sh.RunLine("type big.txt");
+  sh.runLine("type big.txt");
   EXPECT_EQ(out->text(), big);
 }
 
@@ -98,7 +98,7 @@ TEST_F(BatchBuiltinsTest, TypeOntoItsOwnFile) {
   for (const auto& c : cases) {
     reset();
     file("a.txt", "one\r\n");
-    sh.RunLine(c.line);
+    sh.runLine(c.line);
     EXPECT_EQ(read("a.txt"), c.want) << c.line;
     EXPECT_EQ(sh.errorlevel, 0) << c.line;
   }
@@ -106,55 +106,55 @@ TEST_F(BatchBuiltinsTest, TypeOntoItsOwnFile) {
 
 TEST_F(BatchBuiltinsTest, CmdRunsTextInSubShell) {
   sh.setVar("x", "outer");
-  sh.RunLine("cmd /c \"set x=inner & echo %x%\"");
+  sh.runLine("cmd /c \"set x=inner & echo %x%\"");
   EXPECT_EQ(out->text(), "outer\r\n");
   EXPECT_EQ(sh.getVar("x"), "outer");
 
   reset();
-  sh.RunLine("cmd /C exit 4");
+  sh.runLine("cmd /C exit 4");
   EXPECT_EQ(sh.errorlevel, 4);
   EXPECT_FALSE(sh.exitState.exited);
 
   reset();
-  sh.RunLine("cmd");
-  sh.RunLine("cmd /x /q");
+  sh.runLine("cmd");
+  sh.runLine("cmd /x /q");
   EXPECT_EQ(out->text(), "");
   EXPECT_FALSE(sh.exitState.exited);
 }
 
 TEST_F(BatchBuiltinsTest, CmdSwitches) {
   sh.setVar("v", "val");
-  sh.RunLine("cmd /v:on /c echo !v!");
-  sh.RunLine("cmd /q /k echo \"a\" \"b\"");
+  sh.runLine("cmd /v:on /c echo !v!");
+  sh.runLine("cmd /q /k echo \"a\" \"b\"");
   EXPECT_EQ(out->text(), "val\r\n\"a\" \"b\"\r\n");
 }
 
 TEST_F(BatchBuiltinsTest, CmdInBatchExpandsAgain) {
   file("c.bat", "@set x=value\n@cmd /c \"echo %%x%%\"\n");
-  sh.RunLine("c.bat");
+  sh.runLine("c.bat");
   EXPECT_EQ(out->text(), "value\r\n");
 }
 
 TEST_F(BatchBuiltinsTest, Ver) {
   sh.errorlevel = 3;
-  sh.RunLine("ver");
+  sh.runLine("ver");
   EXPECT_EQ(out->text(), "\r\nQorsh [Version " + Version + "]\r\n");
   EXPECT_EQ(sh.errorlevel, 0);
 }
 
 TEST_F(BatchBuiltinsTest, BatchCommandsAtThePrompt) {
   sh.setVar("x", "1");
-  sh.RunLine("setlocal enabledelayedexpansion");
+  sh.runLine("setlocal enabledelayedexpansion");
   EXPECT_TRUE(sh.delayed);
-  sh.RunLine("set x=2");
-  sh.RunLine("endlocal");
+  sh.runLine("set x=2");
+  sh.runLine("endlocal");
   EXPECT_EQ(sh.getVar("x"), "2");
-  sh.RunLine("goto x");
-  sh.RunLine("shift");
-  sh.RunLine("rem anything > nul");
+  sh.runLine("goto x");
+  sh.runLine("shift");
+  sh.runLine("rem anything > nul");
   EXPECT_EQ(out->text(), "");
   EXPECT_EQ(err->text(), "");
-  sh.RunLine("exit /b 2");
+  sh.runLine("exit /b 2");
   EXPECT_TRUE(sh.exitState.exited);
   EXPECT_EQ(sh.exitState.code, 2);
 }

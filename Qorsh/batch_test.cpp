@@ -320,7 +320,7 @@ TEST_F(BatchTest, ExitCodes) {
 
 TEST_F(BatchTest, EchoOffInsideBatchLeavesPromptEcho) {
   file("off.bat", "@echo off\necho x\n");
-  sh.RunLine("off.bat");
+  sh.runLine("off.bat");
   EXPECT_TRUE(sh.echo);
   EXPECT_EQ(out->text(), "x\r\n");
 }
@@ -341,8 +341,8 @@ TEST_F(BatchTest, InterruptAsksBeforeNextLine) {
   for (const char* answer : {"n\n", "y\n"}) {
     reset();
     auto tty = testkit::answerOn(sh, answer);
-    sh.Interrupt();
-    sh.RunLine("call i.bat & echo after");
+    sh.interrupt();
+    sh.runLine("call i.bat & echo after");
     EXPECT_EQ(tty->shown, "Terminate batch job (Y/N)? ");
     if (answer[0] == 'n') {
       EXPECT_EQ(out->text(), "one\r\ntwo\r\nafter\r\n");

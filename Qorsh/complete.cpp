@@ -53,7 +53,7 @@ std::vector<std::string> completions(const Shell& sh, std::string_view before) {
 
   auto listed = sh.hostPath(dir.empty() ? sh.cwd : dir + ".");
   if (!listed || !sh.host.files) return {};
-  auto entries = sh.host.files->ReadDir(*listed);
+  auto entries = sh.host.files->readDir(*listed);
   if (!entries) return {};
 
   std::vector<Candidate> found;

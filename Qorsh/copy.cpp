@@ -33,7 +33,7 @@ std::string countLine(int n, const char* what) {
 // is not there is a path that cannot be found, not a new file of that name.
 bool missingDirectory(const Shell& sh, std::string_view typed, const std::string& host) {
   if (typed.empty() || (typed.back() != '\\' && typed.back() != '/')) return false;
-  auto fi = sh.host.files->Stat(host);
+  auto fi = sh.host.files->stat(host);
   return !fi || !fi->isDir;
 }
 
@@ -93,13 +93,13 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
   std::unique_ptr<FileReplacer> out;
   for (size_t i = 0; i < all.size(); ++i) {
     sh.out(shownName(sh, all[i]) + "\r\n");
-    auto in = fs.OpenFile(all[i], harbex::kOpenRead, 0);
+    auto in = fs.openFile(all[i], harbex::kOpenRead, 0);
     if (!in) return fail(in.error());
     if (!out) {
-      auto existing = fs.Stat(dest);
+      auto existing = fs.stat(dest);
       if (existing && existing->isDir) return fail(harbex::makeError("", ErrKind::NotExist));
       if (existing && existing->isReadOnly()) return fail(harbex::makeError("", ErrKind::Permission));
-      auto info = fs.Stat(all[i]);
+      auto info = fs.stat(all[i]);
       auto opened =
           FileReplacer::open(fs, dest, info ? info->mode & harbex::kModePerm : 0666, intoFirst);
       if (!opened) return fail(opened.error());
@@ -144,7 +144,7 @@ namespace {
 std::vector<std::string> wholeOrSources(const Shell& sh, const std::string& operand) {
   auto path = sh.hostPath(operand);
   if (path) {
-    if (auto fi = sh.host.files->Stat(*path); fi && fi->isDir) return {*path};
+    if (auto fi = sh.host.files->stat(*path); fi && fi->isDir) return {*path};
   }
   auto files = sources(sh, operand, {.hidden = true, .danglingLinks = true});
   return files ? std::move(*files) : std::vector<std::string>{};
@@ -155,16 +155,16 @@ std::vector<std::string> wholeOrSources(const Shell& sh, const std::string& oper
 // removed only once the copy is complete.
 Status moveOne(Files& fs, const std::string& src, const std::string& target) {
   if (!isSameFile(fs, src, target)) {
-    if (auto t = fs.Lstat(target); t && !t->isDir && t->isReadOnly()) {
+    if (auto t = fs.lstat(target); t && !t->isDir && t->isReadOnly()) {
       return harbex::makeError("read-only", ErrKind::Permission);
     }
   }
-  Status st = fs.Rename(src, target);
+  Status st = fs.rename(src, target);
   if (st || !st.error().is(ErrKind::CrossDevice)) return st;
-  auto info = fs.Lstat(src);
+  auto info = fs.lstat(src);
   if (!info) return info.error();
   if (info->isDir) {
-    if (fs.Lstat(target)) return harbex::makeError("target exists", ErrKind::Permission);
+    if (fs.lstat(target)) return harbex::makeError("target exists", ErrKind::Permission);
     if (Status copied = copyTree(fs, src, target); !copied) return copied;
     if (Status removed = removeTree(fs, src); !removed) {
       (void)removeTree(fs, target);
@@ -179,8 +179,8 @@ Status moveOne(Files& fs, const std::string& src, const std::string& target) {
   } else if (Status copied = copyFile(fs, src, target); !copied) {
     return copied;
   }
-  if (Status removed = fs.Remove(src); !removed) {
-    (void)fs.Remove(target);
+  if (Status removed = fs.remove(src); !removed) {
+    (void)fs.remove(target);
     return removed;
   }
   return {};
@@ -203,7 +203,7 @@ void biMove(Shell& sh, std::string_view args) {
   if (!dest || missingDirectory(sh, ops[1], *dest)) {
     return fail(sh, kPathNotFound);
   }
-  auto destInfo = fs.Stat(*dest);
+  auto destInfo = fs.stat(*dest);
   if (list.size() > 1 && !(destInfo && destInfo->isDir)) {
     return fail(sh, "Cannot move multiple files to a single file.");
   }
@@ -233,7 +233,7 @@ void biDel(Shell& sh, std::string_view args) {
   for (const auto& op : a.operands()) {
     auto path = sh.hostPath(op);
     if (path && !hasWildcard(baseName(*path))) {
-      auto fi = fs.Stat(*path);
+      auto fi = fs.stat(*path);
       if (fi && fi->isDir && isDriveRoot(sh, *path)) {
         fail(sh, kAccessDenied);
         continue;
@@ -241,13 +241,13 @@ void biDel(Shell& sh, std::string_view args) {
     }
     auto files = sources(sh, op, rules);
     if (!files || files->empty()) {
-      sh.errorln("Could Not Find " + (path ? sh.drives.WindowsPath(*path) : op));
+      sh.errorln("Could Not Find " + (path ? sh.drives.windowsPath(*path) : op));
       continue;
     }
     for (const auto& f : *files) {
-      auto fi = fs.Lstat(f);
+      auto fi = fs.lstat(f);
       Status st = fi && fi->isReadOnly() ? Status(harbex::makeError("", ErrKind::Permission))
-                                         : fs.Remove(f);
+                                         : fs.remove(f);
       if (!st) sh.errorln(failureText(st.error(), kAccessDenied));
     }
   }
@@ -306,7 +306,7 @@ void biRen(Shell& sh, std::string_view args) {
     std::string newPath = joinPath(dirName(src), renameTo(baseName(src), ops[1]));
     // The check comes first for the message; the rename itself never
     // replaces a file that appeared since.
-    Status st = fs.Lstat(newPath) ? Status(harbex::makeError("", ErrKind::Exist))
+    Status st = fs.lstat(newPath) ? Status(harbex::makeError("", ErrKind::Exist))
                                   : fs.renameNoReplace(src, newPath);
     if (st) continue;
     sh.errorln(st.error().is(ErrKind::Exist)

@@ -190,7 +190,7 @@ class DirLister {
     if (!host) return false;
     harbex::Files& fs = *sh_.host.files;
     std::string dirPath = *host, pattern = "*";
-    auto fi = fs.Stat(*host);
+    auto fi = fs.stat(*host);
     if (!fi || !fi->isDir) {
       dirPath = dirName(*host);
       pattern = baseName(*host);
@@ -206,7 +206,7 @@ class DirLister {
       std::string name;
       std::string win;  // Windows form
     };
-    std::vector<Pending> pending = {{nullptr, "", sh_.drives.WindowsPath(dirPath)}};
+    std::vector<Pending> pending = {{nullptr, "", sh_.drives.windowsPath(dirPath)}};
     while (!pending.empty()) {
       Pending p = std::move(pending.back());
       pending.pop_back();

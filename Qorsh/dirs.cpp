@@ -30,10 +30,10 @@ void biCd(Shell& sh, std::string_view args) {
     return;
   }
   auto host = sh.hostPath(path);
-  auto fi = host ? sh.host.files->Stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
+  auto fi = host ? sh.host.files->stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
   if (!fi) return fail(sh, kPathNotFound);
   if (!fi->isDir) return fail(sh, "The directory name is invalid.");
-  std::string win = sh.drives.WindowsPath(*host);
+  std::string win = sh.drives.windowsPath(*host);
   if (!anyDrive && !win.empty() && !sh.cwd.empty() &&
       asciiUpper(win[0]) != asciiUpper(sh.cwd[0])) {
     return;  // another drive: CD /D changes to it
@@ -52,16 +52,16 @@ void biMd(Shell& sh, std::string_view args) {
       fail(sh, kPathNotFound);
       continue;
     }
-    if (fs.Lstat(*host)) {
+    if (fs.lstat(*host)) {
       fail(sh, "A subdirectory or file " + op + " already exists.");
       continue;
     }
     std::vector<std::string> missing;
-    for (std::string p = *host; p != "/" && p != "." && !fs.Lstat(p); p = dirName(p)) {
+    for (std::string p = *host; p != "/" && p != "." && !fs.lstat(p); p = dirName(p)) {
       missing.push_back(p);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      auto st = fs.Mkdir(*it, 0777);
+      auto st = fs.mkdir(*it, 0777);
       if (!st && !st.error().is(ErrKind::Exist)) {
         fail(sh, kPathNotFound);
         break;
@@ -77,7 +77,7 @@ void biRd(Shell& sh, std::string_view args) {
   const bool tree = a.has("S");
   for (const auto& op : a.operands()) {
     auto host = sh.hostPath(op);
-    auto fi = host ? fs.Stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
+    auto fi = host ? fs.stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
     if (!fi) {
       fail(sh, kFileNotFound);
       continue;
@@ -89,7 +89,7 @@ void biRd(Shell& sh, std::string_view args) {
     if (tree) {
       // "rd /s /q %UNSET%\" must never reach the whole disk.
       if (isDriveRoot(sh, *host) || !removeTree(fs, *host)) fail(sh, kAccessDenied);
-    } else if (!fs.Remove(*host)) {
+    } else if (!fs.remove(*host)) {
       sh.errorln("The directory is not empty.");
     }
   }
@@ -104,10 +104,10 @@ void biPushd(Shell& sh, std::string_view args) {
     return;
   }
   auto host = sh.hostPath(a.operands()[0]);
-  auto fi = host ? sh.host.files->Stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
+  auto fi = host ? sh.host.files->stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
   if (!fi || !fi->isDir) return fail(sh, kPathNotFound);
   sh.dirStack.push_back(sh.cwd);
-  sh.cwd = sh.drives.WindowsPath(*host);
+  sh.cwd = sh.drives.windowsPath(*host);
   sh.errorlevel = 0;
 }
 
@@ -191,7 +191,7 @@ void biTree(Shell& sh, std::string_view args) {
 
   OutputBuffer out(sh);
   out.add("Folder PATH listing\r\nVolume serial number is 0000-0000\r\n");
-  std::string win = sh.drives.WindowsPath(*host);
+  std::string win = sh.drives.windowsPath(*host);
   out.addName(given ? win : win.substr(0, 2) + ".");
   out.add("\r\n");
 

@@ -49,7 +49,7 @@ const std::string* Drives::find(char letter) const {
   return it == map_.end() ? nullptr : &it->second;
 }
 
-harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string_view cwd) const {
+harbex::Result<std::string> Drives::hostPath(std::string_view typed, std::string_view cwd) const {
   std::string path = replaced(typed, '/', '\\');
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     return std::string(1, '/').append(replaced(std::string_view(path).substr(1), '\\', '/'));
@@ -95,7 +95,7 @@ harbex::Result<std::string> Drives::HostPath(std::string_view typed, std::string
   return underDir(*dir, cleanPath(std::string(1, '/').append(replaced(chosen, '\\', '/'))));
 }
 
-std::string Drives::WindowsPath(std::string_view hostPath) const {
+std::string Drives::windowsPath(std::string_view hostPath) const {
   if (hostPath.size() >= 2 && hostPath[0] == '/' && hostPath[1] == '/') {
     return replaced(hostPath, '/', '\\');
   }
@@ -146,9 +146,9 @@ void addDriveList(Drives& drives, std::string_view list, std::vector<std::string
 
 // Every existing drive X stands for the host directory "/x"; the file layer
 // lists them as the entries of the host root.
-Drives DefaultDrives(const std::vector<std::string>&, std::vector<std::string>*) {
+Drives defaultDrives(const std::vector<std::string>&, std::vector<std::string>*) {
   Drives drives;
-  if (auto entries = harbex::OSFiles().ReadDir("/")) {
+  if (auto entries = harbex::OSFiles().readDir("/")) {
     for (const auto& e : *entries) {
       if (e.name.size() == 1) drives.set(asciiUpper(e.name[0]), "/" + std::string(1, asciiLower(e.name[0])));
     }
@@ -159,7 +159,7 @@ Drives DefaultDrives(const std::vector<std::string>&, std::vector<std::string>*)
 
 #else
 
-Drives DefaultDrives(const std::vector<std::string>& env, std::vector<std::string>* problems) {
+Drives defaultDrives(const std::vector<std::string>& env, std::vector<std::string>* problems) {
   Drives drives;
   drives.set('C', "/");
   constexpr std::string_view kVar = "QORSH_DRIVES=";
@@ -223,7 +223,7 @@ std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;
   for (std::string_view piece : splitOn(colonPath, ':')) {
-    if (!piece.empty()) pieces.push_back(drives.WindowsPath(piece));
+    if (!piece.empty()) pieces.push_back(drives.windowsPath(piece));
   }
   return join(pieces, ';');
 }
@@ -233,7 +233,7 @@ std::string hostSearchPath(const Drives& drives, std::string_view shellPath,
   std::vector<std::string> pieces;
   for (std::string_view piece : splitOn(shellPath, ';')) {
     if (piece.empty()) continue;
-    if (auto host = drives.HostPath(piece, cwd)) pieces.push_back(std::move(*host));
+    if (auto host = drives.hostPath(piece, cwd)) pieces.push_back(std::move(*host));
   }
   return join(pieces, ':');
 }

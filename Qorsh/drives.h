@@ -25,9 +25,9 @@ class Drives {
 
   // A typed path (absolute, relative, with or without drive) against the
   // current directory cwd (shell form) to a host path.
-  harbex::Result<std::string> HostPath(std::string_view path, std::string_view cwd) const;
+  harbex::Result<std::string> hostPath(std::string_view path, std::string_view cwd) const;
   // A host path to shell form; unmapped paths come back cleaned, unchanged.
-  std::string WindowsPath(std::string_view hostPath) const;
+  std::string windowsPath(std::string_view hostPath) const;
   // "C:", "D:", ... sorted.
   std::vector<std::string> letters() const;
 
@@ -38,7 +38,7 @@ class Drives {
 // The drive map of this host. On POSIX: C = "/" plus the entries of the
 // QORSH_DRIVES variable of env ("NAME=value" entries); entries that do not
 // read are described in problems (one text each) and skipped.
-Drives DefaultDrives(const std::vector<std::string>& env,
+Drives defaultDrives(const std::vector<std::string>& env,
                      std::vector<std::string>* problems = nullptr);
 // The QORSH_DRIVES reading alone: "D=/mnt/data;H=/home/ann" added to drives.
 void addDriveList(Drives& drives, std::string_view list, std::vector<std::string>* problems);

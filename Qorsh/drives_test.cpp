@@ -27,7 +27,7 @@ struct HostCase {
 
 void expectHostPaths(const Drives& d, const char* cwd, std::initializer_list<HostCase> cases) {
   for (const auto& c : cases) {
-    auto got = d.HostPath(c.path, cwd);
+    auto got = d.hostPath(c.path, cwd);
     if (!c.want) {
       ASSERT_FALSE(got) << c.path;
       EXPECT_EQ(got.error().message, "The system cannot find the drive specified.");
@@ -88,11 +88,11 @@ TEST(WindowsPath, LongestDirectoryFirst) {
       {"/cd", "/cd"},
       {"//srv/share/a", "\\\\srv\\share\\a"},
   };
-  for (const auto& [host, want] : cases) EXPECT_EQ(d.WindowsPath(host), want) << host;
+  for (const auto& [host, want] : cases) EXPECT_EQ(d.windowsPath(host), want) << host;
 
   d.set('X', "/c/Users");
-  EXPECT_EQ(d.WindowsPath("/c/Users/x/y"), "X:\\x\\y");
-  EXPECT_EQ(d.WindowsPath("/c/Usersx"), "C:\\Usersx");
+  EXPECT_EQ(d.windowsPath("/c/Users/x/y"), "X:\\x\\y");
+  EXPECT_EQ(d.windowsPath("/c/Usersx"), "C:\\Usersx");
 }
 
 TEST(WindowsPath, RootDirectoryAsDrive) {
@@ -106,9 +106,9 @@ TEST(WindowsPath, RootDirectoryAsDrive) {
       {"/mnt/database", "C:\\mnt\\database"},
   };
   for (const auto& [host, want] : cases) {
-    EXPECT_EQ(d.WindowsPath(host), want) << host;
+    EXPECT_EQ(d.windowsPath(host), want) << host;
     // Every shell form maps back to the same host directory.
-    EXPECT_EQ(d.HostPath(d.WindowsPath(host), "C:\\").valueOr("?"), cleanPath(host)) << host;
+    EXPECT_EQ(d.hostPath(d.windowsPath(host), "C:\\").valueOr("?"), cleanPath(host)) << host;
   }
 }
 
@@ -177,7 +177,7 @@ TEST(DriveList, Entries) {
 
 TEST(DriveSpec, DefaultDrivesReadTheEnvironment) {
   std::vector<std::string> problems;
-  Drives d = DefaultDrives({"QORSH=x", "QORSH_DRIVES=h=/home/ann;bad", "QORSH_DRIVES=e=/x"},
+  Drives d = defaultDrives({"QORSH=x", "QORSH_DRIVES=h=/home/ann;bad", "QORSH_DRIVES=e=/x"},
                            &problems);
   EXPECT_EQ(d.map(), (std::map<char, std::string>{{'C', "/"}, {'H', "/home/ann"}}));
   ASSERT_EQ(problems.size(), 1u);

@@ -29,7 +29,7 @@ std::string hostPathVar(const Shell& sh, std::string_view name) {
 std::shared_ptr<velmo::EditFiles> shellFiles(const Shell& sh) {
   auto files = std::make_shared<velmo::EditFiles>(sh.host.files);
   files->toHost = [&sh](const std::string& name) { return sh.hostPath(name); };
-  files->fromHost = [&sh](const std::string& path) { return sh.drives.WindowsPath(path); };
+  files->fromHost = [&sh](const std::string& path) { return sh.drives.windowsPath(path); };
   files->driveList = [&sh] { return sh.drives.letters(); };
   return files;
 }

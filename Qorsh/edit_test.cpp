@@ -36,7 +36,7 @@ TEST(EditTest, ErrorsGoToStreamTwoAndSetTheErrorLevel) {
   TestShell t;
   t.line("edit notes.txt");
   EXPECT_EQ(t.err->text(), "EDIT: no terminal to edit on here\r\n");
-  EXPECT_EQ(t.sh.ErrorLevel(), 1);
+  EXPECT_EQ(t.sh.errorlevel, 1);
   t.line("edit a b");
   EXPECT_EQ(t.err->text(), "EDIT: Velmo edits one file: a and b given\r\n");
 }

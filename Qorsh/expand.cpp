@@ -188,7 +188,7 @@ std::string modify(const Shell& sh, std::string_view value, std::string_view mod
 
   auto hp = sh.hostPath(v);
   if (!hp || !sh.host.files) return "";
-  auto info = sh.host.files->Stat(*hp);
+  auto info = sh.host.files->stat(*hp);
   if (!info) return "";
   return std::to_string(info->size);
 }

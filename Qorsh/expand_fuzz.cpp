@@ -18,7 +18,7 @@ qorsh::Shell newShell(bool inBatch, bool delayed) {
   drives.set('C', "/");
   drives.set('D', "/nonexistent-qorsh-fuzz");
   // No files and no processes: the size and time modifiers find nothing.
-  qorsh::Shell sh = qorsh::Shell::New(drives, "C:\\work\\dir", harbex::Host{});
+  qorsh::Shell sh = qorsh::Shell::create(drives, "C:\\work\\dir", harbex::Host{});
   sh.setVar("X", "Hello World");
   sh.setVar("P", "C:\\dir one\\file.name.txt");
   sh.setVar("Q", "\"quoted value\"");

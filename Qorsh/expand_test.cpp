@@ -11,7 +11,7 @@ namespace qorsh {
 namespace {
 
 Shell newShell() {
-  Shell sh = Shell::New(testkit::rootDrive(), "C:\\work", harbex::Host{});
+  Shell sh = Shell::create(testkit::rootDrive(), "C:\\work", harbex::Host{});
   sh.setVar("X", "Hello World");
   return sh;
 }
@@ -198,7 +198,7 @@ TEST(Modify, SizeOfAFile) {
 
   testkit::TestShell t({.cwd = "C:\\"});
   Shell& sh = t.sh;
-  std::string shellDir = t.drives.WindowsPath(dir.path());
+  std::string shellDir = t.drives.windowsPath(dir.path());
 
   EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
   EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");

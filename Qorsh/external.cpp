@@ -40,7 +40,7 @@ struct Listing {
 class ListingCache {
  public:
   std::shared_ptr<const Listing> get(harbex::Files& files, const std::string& dir) {
-    auto st = files.Stat(dir);
+    auto st = files.stat(dir);
     if (!st || !st->isDir) return nullptr;
     std::pair<const void*, std::string> key{&files, dir};
     if (st->modTime) {
@@ -51,7 +51,7 @@ class ListingCache {
         return it->second;
       }
     }
-    auto entries = files.ReadDir(dir);
+    auto entries = files.readDir(dir);
     if (!entries) return nullptr;
     auto listing = std::make_shared<Listing>();
     listing->taken = Clock::now();
@@ -86,7 +86,7 @@ class Search {
 
   std::optional<std::string> findIgnoringCase(const std::string& hostPath) {
     auto& files = *sh_.host.files;
-    if (auto st = files.Stat(hostPath)) {
+    if (auto st = files.stat(hostPath)) {
       if (st->isDir) return std::nullopt;
       return hostPath;
     }
@@ -170,7 +170,7 @@ std::optional<std::string> existingSlashForm(const Shell& sh, const std::string&
     if (!dir) return std::nullopt;
     host = harbex::joinPath(*dir, form);
   }
-  if (!sh.host.files->Stat(host)) return std::nullopt;
+  if (!sh.host.files->stat(host)) return std::nullopt;
   return form;
 }
 #endif
@@ -229,14 +229,14 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
       auto host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
       if (!host) continue;
       if (marker) {
-        auto st = sh.host.files->Stat(*host);
+        auto st = sh.host.files->stat(*host);
         if (st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0) {
-          return FoundProgram{sh.drives.WindowsPath(*host), *host, false};
+          return FoundProgram{sh.drives.windowsPath(*host), *host, false};
         }
         continue;
       }
       if (auto found = search.findIgnoringCase(*host)) {
-        return FoundProgram{sh.drives.WindowsPath(*found), *found, isBatchName(*found)};
+        return FoundProgram{sh.drives.windowsPath(*found), *found, isBatchName(*found)};
       }
     }
   }
@@ -305,24 +305,24 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
   }
 
   harbex::Cmd cmd;
-  cmd.Path = prog.hostPath;
-  cmd.Args.push_back(name);
-  for (auto& a : programArgs(sh, args)) cmd.Args.push_back(std::move(a));
-  if (auto dir = sh.hostPath(sh.cwd)) cmd.Dir = *dir;
-  cmd.Env = childEnviron(sh);
-  cmd.Stdin = sh.reader(0);
-  if (!cmd.Stdin) cmd.Stdin = std::make_shared<harbex::EmptyReader>();
-  cmd.Stdout = sh.writer(1);
-  if (!cmd.Stdout) cmd.Stdout = std::make_shared<harbex::DiscardWriter>();
-  cmd.Stderr = sh.writer(2);
-  if (!cmd.Stderr) cmd.Stderr = std::make_shared<harbex::DiscardWriter>();
+  cmd.path = prog.hostPath;
+  cmd.args.push_back(name);
+  for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
+  if (auto dir = sh.hostPath(sh.cwd)) cmd.dir = *dir;
+  cmd.env = childEnviron(sh);
+  cmd.stdinStream = sh.reader(0);
+  if (!cmd.stdinStream) cmd.stdinStream = std::make_shared<harbex::EmptyReader>();
+  cmd.stdoutStream = sh.writer(1);
+  if (!cmd.stdoutStream) cmd.stdoutStream = std::make_shared<harbex::DiscardWriter>();
+  cmd.stderrStream = sh.writer(2);
+  if (!cmd.stderrStream) cmd.stderrStream = std::make_shared<harbex::DiscardWriter>();
 
-  auto proc = sh.host.processes->Start(std::move(cmd));
+  auto proc = sh.host.processes->start(std::move(cmd));
   if (!proc) {
     sh.errorln(proc.error().message);
     sh.errorlevel = 1;
   } else {
-    auto code = (*proc)->Wait();
+    auto code = (*proc)->wait();
     // A wait that fails says nothing of how the program did: not success.
     sh.errorlevel = code ? *code : 1;
   }

@@ -23,7 +23,7 @@ class ExternalTest : public ::testing::Test, public testkit::TestShell {
     ::chmod(p.c_str(), exec ? 0755 : 0644);
     return p;
   }
-  std::string shellForm(const std::string& hostPath) { return drives.WindowsPath(hostPath); }
+  std::string shellForm(const std::string& hostPath) { return drives.windowsPath(hostPath); }
 };
 
 TEST_F(ExternalTest, FindProgramSearchOrder) {
@@ -71,7 +71,7 @@ TEST_F(ExternalTest, ProgramAddedToAListedDirectoryIsFoundAtOnce) {
   std::string bin = mkdir("bin");
   sh.setVar("PATH", shellForm(bin));
   auto past = std::chrono::system_clock::now() - std::chrono::hours(1);
-  ASSERT_TRUE(files->Chtimes(bin, past, past));
+  ASSERT_TRUE(files->chtimes(bin, past, past));
   EXPECT_FALSE(findProgram(sh, "Newprog").found());
   touch("bin/newprog.EXE");
   EXPECT_EQ(findProgram(sh, "NEWPROG").hostPath, bin + "/newprog.EXE");
@@ -137,9 +137,9 @@ TEST_F(FakeProgramTest, TheCommandItGets) {
   files->addFile("/work/b.txt", "");
   files->addFile("/work/in.txt", "in");
   program("/work/bin/tool", [](const harbex::Cmd& cmd) {
-    auto in = harbex::readAll(*cmd.Stdin);
-    (void)cmd.Stdout->write("read " + (in ? *in : "?"));
-    (void)cmd.Stderr->write("!");
+    auto in = harbex::readAll(*cmd.stdinStream);
+    (void)cmd.stdoutStream->write("read " + (in ? *in : "?"));
+    (void)cmd.stderrStream->write("!");
     return 300;
   });
   sh.setVar("PATH", "C:\\usr\\bin");
@@ -149,11 +149,11 @@ TEST_F(FakeProgramTest, TheCommandItGets) {
   std::vector<harbex::Cmd> started = programs->started();
   ASSERT_EQ(started.size(), 1u);
   const harbex::Cmd& cmd = started[0];
-  EXPECT_EQ(cmd.Path, "/work/bin/tool");
-  EXPECT_THAT(cmd.Args, ElementsAre("bin\\tool", "a.txt", "b.txt", "x y", "/tmp"));
-  EXPECT_EQ(cmd.Dir, "/work");
-  ASSERT_TRUE(cmd.Env);
-  EXPECT_THAT(*cmd.Env, ::testing::Contains("PATH=/usr/bin"));
+  EXPECT_EQ(cmd.path, "/work/bin/tool");
+  EXPECT_THAT(cmd.args, ElementsAre("bin\\tool", "a.txt", "b.txt", "x y", "/tmp"));
+  EXPECT_EQ(cmd.dir, "/work");
+  ASSERT_TRUE(cmd.env);
+  EXPECT_THAT(*cmd.env, ::testing::Contains("PATH=/usr/bin"));
 }
 
 TEST_F(FakeProgramTest, FailuresToStartOrToWait) {

@@ -36,7 +36,7 @@ std::string forOutput(const Shell& sh, std::string_view name) {
 }
 
 std::string shownName(const Shell& sh, std::string_view hostPath) {
-  std::string win = forOutput(sh, sh.drives.WindowsPath(hostPath));
+  std::string win = forOutput(sh, sh.drives.windowsPath(hostPath));
   // The current directory is "C:\x" or, at a root, "C:\".
   std::string_view dir = sh.cwd;
   if (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
@@ -54,7 +54,7 @@ bool keepEntry(Files& files, const std::string& dir, const harbex::DirEntry& e,
                const SourceRules& rules) {
   if (e.isDir || (!rules.hidden && isHiddenName(e.name))) return false;
   if (e.type & harbex::kModeSymlink) {
-    auto target = files.Stat(joinPath(dir, e.name));
+    auto target = files.stat(joinPath(dir, e.name));
     if (!target) return rules.danglingLinks;
     return target->isRegular();
   }
@@ -64,7 +64,7 @@ bool keepEntry(Files& files, const std::string& dir, const harbex::DirEntry& e,
 std::vector<std::string> expand(Files& files, const std::string& dir, std::string_view pattern,
                                 const SourceRules& rules) {
   std::vector<std::string> out;
-  auto entries = files.ReadDir(dir);
+  auto entries = files.readDir(dir);
   if (!entries) return out;
   std::string want = lower(pattern);
   for (const auto& e : *entries) {
@@ -84,9 +84,9 @@ harbex::Result<std::vector<std::string>> sources(const Shell& sh, std::string_vi
   Files& files = *sh.host.files;
   std::string last = baseName(*path);
   if (!hasWildcard(last)) {
-    auto fi = files.Stat(*path);
+    auto fi = files.stat(*path);
     if (!fi) {
-      auto link = files.Lstat(*path);
+      auto link = files.lstat(*path);
       if (rules.danglingLinks && link && link->isSymlink()) {
         return std::vector<std::string>{*path};
       }
@@ -99,28 +99,28 @@ harbex::Result<std::vector<std::string>> sources(const Shell& sh, std::string_vi
 }
 
 std::string targetFor(const Shell& sh, std::string_view src, std::string_view dest) {
-  auto fi = sh.host.files->Stat(std::string(dest));
+  auto fi = sh.host.files->stat(std::string(dest));
   if (fi && fi->isDir) return joinPath(dest, baseName(src));
   return std::string(dest);
 }
 
 bool isSameFile(Files& files, const std::string& a, const std::string& b) {
-  auto fa = files.Stat(a);
+  auto fa = files.stat(a);
   if (!fa) return false;
-  auto fb = files.Stat(b);
+  auto fb = files.stat(b);
   return fb && harbex::sameFile(*fa, *fb);
 }
 
 bool isDriveRoot(const Shell& sh, const std::string& hostPath) {
   Files& files = *sh.host.files;
   if (cleanPath(hostPath) == "/") return true;
-  auto fi = files.Stat(hostPath);
+  auto fi = files.stat(hostPath);
   std::vector<std::string> roots = {"/"};
   for (const auto& [letter, dir] : sh.drives.map()) roots.push_back(dir);
   for (const auto& root : roots) {
     if (cleanPath(hostPath) == cleanPath(root)) return true;
     if (!fi) continue;
-    auto rootInfo = files.Stat(root);
+    auto rootInfo = files.stat(root);
     if (rootInfo && harbex::sameFile(*fi, *rootInfo)) return true;
   }
   return false;
@@ -176,7 +176,7 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
                                                                  const std::string& target,
                                                                  harbex::FileMode perm,
                                                                  bool keep) {
-  auto link = files.Lstat(target);
+  auto link = files.lstat(target);
   bool inPlace = false;
   if (link) {
     if (link->isSymlink()) {
@@ -188,7 +188,7 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
   if (inPlace) {
     int flags = harbex::kOpenWrite | harbex::kOpenCreate |
                 (keep ? harbex::kOpenAppend : harbex::kOpenTruncate);
-    auto f = files.OpenFile(target, flags, perm);
+    auto f = files.openFile(target, flags, perm);
     if (!f) return f.error();
     return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, keep));
   }
@@ -196,7 +196,7 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
     // No old file to keep: the new one is made in its place (exclusively,
     // so one that appears meanwhile is not overwritten) and removed again
     // on a failure.
-    auto f = files.OpenFile(target, harbex::kOpenWrite | harbex::kOpenCreate |
+    auto f = files.openFile(target, harbex::kOpenWrite | harbex::kOpenCreate |
                                         harbex::kOpenExclusive, perm & harbex::kModePerm);
     if (f || !f.error().is(ErrKind::Exist)) {
       if (!f) return f.error();
@@ -207,7 +207,7 @@ harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
   }
   for (int attempt = 0;; ++attempt) {
     std::string temp = tempNameFor(target);
-    auto f = files.OpenFile(temp, harbex::kOpenWrite | harbex::kOpenCreate |
+    auto f = files.openFile(temp, harbex::kOpenWrite | harbex::kOpenCreate |
                                       harbex::kOpenExclusive, perm & harbex::kModePerm);
     if (f) return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, temp, *f, keep));
     if (!f.error().is(ErrKind::Exist) || attempt >= 16) return f.error();
@@ -218,8 +218,8 @@ void FileReplacer::abandon() {
   if (done_) return;
   done_ = true;
   (void)file_->close();
-  if (!temp_.empty()) (void)files_.Remove(temp_);
-  if (created_) (void)files_.Remove(target_);
+  if (!temp_.empty()) (void)files_.remove(temp_);
+  if (created_) (void)files_.remove(target_);
 }
 
 Status FileReplacer::append(harbex::File& src) {
@@ -242,23 +242,23 @@ Status FileReplacer::commit(std::optional<harbex::Time> modTime) {
   done_ = true;
   Status closed = file_->close();
   const std::string& written = temp_.empty() ? target_ : temp_;
-  if (closed && modTime) (void)files_.Chtimes(written, *modTime, *modTime);
-  if (closed && !temp_.empty()) closed = files_.Rename(temp_, target_);
-  if (!closed && !temp_.empty()) (void)files_.Remove(temp_);
-  if (!closed && created_) (void)files_.Remove(target_);
+  if (closed && modTime) (void)files_.chtimes(written, *modTime, *modTime);
+  if (closed && !temp_.empty()) closed = files_.rename(temp_, target_);
+  if (!closed && !temp_.empty()) (void)files_.remove(temp_);
+  if (!closed && created_) (void)files_.remove(target_);
   return closed;
 }
 
 Status copyFile(Files& files, const std::string& src, const std::string& target) {
-  auto info = files.Stat(src);
+  auto info = files.stat(src);
   if (!info) return info.error();
   if (info->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
-  if (auto t = files.Stat(target)) {
+  if (auto t = files.stat(target)) {
     if (harbex::sameFile(*info, *t)) return harbex::makeError(std::string(kSameFile), ErrKind::SameFile);
     if (t->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
     if (t->isReadOnly()) return harbex::makeError("read-only", ErrKind::Permission);
   }
-  auto in = files.OpenFile(src, harbex::kOpenRead, 0);
+  auto in = files.openFile(src, harbex::kOpenRead, 0);
   if (!in) return in.error();
   auto out = FileReplacer::open(files, target, info->mode & harbex::kModePerm);
   Status st = out ? (*out)->append(**in) : Status(out.error());
@@ -299,7 +299,7 @@ harbex::Result<Level> enter(std::shared_ptr<harbex::Dir> parent, const std::stri
 }  // namespace
 
 Status removeTree(Files& files, const std::string& path) {
-  auto top = files.Lstat(path);
+  auto top = files.lstat(path);
   if (!top) return top.error();
   auto parent = files.openDir(dirName(path));
   if (!parent) return parent.error();
@@ -331,9 +331,9 @@ Status removeTree(Files& files, const std::string& path) {
 }
 
 Status copyTree(Files& files, const std::string& src, const std::string& target) {
-  auto top = files.Stat(src);
+  auto top = files.stat(src);
   if (!top) return top.error();
-  if (Status st = files.Mkdir(target, top->mode & harbex::kModePerm); !st) return st;
+  if (Status st = files.mkdir(target, top->mode & harbex::kModePerm); !st) return st;
   // Directories to copy, with their times to set once their contents are in.
   std::vector<std::pair<std::string, std::string>> pending = {{src, target}};
   std::vector<std::pair<std::string, harbex::Time>> times;
@@ -342,7 +342,7 @@ Status copyTree(Files& files, const std::string& src, const std::string& target)
   while (st && !pending.empty()) {
     auto [from, to] = std::move(pending.back());
     pending.pop_back();
-    auto entries = files.ReadDir(from);
+    auto entries = files.readDir(from);
     if (!entries) {
       st = entries.error();
       break;
@@ -353,8 +353,8 @@ Status copyTree(Files& files, const std::string& src, const std::string& target)
         auto text = files.readLink(a);
         st = text ? files.symlink(*text, b) : Status(text.error());
       } else if (e.isDir) {
-        auto info = files.Lstat(a);
-        st = info ? files.Mkdir(b, info->mode & harbex::kModePerm) : Status(info.error());
+        auto info = files.lstat(a);
+        st = info ? files.mkdir(b, info->mode & harbex::kModePerm) : Status(info.error());
         if (st) pending.emplace_back(a, b);
         if (st && info->modTime) times.emplace_back(b, *info->modTime);
       } else if ((e.type & harbex::kModeType) == 0) {
@@ -368,7 +368,7 @@ Status copyTree(Files& files, const std::string& src, const std::string& target)
     return st;
   }
   for (auto it = times.rbegin(); it != times.rend(); ++it) {
-    (void)files.Chtimes(it->first, it->second, it->second);
+    (void)files.chtimes(it->first, it->second, it->second);
   }
   return {};
 }

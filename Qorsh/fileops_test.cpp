@@ -79,7 +79,7 @@ TEST(CopyFileTest, KeepsModeAndTimeAndRefusesWhatItMustNotTouch) {
   FakeFiles fs;
   fs.addFile("/a", "alpha", 0750, at(1700000000, 123456789));
   ASSERT_TRUE(copyFile(fs, "/a", "/b"));
-  auto b = fs.Stat("/b");
+  auto b = fs.stat("/b");
   EXPECT_EQ(b->mode & 0777, 0750u);
   EXPECT_EQ(b->modTime, at(1700000000, 123456789));
 
@@ -101,7 +101,7 @@ TEST(CopyFileTest, KeepsModeAndTimeAndRefusesWhatItMustNotTouch) {
   fs.addSymlink("/link", "real");
   fs.addFile("/c", "new");
   ASSERT_TRUE(copyFile(fs, "/c", "/link"));
-  EXPECT_TRUE(fs.Lstat("/link")->isSymlink());
+  EXPECT_TRUE(fs.lstat("/link")->isSymlink());
   EXPECT_EQ(fs.content("/real"), "new");
   fs.addHardLink("/real", "/other");
   fs.addFile("/d", "newer");
@@ -181,7 +181,7 @@ TEST(MoveCommandTest, AcrossFileSystemsCopiesThenRemoves) {
   f.fs->addSymlink("/work/tree/l", "x/y.txt");
   EXPECT_EQ(f.run("move f.txt D:\\"), "        1 file(s) moved.\r\n");
   EXPECT_FALSE(f.fs->exists("/work/f.txt"));
-  auto moved = f.fs->Stat("/mnt/d/f.txt");
+  auto moved = f.fs->stat("/mnt/d/f.txt");
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->mode & 0777, 0640u);
   EXPECT_EQ(moved->modTime, at(1600000000, 5));
@@ -190,7 +190,7 @@ TEST(MoveCommandTest, AcrossFileSystemsCopiesThenRemoves) {
   EXPECT_FALSE(f.fs->exists("/work/tree"));
   EXPECT_EQ(f.fs->content("/mnt/d/tree/x/y.txt"), "deep");
   EXPECT_EQ(f.fs->readLink("/mnt/d/tree/l").valueOr(""), "x/y.txt");
-  EXPECT_EQ(f.fs->Stat("/mnt/d/tree/x/y.txt")->modTime, at(1500000000));
+  EXPECT_EQ(f.fs->stat("/mnt/d/tree/x/y.txt")->modTime, at(1500000000));
 
   // A failure part way: the partial copy goes, the source stays.
   f.fs->addFile("/work/t2/a", "aaaa");

@@ -105,8 +105,8 @@ bool parseFindstr(std::string_view args, FindstrArgs& a) {
 // cannot be read (the message has been written).
 bool readListFile(Shell& sh, const std::string& name, std::vector<std::string>& into) {
   auto path = sh.hostPath(name);
-  auto info = path ? sh.host.files->Stat(*path) : harbex::Result<harbex::FileInfo>(path.error());
-  auto file = info && !info->isDir ? sh.host.files->OpenFile(*path, harbex::kOpenRead, 0)
+  auto info = path ? sh.host.files->stat(*path) : harbex::Result<harbex::FileInfo>(path.error());
+  auto file = info && !info->isDir ? sh.host.files->openFile(*path, harbex::kOpenRead, 0)
                                    : harbex::Result<std::shared_ptr<harbex::File>>(
                                          harbex::makeError("not a file"));
   if (!file) {

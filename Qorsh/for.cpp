@@ -76,7 +76,7 @@ void forWords(Shell& sh, const ForNode& node, std::string_view set) {
         for (char& c : hostPattern)
           if (c == '\\') c = '/';
         for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
-          if (!runBody(sh, node, sh.drives.WindowsPath(match))) return;
+          if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
       }
       continue;
     }
@@ -144,7 +144,7 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     Shell sub = subShell(sh);
     auto out = std::make_shared<harbex::StringWriter>();
     sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
-    sub.RunLine(command);
+    sub.runLine(command);
     passCancel(sh, sub);
     if (sh.cancelled) return;
     // The captured output is read in place: one copy only.
@@ -163,7 +163,7 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     if (!host) continue;
     std::shared_ptr<harbex::File> file;
     if (sh.host.files) {
-      if (auto f = sh.host.files->OpenFile(*host, harbex::kOpenRead, 0)) file = *f;
+      if (auto f = sh.host.files->openFile(*host, harbex::kOpenRead, 0)) file = *f;
     }
     // A directory opens but does not read; like a file that does not open,
     // it ends the loop.

@@ -34,7 +34,7 @@ class ForTest : public ::testing::Test, public testkit::TestShell {
     return r;
   }
 
-  std::string shellDir() { return sh.Cwd(); }
+  std::string shellDir() { return sh.cwd; }
 };
 
 TEST_F(ForTest, ListsAndRanges) {
@@ -105,7 +105,7 @@ TEST_F(ForTest, MissingFileEndsTheLoop) {
 }
 
 TEST_F(ForTest, InterruptStopsARange) {
-  sh.Interrupt();
+  sh.interrupt();
   EXPECT_EQ(run("for /l %i in (1,1,9223372036854775807) do echo %i"), "");
 }
 

@@ -8,7 +8,7 @@
 namespace qorsh {
 namespace {
 
-Shell newShell() { return Shell::New(testkit::rootDrive(), "C:\\work", harbex::Host{}); }
+Shell newShell() { return Shell::create(testkit::rootDrive(), "C:\\work", harbex::Host{}); }
 
 TEST(ForVarTest, ReplaceOne) {
   Shell sh = newShell();

@@ -61,7 +61,7 @@ void forEachInput(Shell& sh, const std::vector<std::string>& operands,
     auto typed = sh.hostPath(operand);
     bool asTyped = !hasWildcard(operand) && files->size() == 1 && typed && (*files)[0] == *typed;
     for (const auto& path : *files) {
-      auto file = sh.host.files->OpenFile(path, harbex::kOpenRead, 0);
+      auto file = sh.host.files->openFile(path, harbex::kOpenRead, 0);
       if (!file) continue;
       SizedReader sized(**file);
       TextInput input;

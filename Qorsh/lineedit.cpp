@@ -16,7 +16,7 @@ using namespace harbex::screen;
 
 namespace {
 
-constexpr Code F(int n) { return KeyCode(KeyF1 + n - 1); }
+constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
@@ -161,9 +161,9 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
 harbex::Result<std::string> LineEditor::edit() {
   draw();
   for (;;) {
-    auto key = t_->ReadKey();
+    auto key = t_->readKey();
     if (!key) return key.error();
-    if (*key != CodeTab) {
+    if (*key != kCodeTab) {
       cycle_.clear();
       cycleAt_ = -1;
     }
@@ -193,34 +193,34 @@ harbex::Error LineEditor::interrupt() {
 
 harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
   switch (key) {
-    case CodeEnter: case CtrlCode('j'): return Step::Accept;
-    case CtrlCode('c'): return Step::Interrupt;
-    case CodeEscape: line_.clear(); cursor_ = 0; break;
-    case CodeLeft: if (cursor_ > 0) --cursor_; break;
-    case CodeRight: case F(1): stepRight(); break;
-    case CodeHome: cursor_ = 0; break;
-    case CodeEnd: cursor_ = line_.size(); break;
-    case CtrlCode(CodeLeft): wordLeft(); break;
-    case CtrlCode(CodeRight): wordRight(); break;
-    case CodeInsert: toggleInsert(); break;
-    case CodeDelete:
+    case kCodeEnter: case ctrlCode('j'): return Step::Accept;
+    case ctrlCode('c'): return Step::Interrupt;
+    case kCodeEscape: line_.clear(); cursor_ = 0; break;
+    case kCodeLeft: if (cursor_ > 0) --cursor_; break;
+    case kCodeRight: case F(1): stepRight(); break;
+    case kCodeHome: cursor_ = 0; break;
+    case kCodeEnd: cursor_ = line_.size(); break;
+    case ctrlCode(kCodeLeft): wordLeft(); break;
+    case ctrlCode(kCodeRight): wordRight(); break;
+    case kCodeInsert: toggleInsert(); break;
+    case kCodeDelete:
       if (cursor_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(cursor_));
       break;
-    case CodeBackspace: case CtrlCode('h'):
+    case kCodeBackspace: case ctrlCode('h'):
       if (cursor_ > 0) line_.erase(line_.begin() + static_cast<long>(--cursor_));
       break;
-    case CodeUp: case F(5): historyBack(); break;
-    case CodeDown: historyForward(); break;
-    case CodePgUp: historyOldest(); break;
-    case CodePgDn: historyNewest(); break;
+    case kCodeUp: case F(5): historyBack(); break;
+    case kCodeDown: historyForward(); break;
+    case kCodePgUp: historyOldest(); break;
+    case kCodePgDn: historyNewest(); break;
     case F(2): if (auto st = copyUpTo(); !st) return st.error(); break;
     case F(3): copyRest(); break;
     case F(4): if (auto st = deleteUpTo(); !st) return st.error(); break;
-    case F(6): case CtrlCode('z'): type(0x1a); break;
+    case F(6): case ctrlCode('z'): type(0x1a); break;
     case F(7): return pickFromList();
     case F(8): searchBack(); break;
     case F(9): if (auto st = pickNumber(); !st) return st.error(); break;
-    case CodeTab: complete(); break;
+    case kCodeTab: complete(); break;
     default: if (isTyped(key)) type(key); break;
   }
   return Step::Edit;
@@ -395,10 +395,10 @@ harbex::Result<std::optional<int32_t>> LineEditor::askChar(std::string_view ques
   popup_ = {std::string(question)};
   draw();
   for (;;) {
-    auto key = t_->ReadKey();
+    auto key = t_->readKey();
     if (!key) return key.error();
-    if (*key == CodeEscape || *key == CtrlCode('c')) return std::optional<int32_t>();
-    if (*key == CodeEnter) return std::optional<int32_t>(13);
+    if (*key == kCodeEscape || *key == ctrlCode('c')) return std::optional<int32_t>();
+    if (*key == kCodeEnter) return std::optional<int32_t>(13);
     if (isTyped(*key)) return std::optional<int32_t>(*key);
   }
 }
@@ -409,24 +409,24 @@ harbex::Result<std::optional<int>> LineEditor::askNumber() {
   for (;;) {
     popup_ = {"Enter command number: " + digits};
     draw();
-    auto key = t_->ReadKey();
+    auto key = t_->readKey();
     if (!key) return key.error();
     Code k = *key;
     if (k >= '0' && k <= '9') {
       if (digits.size() <= 4) digits += static_cast<char>(k);
-    } else if (k == CodeBackspace || k == CtrlCode('h')) {
+    } else if (k == kCodeBackspace || k == ctrlCode('h')) {
       if (!digits.empty()) digits.pop_back();
-    } else if (k == CodeEnter) {
+    } else if (k == kCodeEnter) {
       if (digits.empty()) return std::optional<int>();
       return std::optional<int>(std::stoi(digits));
-    } else if (k == CodeEscape || k == CtrlCode('c')) {
+    } else if (k == kCodeEscape || k == ctrlCode('c')) {
       return std::optional<int>();
     }
   }
 }
 
 int LineEditor::listHeight() const {
-  int rows = t_->Size().second;
+  int rows = t_->size().second;
   if (rows <= 3) rows = 24;
   int h = rows / 2;
   h = h < 22 ? h - 1 : 20;
@@ -458,19 +458,19 @@ harbex::Result<LineEditor::Pick> LineEditor::listPopup() {
     int first = std::max(0, std::min(n - h / 2, hist_.size() - h));
     popup_ = listLines(first, h, n);
     draw();
-    auto key = t_->ReadKey();
+    auto key = t_->readKey();
     if (!key) return key.error();
     switch (*key) {
-      case CodeEnter: return select(Pick::Run);
-      case CodeLeft: case CodeRight: return select(Pick::Edit);
-      case CodeEscape: case CtrlCode('c'): return Pick{};
-      case CodeUp: n = std::max(n - 1, 0); break;
-      case CodeHome: n = 0; break;
-      case CodeDown: n = std::min(n + 1, hist_.newest()); break;
-      case CodeEnd: n = hist_.newest(); break;
-      case CodePgUp: n = std::max(n - h, 0); break;
-      case CodePgDn: n = std::min(n + h, hist_.newest()); break;
-      case CodeDelete:
+      case kCodeEnter: return select(Pick::Run);
+      case kCodeLeft: case kCodeRight: return select(Pick::Edit);
+      case kCodeEscape: case ctrlCode('c'): return Pick{};
+      case kCodeUp: n = std::max(n - 1, 0); break;
+      case kCodeHome: n = 0; break;
+      case kCodeDown: n = std::min(n + 1, hist_.newest()); break;
+      case kCodeEnd: n = hist_.newest(); break;
+      case kCodePgUp: n = std::max(n - h, 0); break;
+      case kCodePgDn: n = std::min(n + h, hist_.newest()); break;
+      case kCodeDelete:
         hist_.remove(n);
         if (hist_.empty()) return Pick{};
         n = std::min(n, hist_.newest());
@@ -488,7 +488,7 @@ harbex::Result<LineEditor::Pick> LineEditor::listPopup() {
 }
 
 int LineEditor::width() const {
-  int cols = t_->Size().first;
+  int cols = t_->size().first;
   return cols < 2 ? 80 : cols;
 }
 

@@ -76,7 +76,7 @@ class LineEditor {
   // draw is on once the terminal has wrapped that draw again at width W.
   int rowAtWidth(int W) const;
   int width() const;
-  void write(std::string_view s) { (void)t_->Write(s); }
+  void write(std::string_view s) { (void)t_->write(s); }
 
   std::shared_ptr<harbex::term::KeyTerminal> t_;
   History hist_;

@@ -18,9 +18,9 @@ using namespace harbex::screen;
 // takes that many columns (the user made it narrower or wider).
 class FakeKeys : public harbex::term::KeyTerminal {
  public:
-  harbex::Status Pause() override { return {}; }
-  harbex::Status Resume() override { return {}; }
-  harbex::Result<Code> ReadKey() override {
+  harbex::Status pause() override { return {}; }
+  harbex::Status resume() override { return {}; }
+  harbex::Result<Code> readKey() override {
     while (!keys.empty() && keys.front() < 0) {
       cols = -keys.front();
       keys.pop_front();
@@ -30,8 +30,8 @@ class FakeKeys : public harbex::term::KeyTerminal {
     keys.pop_front();
     return c;
   }
-  std::pair<int, int> Size() override { return {cols, rows}; }
-  harbex::Result<size_t> Write(std::string_view data) override {
+  std::pair<int, int> size() override { return {cols, rows}; }
+  harbex::Result<size_t> write(std::string_view data) override {
     writes.emplace_back(data);
     return data.size();
   }
@@ -44,13 +44,13 @@ class FakeKeys : public harbex::term::KeyTerminal {
 // A key script: plain characters, and key names in angle brackets.
 std::deque<Code> script(std::string_view s) {
   static const std::map<std::string, Code, std::less<>> names = {
-      {"Enter", CodeEnter}, {"Esc", CodeEscape}, {"Left", CodeLeft}, {"Right", CodeRight},
-      {"Home", CodeHome}, {"End", CodeEnd}, {"CLeft", CtrlCode(CodeLeft)},
-      {"CRight", CtrlCode(CodeRight)}, {"Ins", CodeInsert}, {"Del", CodeDelete},
-      {"Bs", CodeBackspace}, {"Up", CodeUp}, {"Down", CodeDown}, {"PgUp", CodePgUp},
-      {"PgDn", CodePgDn}, {"Tab", CodeTab}, {"CtrlC", CtrlCode('c')},
-      {"CtrlH", CtrlCode('h')}, {"CtrlJ", CtrlCode('j')}, {"CtrlZ", CtrlCode('z')},
-      {"CtrlX", CtrlCode('x')}, {"F10", KeyCode(KeyF10)},
+      {"Enter", kCodeEnter}, {"Esc", kCodeEscape}, {"Left", kCodeLeft}, {"Right", kCodeRight},
+      {"Home", kCodeHome}, {"End", kCodeEnd}, {"CLeft", ctrlCode(kCodeLeft)},
+      {"CRight", ctrlCode(kCodeRight)}, {"Ins", kCodeInsert}, {"Del", kCodeDelete},
+      {"Bs", kCodeBackspace}, {"Up", kCodeUp}, {"Down", kCodeDown}, {"PgUp", kCodePgUp},
+      {"PgDn", kCodePgDn}, {"Tab", kCodeTab}, {"CtrlC", ctrlCode('c')},
+      {"CtrlH", ctrlCode('h')}, {"CtrlJ", ctrlCode('j')}, {"CtrlZ", ctrlCode('z')},
+      {"CtrlX", ctrlCode('x')}, {"F10", keyCode(KeyF10)},
   };
   std::deque<Code> keys;
   size_t len = 0;
@@ -60,7 +60,7 @@ std::deque<Code> script(std::string_view s) {
       std::string_view name = s.substr(i + 1, end - i - 1);
       len = end - i + 1;
       if (name.size() == 2 && name[0] == 'F') {
-        keys.push_back(KeyCode(KeyF1 + name[1] - '1'));
+        keys.push_back(keyCode(KeyF1 + name[1] - '1'));
       } else {
         keys.push_back(names.find(name)->second);
       }
@@ -320,7 +320,7 @@ TEST(LineEditor, PromptSequencesAndWidthChanges) {
   n.keys->cols = 20;
   n.keys->keys = script("abcdefghijklmnop");
   n.keys->keys.push_back(-8);
-  n.keys->keys.push_back(CodeEnd);
+  n.keys->keys.push_back(kCodeEnd);
   (void)n.ed.readLine("> ");
   EXPECT_EQ(n.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijklmnop\r\x1b[2C");
 }

@@ -25,9 +25,9 @@ LineRead readStdinLine(Shell& sh) {
 
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
   if (!hasEditor(sh)) return harbex::makeError("no line editor");
-  if (auto st = sh.term->Resume(); !st) return st.error();
+  if (auto st = sh.term->resume(); !st) return st.error();
   auto line = readThroughEditor(sh, promptText, answer);
-  (void)sh.term->Pause();
+  (void)sh.term->pause();
   return line;
 }
 
@@ -68,12 +68,12 @@ bool terminateBatch(Shell& sh) {
 
 void installInterruptQuestion(Shell& sh) { sh.batchInterruptPolicy = terminateBatch; }
 
-int RunPrompt(Shell& sh, bool skipFirstBlank) {
+int runPrompt(Shell& sh, bool skipFirstBlank) {
   sh.Interactive = true;
   if (sh.term) {
     sh.termOut = sh.fds[1];
     openLineEditor(sh);
-    (void)sh.term->Pause();
+    (void)sh.term->pause();
   }
   bool skipBlank = skipFirstBlank;
   while (!sh.exitState.exited) {
@@ -95,7 +95,7 @@ int RunPrompt(Shell& sh, bool skipFirstBlank) {
     }
     sh.interrupted->store(false);
     sh.cancelled = false;
-    sh.RunLine(*line);
+    sh.runLine(*line);
   }
   return static_cast<int>(sh.exitState.exited ? sh.exitState.code : sh.errorlevel);
 }

@@ -16,7 +16,7 @@ class Shell;
 // code. With sh.term set, lines are read through the line editor. The
 // first empty line before the prompt is left out when skipFirstBlank is set
 // (the banner already ends in one).
-int RunPrompt(Shell& sh, bool skipFirstBlank);
+int runPrompt(Shell& sh, bool skipFirstBlank);
 
 // One command line: through the line editor when there is one, otherwise
 // the prompt is written to stream 1 and a line read from stream 0.

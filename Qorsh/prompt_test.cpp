@@ -94,7 +94,7 @@ TEST(TerminateBatch, AsksUntilYesOrNo) {
 TEST(CheckInterrupt, OutsideBatchCancels) {
   PromptShell p;
   EXPECT_FALSE(p.sh.checkInterrupt());
-  p.sh.Interrupt();
+  p.sh.interrupt();
   EXPECT_TRUE(p.sh.checkInterrupt());
   EXPECT_TRUE(p.sh.cancelled);
   EXPECT_FALSE(p.sh.interrupted->load());
@@ -110,7 +110,7 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
     auto inner = std::make_shared<BatchFile>();
     inner->parent = outer;
     p.sh.batch = inner;
-    p.sh.Interrupt();
+    p.sh.interrupt();
     EXPECT_EQ(p.sh.checkInterrupt(), yes);
     EXPECT_EQ(inner->done, yes);
     EXPECT_EQ(outer->done, yes);
@@ -125,13 +125,13 @@ TEST(CheckInterrupt, WithoutAPolicyTheBatchEnds) {
   p.sh.batchInterruptPolicy = nullptr;
   auto tty = testkit::answerOn(p.sh, "n\n");
   p.sh.batch = std::make_shared<BatchFile>();
-  p.sh.Interrupt();
+  p.sh.interrupt();
   EXPECT_TRUE(p.sh.checkInterrupt());
   EXPECT_TRUE(p.sh.batch->done);
   EXPECT_EQ(tty->shown, "");
 }
 
-TEST(RunPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
+TEST(runPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
   const std::string p = "C:\\Users\\ann>";
   struct Case {
     std::string input;
@@ -149,26 +149,26 @@ TEST(RunPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
   for (const auto& c : cases) {
     PromptShell ps(c.input);
     ps.sh.quietInput = c.quiet;
-    EXPECT_EQ(RunPrompt(ps.sh, c.skipFirst), 0) << c.input;
+    EXPECT_EQ(runPrompt(ps.sh, c.skipFirst), 0) << c.input;
     EXPECT_EQ(ps.out->text(), c.want) << c.input;
     EXPECT_TRUE(ps.sh.Interactive);
   }
 }
 
-TEST(RunPrompt, ReturnsExitCodeOrLastErrorlevel) {
+TEST(runPrompt, ReturnsExitCodeOrLastErrorlevel) {
   PromptShell exits("exit 3\necho never\n");
-  EXPECT_EQ(RunPrompt(exits.sh, true), 3);
+  EXPECT_EQ(runPrompt(exits.sh, true), 3);
   EXPECT_EQ(exits.out->text().find("never"), std::string::npos);
 
   PromptShell ends("nosuchcommand-qorsh\n");
-  EXPECT_EQ(RunPrompt(ends.sh, true), 9009);
+  EXPECT_EQ(runPrompt(ends.sh, true), 9009);
 }
 
-TEST(RunPrompt, ClearsInterruptBeforeEachLine) {
+TEST(runPrompt, ClearsInterruptBeforeEachLine) {
   PromptShell ps("echo a\n");
-  ps.sh.Interrupt();
+  ps.sh.interrupt();
   ps.sh.cancelled = true;
-  RunPrompt(ps.sh, true);
+  runPrompt(ps.sh, true);
   EXPECT_NE(ps.out->text().find("a\r\n"), std::string::npos);
 }
 

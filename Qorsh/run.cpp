@@ -40,7 +40,7 @@ bool pathExists(Shell& sh, std::string_view operand) {
   auto host = sh.hostPath(trimQuotes(operand));
   if (!host) return false;
   if (harbex::hasWildcard(*host)) return !harbex::matchFiles(*sh.host.files, *host, false).empty();
-  return sh.host.files->Stat(*host).ok();
+  return sh.host.files->stat(*host).ok();
 }
 
 void runBlock(Shell& sh, const BlockNode& node) {
@@ -229,13 +229,13 @@ harbex::Result<std::shared_ptr<harbex::File>> openTarget(Shell& sh, const std::s
   if (!host || !sh.host.files) return harbex::makeError(fail);
   if (input) {
     // A directory opens for reading on some hosts; it is not a file to read.
-    auto st = sh.host.files->Stat(*host);
+    auto st = sh.host.files->stat(*host);
     if (!st || st->isDir) return harbex::makeError(fail);
   }
   int flags = input ? harbex::kOpenRead
                     : harbex::kOpenWrite | harbex::kOpenCreate |
                           (op == RedirOp::Append ? harbex::kOpenAppend : harbex::kOpenTruncate);
-  auto f = sh.host.files->OpenFile(*host, flags, 0666);
+  auto f = sh.host.files->openFile(*host, flags, 0666);
   if (!f) return harbex::makeError(fail);
   return *f;
 }

@@ -292,7 +292,7 @@ TEST_F(RunTest, BrokenPipeOnOutputEndsTheShell) {
   sh.fds[1] = std::make_shared<FDesc>(FDesc{
       nullptr, std::make_shared<FailingWriter>(
                    harbex::makeError("Broken pipe", harbex::ErrKind::BrokenPipe))});
-  EXPECT_EQ(sh.RunLine("call loop.bat & echo never"), 1);
+  EXPECT_EQ(sh.runLine("call loop.bat & echo never"), 1);
   EXPECT_TRUE(sh.exitState.exited);
   EXPECT_EQ(err->text(), "");
 }
@@ -308,7 +308,7 @@ class CloseFails : public harbex::File {
 
 class CloseFailingFiles : public harbex::OSFiles {
  public:
-  harbex::Result<std::shared_ptr<harbex::File>> OpenFile(const std::string&, int,
+  harbex::Result<std::shared_ptr<harbex::File>> openFile(const std::string&, int,
                                                          harbex::FileMode) override {
     return std::shared_ptr<harbex::File>(std::make_shared<CloseFails>());
   }
@@ -394,10 +394,10 @@ TEST_F(RunTest, LinesThatDoNothing) {
 }
 
 TEST_F(RunTest, RunLineReportsSyntaxErrors) {
-  EXPECT_EQ(sh.RunLine("("), 255);
+  EXPECT_EQ(sh.runLine("("), 255);
   EXPECT_EQ(err->text(), "The syntax of the command is incorrect.\r\n");
   err->clear();
-  EXPECT_EQ(sh.RunLine("printf a >> >> b"), 255);
+  EXPECT_EQ(sh.runLine("printf a >> >> b"), 255);
   EXPECT_EQ(err->text(), ">> was unexpected at this time.\r\n");
   EXPECT_EQ(sh.errorlevel, 255);
 }
@@ -406,7 +406,7 @@ TEST_F(RunTest, NothingRunsAfterExitOrCancel) {
   sh.exitState.exited = true;
   sh.exitState.code = 4;
   EXPECT_EQ(line("printf x"), "");
-  EXPECT_EQ(sh.RunLine("printf x"), 4);
+  EXPECT_EQ(sh.runLine("printf x"), 4);
 }
 
 }  // namespace

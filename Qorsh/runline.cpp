@@ -28,7 +28,7 @@ void reportParseError(Shell& sh, const ParseError& error) {
   sh.errorlevel = 255;
 }
 
-int64_t Shell::RunLine(std::string_view line) {
+int64_t Shell::runLine(std::string_view line) {
   cancelled = false;
   LineTree tree = parseCached(*this, expandPercent(*this, line, false));
   if (tree.error) {

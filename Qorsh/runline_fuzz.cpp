@@ -1,4 +1,4 @@
-// Fuzz target: whole command lines run by Shell::RunLine, one per input line,
+// Fuzz target: whole command lines run by Shell::runLine, one per input line,
 // in a scratch directory. The shell gets a file layer that refuses every path
 // outside the scratch directory and a process starter that starts nothing;
 // drive C is the scratch directory, standard input is empty and all output
@@ -74,38 +74,38 @@ void emptyScratch() {
 // The scratch directory's files only; anything else is "access denied".
 class ScratchFiles : public harbex::Files {
  public:
-  harbex::Status Chtimes(const std::string& path, harbex::Time a, harbex::Time m) override {
+  harbex::Status chtimes(const std::string& path, harbex::Time a, harbex::Time m) override {
     if (!inside(path)) return denied();
-    return os_.Chtimes(path, a, m);
+    return os_.chtimes(path, a, m);
   }
-  harbex::Result<harbex::FileInfo> Lstat(const std::string& path) override {
+  harbex::Result<harbex::FileInfo> lstat(const std::string& path) override {
     if (!inside(path)) return denied();
-    return os_.Lstat(path);
+    return os_.lstat(path);
   }
-  harbex::Status Mkdir(const std::string& path, harbex::FileMode perm) override {
+  harbex::Status mkdir(const std::string& path, harbex::FileMode perm) override {
     if (!inside(path)) return denied();
-    return os_.Mkdir(path, perm);
+    return os_.mkdir(path, perm);
   }
-  harbex::Result<std::shared_ptr<harbex::File>> OpenFile(const std::string& path, int flags,
+  harbex::Result<std::shared_ptr<harbex::File>> openFile(const std::string& path, int flags,
                                                          harbex::FileMode perm) override {
     if (!inside(path)) return denied();
-    return os_.OpenFile(path, flags, perm);
+    return os_.openFile(path, flags, perm);
   }
-  harbex::Result<std::vector<harbex::DirEntry>> ReadDir(const std::string& path) override {
+  harbex::Result<std::vector<harbex::DirEntry>> readDir(const std::string& path) override {
     if (!inside(path)) return denied();
-    return os_.ReadDir(path);
+    return os_.readDir(path);
   }
-  harbex::Status Remove(const std::string& path) override {
+  harbex::Status remove(const std::string& path) override {
     if (!inside(path)) return denied();
-    return os_.Remove(path);
+    return os_.remove(path);
   }
-  harbex::Status Rename(const std::string& from, const std::string& to) override {
+  harbex::Status rename(const std::string& from, const std::string& to) override {
     if (!inside(from) || !inside(to)) return denied();
-    return os_.Rename(from, to);
+    return os_.rename(from, to);
   }
-  harbex::Result<harbex::FileInfo> Stat(const std::string& path) override {
+  harbex::Result<harbex::FileInfo> stat(const std::string& path) override {
     if (!inside(path)) return denied();
-    return os_.Stat(path);
+    return os_.stat(path);
   }
 
  private:
@@ -204,13 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.stack = harbex::threadStackRoom;
 
   {
-    qorsh::Shell sh = qorsh::Shell::New(drives, "C:\\", host);
+    qorsh::Shell sh = qorsh::Shell::create(drives, "C:\\", host);
     watchdog().begin(sh.interrupted);
     size_t start = 0, lines = 0;
-    while (start <= input.size() && lines++ < kMaxLines && !sh.Exited()) {
+    while (start <= input.size() && lines++ < kMaxLines && !sh.exited()) {
       size_t nl = input.find('\n', start);
       if (nl == std::string_view::npos) nl = input.size();
-      sh.RunLine(input.substr(start, nl - start));
+      sh.runLine(input.substr(start, nl - start));
       start = nl + 1;
       if (watchdog().overBudget()) break;
     }

@@ -18,7 +18,7 @@ harbex::Result<size_t> LockedWriter::write(std::string_view data) {
   return w_->write(data);
 }
 
-Shell Shell::New(Drives drives, std::string cwd, harbex::Host host) {
+Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   Shell sh;
   sh.host = std::move(host);
   sh.drives = std::move(drives);
@@ -188,13 +188,13 @@ void Shell::cancelLine() {
 }
 
 harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
-  return drives.HostPath(path, cwd);
+  return drives.hostPath(path, cwd);
 }
 
 std::string Shell::fullPath(std::string_view path) const {
   auto hp = hostPath(path);
   if (!hp) return std::string(path);
-  return drives.WindowsPath(*hp);
+  return drives.windowsPath(*hp);
 }
 
 }  // namespace qorsh

@@ -85,7 +85,7 @@ using BatchInterruptPolicy = std::function<bool(Shell&)>;
 
 class Shell {
  public:
-  static Shell New(Drives drives, std::string cwd, harbex::Host host);
+  static Shell create(Drives drives, std::string cwd, harbex::Host host);
 
   // Variables. Dynamic variables (CD, DATE, TIME, RANDOM, CMDCMDLINE,
   // ERRORLEVEL, CMDEXTVERSION) are answered by getVar when not stored.
@@ -118,13 +118,11 @@ class Shell {
 
   // Runs one command line typed at the prompt or given to /C; returns the
   // EXIT code once exited, otherwise the ERRORLEVEL.
-  int64_t RunLine(std::string_view line);
+  int64_t runLine(std::string_view line);
 
-  void Interrupt() { interrupted->store(true); }
-  const std::string& Cwd() const { return cwd; }
-  int64_t ErrorLevel() const { return errorlevel; }
-  int64_t ExitCode() const { return exitState.code; }
-  bool Exited() const { return exitState.exited; }
+  void interrupt() { interrupted->store(true); }
+  int64_t exitCode() const { return exitState.code; }
+  bool exited() const { return exitState.exited; }
 
   // Whether nothing more of the current line may run: EXIT, a given-up
   // command line, or a GOTO or the end of the running batch context.

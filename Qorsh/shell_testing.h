@@ -95,7 +95,7 @@ inline Shell capturedShell(const Drives& drives, const std::string& cwd, harbex:
   host.stdoutStream = std::move(out);
   host.stderrStream = std::move(err);
   host.stack = harbex::threadStackRoom;
-  Shell sh = Shell::New(drives, cwd, std::move(host));
+  Shell sh = Shell::create(drives, cwd, std::move(host));
   installInterruptQuestion(sh);
   return sh;
 }
@@ -106,7 +106,7 @@ inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::Str
                                std::string_view text) {
   out.clear();
   err.clear();
-  sh.RunLine(text);
+  sh.runLine(text);
   return out.text();
 }
 
@@ -134,7 +134,7 @@ class TestShell {
     if (setup_.cwd.empty()) {
       scratch_.emplace();
       root = scratch_->path();
-      cwd = drives.WindowsPath(root);
+      cwd = drives.windowsPath(root);
     } else {
       cwd = setup_.cwd;
     }

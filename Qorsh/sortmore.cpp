@@ -62,7 +62,7 @@ constexpr size_t kSortRead = 1 << 20;
 bool readWhole(Shell& sh, const TextInput& in, TextBlock& block) {
   size_t start = block.size();
   if (!in.hostPath.empty()) {
-    if (auto info = sh.host.files->Stat(in.hostPath); info && info->size > 0) {
+    if (auto info = sh.host.files->stat(in.hostPath); info && info->size > 0) {
       if (!block.reserve(static_cast<size_t>(info->size) + 1)) return false;
     }
   }

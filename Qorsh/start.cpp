@@ -79,7 +79,7 @@ void runWaiting(Shell& sh, std::string_view command, const std::string& dir) {
   Shell sub = subShell(sh);
   sub.cwd = dir;
   sub.callDepth = sh.callDepth + 1;
-  sh.errorlevel = sub.RunLine(command);
+  sh.errorlevel = sub.runLine(command);
   passCancel(sh, sub);
 }
 
@@ -93,19 +93,19 @@ void startBeside(Shell& sh, std::string_view command, const std::string& dir) {
     return;
   }
   harbex::Cmd cmd;
-  cmd.Path = sh.host.program;
-  cmd.Args = {"qorsh"};
-  if (!sh.echo) cmd.Args.emplace_back("/Q");
-  cmd.Args.emplace_back("/C");
+  cmd.path = sh.host.program;
+  cmd.args = {"qorsh"};
+  if (!sh.echo) cmd.args.emplace_back("/Q");
+  cmd.args.emplace_back("/C");
   // A /C string that begins with a quote loses its outer quotes; quotes put
   // around it keep the line as it is.
-  cmd.Args.push_back(command[0] == '"' ? "\"" + std::string(command) + "\""
+  cmd.args.push_back(command[0] == '"' ? "\"" + std::string(command) + "\""
                                        : std::string(command));
-  if (auto host = sh.hostPath(dir)) cmd.Dir = *host;
-  cmd.Env = childEnviron(sh);
-  cmd.Stdout = sh.writer(1);
-  cmd.Stderr = sh.writer(2);
-  auto proc = sh.host.processes->Start(std::move(cmd));
+  if (auto host = sh.hostPath(dir)) cmd.dir = *host;
+  cmd.env = childEnviron(sh);
+  cmd.stdoutStream = sh.writer(1);
+  cmd.stderrStream = sh.writer(2);
+  auto proc = sh.host.processes->start(std::move(cmd));
   if (!proc) {
     sh.errorln(proc.error().message);
     sh.errorlevel = 1;
@@ -114,7 +114,7 @@ void startBeside(Shell& sh, std::string_view command, const std::string& dir) {
   // Collected when it ends, so that no finished child stays behind. Without
   // a thread for that it is collected when this program ends.
   try {
-    std::thread([p = *proc] { (void)p->Wait(); }).detach();
+    std::thread([p = *proc] { (void)p->wait(); }).detach();
   } catch (const std::system_error&) {
   }
 }
@@ -127,14 +127,14 @@ void biStart(Shell& sh, std::string_view args) {
   std::string dir = sh.cwd;
   if (!s.dir.empty()) {
     auto host = sh.hostPath(s.dir);
-    auto info = host && sh.host.files ? sh.host.files->Stat(*host)
+    auto info = host && sh.host.files ? sh.host.files->stat(*host)
                                       : harbex::Result<harbex::FileInfo>(harbex::makeError(""));
     if (!info || !info->isDir) {
       sh.errorln(kPathNotFound);
       sh.errorlevel = 1;
       return;
     }
-    dir = sh.drives.WindowsPath(*host);
+    dir = sh.drives.windowsPath(*host);
   }
   if (s.wait) {
     runWaiting(sh, s.command, dir);

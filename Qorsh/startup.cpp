@@ -153,9 +153,9 @@ std::string cmdQuotes(std::string_view command, const Drives& drives, std::strin
     bool special = inner.find_first_of("&<>()@^|") != std::string_view::npos;
     bool blank = inner.find_first_of(" \t") != std::string_view::npos;
     if (!special && blank) {
-      auto hp = drives.HostPath(inner, cwd);
+      auto hp = drives.hostPath(inner, cwd);
       if (hp) {
-        auto fi = files.Stat(*hp);
+        auto fi = files.stat(*hp);
         if (fi && !fi->isDir) return std::string(text);
       }
     }

@@ -25,9 +25,9 @@ brask::HostFiles::Setup filesSetup(const Shell& sh) {
   // Names are resolved against the directory VI started in, whatever the
   // editor's shell commands do later.
   setup.hostPath = [drives = sh.drives, cwd = sh.cwd](const std::string& name) {
-    return drives.HostPath(name, cwd);
+    return drives.hostPath(name, cwd);
   };
-  setup.shownPath = [drives = sh.drives](const std::string& hostPath) { return drives.WindowsPath(hostPath); };
+  setup.shownPath = [drives = sh.drives](const std::string& hostPath) { return drives.windowsPath(hostPath); };
   setup.recoveryDir = viRecoveryDir(sh);
   return setup;
 }
@@ -109,7 +109,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   if (!term) return fail(term.error().message);
   brask::Editor ed(term->get(), &files);
   if (harbex::Status loaded = load(ed, files, args); !loaded) {
-    (void)(*term)->Close();
+    (void)(*term)->close();
     return fail(loaded.error().message);
   }
   if (args.readOnly) (void)ed.exCommand("set readonly");
@@ -119,7 +119,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   for (const std::string& c : args.commands)
     if (!ed.exCommand(c)) break;
   harbex::Status ran = ed.run();
-  (void)(*term)->Close();
+  (void)(*term)->close();
   sh.errorlevel = 0;
   if (!ran && !ran.error().is(harbex::ErrKind::Eof)) {
     fail(ran.error().message);

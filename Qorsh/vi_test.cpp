@@ -70,17 +70,17 @@ class ScriptedTerminal : public scr::Terminal {
   explicit ScriptedTerminal(std::string_view keys, bool endsInError = false) : endsInError_(endsInError) {
     screen_.type(keys);
   }
-  scr::Caps Caps() override { return screen_.Caps(); }
-  harbex::Status Flush() override { return screen_.Flush(); }
-  harbex::Result<scr::Event> PollEvent() override {
-    auto ev = screen_.PollEvent();
+  scr::Caps caps() override { return screen_.caps(); }
+  harbex::Status flush() override { return screen_.flush(); }
+  harbex::Result<scr::Event> pollEvent() override {
+    auto ev = screen_.pollEvent();
     if (!ev && endsInError_) return harbex::makeError("the terminal is gone");
     return ev;
   }
-  void SetCell(int col, int row, const scr::Cell& cell) override { screen_.SetCell(col, row, cell); }
-  void ShowCursor(int col, int row, scr::Cursor shape) override { screen_.ShowCursor(col, row, shape); }
-  std::pair<int, int> Size() override { return screen_.Size(); }
-  harbex::Status Close() override {
+  void setCell(int col, int row, const scr::Cell& cell) override { screen_.setCell(col, row, cell); }
+  void showCursor(int col, int row, scr::Cursor shape) override { screen_.showCursor(col, row, shape); }
+  std::pair<int, int> size() override { return screen_.size(); }
+  harbex::Status close() override {
     ++closed;
     return {};
   }
@@ -106,7 +106,7 @@ class ViCommandTest : public testing::Test, public TestShell {
     };
     out->clear();
     err->clear();
-    sh.RunLine(line);
+    sh.runLine(line);
     return term;
   }
   size_t copies() const {
@@ -135,7 +135,7 @@ TEST_F(ViCommandTest, TheEndOfInputKeepsARecoveryCopy) {
   EXPECT_EQ(read("a.txt"), "abc\n");
   EXPECT_EQ(copies(), 2u);
   run("VI -r", "");
-  EXPECT_EQ(out->text(), drives.WindowsPath(root + "/a.txt") + "\r\n");
+  EXPECT_EQ(out->text(), drives.windowsPath(root + "/a.txt") + "\r\n");
   // Recovered, written, and the copy is gone.
   run("VI -r a.txt", ":wq<CR>");
   EXPECT_EQ(read("a.txt"), "bc\n");
@@ -166,11 +166,11 @@ TEST_F(ViCommandTest, FailuresAreReportedWithTheCommandName) {
     return harbex::makeError("cannot open the terminal");
   };
   err->clear();
-  sh.RunLine("VI a.txt");
+  sh.runLine("VI a.txt");
   EXPECT_EQ(err->text(), "VI: cannot open the terminal\r\n");
   sh.terminals.screen = nullptr;
   err->clear();
-  sh.RunLine("VI a.txt");
+  sh.runLine("VI a.txt");
   EXPECT_EQ(err->text(), "VI: no terminal to edit on here\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
 }

@@ -195,7 +195,7 @@ void Xcopy::plan(const std::string& dir, const std::string& pattern, const std::
   for (const auto& e : list) {
     if (!e.isDir) continue;
     std::string src = joinPath(dir, e.name);
-    auto info = fs_.Stat(src);
+    auto info = fs_.stat(src);
     if (!info) continue;
     bool loop = std::any_of(ancestors.begin(), ancestors.end(),
                             [&](const harbex::FileInfo& a) { return harbex::sameFile(a, *info); });
@@ -213,7 +213,7 @@ void Xcopy::plan(const std::string& dir, const std::string& pattern, const std::
 
 bool Xcopy::excluded(const std::string& hostPath) const {
   if (exclusions_.empty()) return false;
-  std::string win = lower(sh_.drives.WindowsPath(hostPath));
+  std::string win = lower(sh_.drives.windowsPath(hostPath));
   return std::any_of(exclusions_.begin(), exclusions_.end(),
                      [&](const std::string& x) { return win.find(x) != std::string::npos; });
 }
@@ -243,17 +243,17 @@ std::optional<char> Xcopy::ask(std::string_view question, std::string_view lette
 
 void Xcopy::mkdirAll(const std::string& path) {
   if (made_.count(path)) return;
-  auto fi = fs_.Stat(path);
+  auto fi = fs_.stat(path);
   if (!(fi && fi->isDir)) {
     std::string parent = dirName(path);
     if (parent != path) mkdirAll(parent);
-    (void)fs_.Mkdir(path, 0777);
+    (void)fs_.mkdir(path, 0777);
   }
   made_.insert(path);
 }
 
 bool Xcopy::isCyclic(const std::string& srcDir, const std::string& dest) {
-  auto src = fs_.Stat(srcDir);
+  auto src = fs_.stat(srcDir);
   std::string s = cleanPath(srcDir), p = cleanPath(dest);
   if (p == s || (p.size() > s.size() && p.compare(0, s.size(), s) == 0 &&
                  (s == "/" || p[s.size()] == '/'))) {
@@ -261,7 +261,7 @@ bool Xcopy::isCyclic(const std::string& srcDir, const std::string& dest) {
   }
   if (!src) return false;
   for (;;) {
-    if (auto fi = fs_.Stat(p); fi && harbex::sameFile(*fi, *src)) return true;
+    if (auto fi = fs_.stat(p); fi && harbex::sameFile(*fi, *src)) return true;
     std::string parent = dirName(p);
     if (parent == p) return false;
     p = parent;
@@ -269,8 +269,8 @@ bool Xcopy::isCyclic(const std::string& srcDir, const std::string& dest) {
 }
 
 bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& overwriteAll) {
-  auto srcInfo = fs_.Stat(step.src);
-  auto targetInfo = fs_.Stat(target);
+  auto srcInfo = fs_.stat(step.src);
+  auto targetInfo = fs_.stat(target);
   if (o_.u && !targetInfo) return true;
   if (o_.date && srcInfo && srcInfo->modTime && *srcInfo->modTime < *o_.date) return true;
   if (o_.dNewer && targetInfo && srcInfo &&
@@ -278,7 +278,7 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
         targetInfo->modTime.value_or(harbex::Time::min()))) {
     return true;
   }
-  const std::string shown = o_.u ? sh_.drives.WindowsPath(step.src) : step.shown;
+  const std::string shown = o_.u ? sh_.drives.windowsPath(step.src) : step.shown;
   if (o_.p) {
     auto answer = ask(shown + " (Y/N)? ", "YN", "");
     if (!answer) {
@@ -290,7 +290,7 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
   }
   const bool same = srcInfo && targetInfo && harbex::sameFile(*srcInfo, *targetInfo);
   if (targetInfo && !overwriteAll && !o_.l && !same) {
-    auto answer = ask("Overwrite " + sh_.drives.WindowsPath(target) + " (Yes/No/All)? ", "YNA", "");
+    auto answer = ask("Overwrite " + sh_.drives.windowsPath(target) + " (Yes/No/All)? ", "YNA", "");
     if (!answer) {
       out_.flush();
       sh_.errorlevel = 2;
@@ -300,9 +300,9 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
     if (*answer == 'A') overwriteAll = true;
   }
   if (o_.f) {
-    out_.addName(sh_.drives.WindowsPath(step.src));
+    out_.addName(sh_.drives.windowsPath(step.src));
     out_.add(" -> ");
-    out_.addName(sh_.drives.WindowsPath(target));
+    out_.addName(sh_.drives.windowsPath(target));
     out_.add("\r\n");
   } else if (!o_.q && !o_.p) {
     out_.addName(shown);
@@ -323,7 +323,7 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
       }
       // /C goes on, but names the failure and ends with a failure code.
       out_.flush();
-      sh_.errorln(message + " (" + sh_.drives.WindowsPath(step.src) + ")");
+      sh_.errorln(message + " (" + sh_.drives.windowsPath(step.src) + ")");
       failed_ = true;
       return true;
     }
@@ -344,7 +344,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   auto source = sh_.hostPath(typed);
   if (!source) return fail("File not found - " + typed, 4, true);
   std::string srcDir, pattern, shown;
-  auto srcInfo = fs_.Stat(*source);
+  auto srcInfo = fs_.stat(*source);
   const bool sourceIsDir = srcInfo && srcInfo->isDir;
   if (sourceIsDir) {
     srcDir = *source;
@@ -357,7 +357,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
     pattern = baseName(*source);
     size_t cut = typed.find_last_of("\\:");
     shown = cut == std::string::npos ? sh_.cwd.substr(0, 2) : typed.substr(0, cut + 1);
-    auto dirInfo = fs_.Stat(srcDir);
+    auto dirInfo = fs_.stat(srcDir);
     if (!(dirInfo && dirInfo->isDir) || (!hasWildcard(pattern) && !srcInfo)) {
       return fail("File not found - " + pattern, 4, true);
     }
@@ -365,7 +365,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
 
   for (const auto& name : o_.excludeFiles) {
     auto path = sh_.hostPath(name);
-    auto file = path ? fs_.OpenFile(*path, harbex::kOpenRead, 0)
+    auto file = path ? fs_.openFile(*path, harbex::kOpenRead, 0)
                      : harbex::Result<std::shared_ptr<harbex::File>>(path.error());
     auto text = file ? harbex::readAll(**file) : harbex::Result<std::string>(file.error());
     if (file) (void)(*file)->close();
@@ -379,7 +379,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
 
   std::vector<XcopyFile> steps;
   std::vector<harbex::FileInfo> ancestors;
-  if (auto top = fs_.Stat(srcDir)) ancestors.push_back(*top);
+  if (auto top = fs_.stat(srcDir)) ancestors.push_back(*top);
   plan(srcDir, pattern, shown, "", steps, ancestors);
   const bool anyFile = std::any_of(steps.begin(), steps.end(),
                                    [](const XcopyFile& f) { return !f.isDir; });
@@ -393,7 +393,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   const std::string destTyped = ops.size() > 1 ? ops[1] : ".";
   auto dest = sh_.hostPath(destTyped);
   if (!dest) return fail("Invalid drive specification", 4, true);
-  auto destInfo = fs_.Stat(*dest);
+  auto destInfo = fs_.stat(*dest);
   const bool trailing = !destTyped.empty() && destTyped.back() == '\\';
   bool destIsDir;
   if (destInfo) {

@@ -39,11 +39,11 @@ std::string doubledAmpersands(std::string_view s) {
 }  // namespace
 
 Event Editor::altLetter(const Event& ev, const std::vector<char32_t>& hots) const {
-  if (!scr || !scr->Caps().optionChars || ev.key != KeyRune || ev.mod != 0) return ev;
+  if (!scr || !scr->caps().optionChars || ev.key != KeyRune || ev.mod != 0) return ev;
   for (auto [option, letter] : kOptionChars) {
     if (ev.rune != option) continue;
     if (std::find(hots.begin(), hots.end(), letter) == hots.end()) return ev;
-    return RuneEvent(letter, ModAlt);
+    return runeEvent(letter, ModAlt);
   }
   return ev;
 }
@@ -231,9 +231,9 @@ harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
     drawDialog(d);
     drawRef(d.ref, false);
     auto [x, y, visible] = dialogCursor(d);
-    scr->ShowCursor(x, y, visible ? CursorUnderline : CursorHidden);
-    if (auto st = scr->Flush(); !st) return st.error();
-    auto ev = scr->PollEvent();
+    scr->showCursor(x, y, visible ? CursorUnderline : CursorHidden);
+    if (auto st = scr->flush(); !st) return st.error();
+    auto ev = scr->pollEvent();
     if (!ev) return ev.error();
     if (ev->resize) continue;
     std::pair<ButtonId, bool> r;

@@ -41,7 +41,7 @@ constexpr const char* kHintAlt = "Velmo  <F1=Help> Press ALT to activate menus";
 
 void Editor::setCell(int x, int y, char32_t r, int slot) {
   if (!scr || x < 0 || y < 0 || x >= ui.cols || y >= ui.rows) return;
-  scr->SetCell(x, y, styled(ui.theme, slot, r));
+  scr->setCell(x, y, styled(ui.theme, slot, r));
 }
 
 int Editor::put(int x, int y, std::string_view text, int slot) {
@@ -129,7 +129,7 @@ int Editor::label(int x, int y, std::string_view text, int slot, int hotSlot) {
 
 void Editor::layout() {
   if (!scr) return;
-  auto [w, h] = scr->Size();
+  auto [w, h] = scr->size();
   ui.cols = std::max(w, 20);
   ui.rows = std::max(h, 6);
   winW = ui.cols - 2;
@@ -153,7 +153,7 @@ void Editor::draw() {
   layout();
   drawMenuBar(-1, false);
   drawWindow();
-  std::string hint = scr && scr->Caps().altTap ? kHintAlt : kHint;
+  std::string hint = scr && scr->caps().altTap ? kHintAlt : kHint;
   drawRef(ui.message.empty() ? hint : ui.message, true);
   placeCursor();
 }
@@ -280,7 +280,7 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
 
 void Editor::placeCursor() {
   if (!scr) return;
-  scr->ShowCursor(static_cast<int>(cx - left + 1), static_cast<int>(cy - top + 2),
+  scr->showCursor(static_cast<int>(cx - left + 1), static_cast<int>(cy - top + 2),
                   over ? CursorBlock : CursorUnderline);
 }
 

@@ -66,7 +66,7 @@ TEST(DrawTest, LayoutTitleAndStatus) {
   EXPECT_EQ(cols(*pos.screen, 19, 1, 45), "Velmo  <F1=Help> Press ESC to activate menus");
   EXPECT_EQ(pos.screen->cursorShape, CursorBlock);
 
-  pos.screen->caps.altTap = true;
+  pos.screen->shownCaps.altTap = true;
   pos.ed->ui.message = "Saved";
   pos.drawn();
   EXPECT_EQ(cols(*pos.screen, 19, 1, 7), "Saved ");
@@ -156,7 +156,7 @@ TEST(MouseTest, ClickDragWheelAndScrollBars) {
   rig.press({FakeScreen::mouse(MousePress, 39, thumb), FakeScreen::mouse(MouseDrag, 39, 9)});
   EXPECT_EQ(rig.ed->cy, 60);
   // A click on the menu bar drops a pending prefix and does nothing else.
-  rig.press({ctrl('k'), FakeScreen::mouse(MousePress, 3, 0), RuneEvent('1')});
+  rig.press({ctrl('k'), FakeScreen::mouse(MousePress, 3, 0), runeEvent('1')});
   EXPECT_FALSE(rig.ed->marks[1].set);
   EXPECT_EQ(rig.ed->line(60).str(), U" 1");
 }
@@ -165,7 +165,7 @@ TEST(LoopTest, ReadOnlyTakesBackChangesButCopies) {
   Options ro;
   ro.readOnly = true;
   EditorRig rig("abc", ro);
-  rig.press({RuneEvent('x')});
+  rig.press({runeEvent('x')});
   EXPECT_EQ(rig.text(), "abc");
   EXPECT_EQ(rig.ed->ui.message, "File is read-only");
   EXPECT_FALSE(rig.ed->dirty);
@@ -181,7 +181,7 @@ TEST(LoopTest, ReadOnlyTakesBackChangesButCopies) {
 TEST(LoopTest, RunDrawsHandlesAndEndsAtEndOfInput) {
   EditorRig rig("abc");
   FakeScreen& s = *rig.screen;
-  s.events = {RuneEvent('x'), FakeScreen::resizeTo(50, 15), RuneEvent('y')};
+  s.events = {runeEvent('x'), FakeScreen::resizeTo(50, 15), runeEvent('y')};
   ASSERT_TRUE(rig.ed->run());
   EXPECT_EQ(rig.text(), "xyabc");
   EXPECT_FALSE(rig.ed->quit) << "the input ended; nobody quit";
@@ -189,7 +189,7 @@ TEST(LoopTest, RunDrawsHandlesAndEndsAtEndOfInput) {
   EXPECT_EQ(s.flushes, 4);
 
   s.events = {alt('x')};
-  s.events.push_back(RuneEvent('n'));  // "Loaded file is not saved. Save it now?" No
+  s.events.push_back(runeEvent('n'));  // "Loaded file is not saved. Save it now?" No
   ASSERT_TRUE(rig.ed->run());
   EXPECT_TRUE(rig.ed->quit);
 

@@ -60,12 +60,12 @@ harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr
   Editor ed(term->get(), std::move(files), std::move(opts));
   if (!args.file.empty()) {
     if (auto st = ed.open(args.file); !st) {
-      (void)(*term)->Close();
+      (void)(*term)->close();
       return st;
     }
   }
   harbex::Status st = ed.run();
-  harbex::Status closed = (*term)->Close();
+  harbex::Status closed = (*term)->close();
   if (!st) {
     if (!ed.modified()) return st;
     return harbex::makeError(st.error().message + " (the changes were not saved)");

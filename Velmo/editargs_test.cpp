@@ -49,16 +49,16 @@ TEST(EditArgsTest, Table) {
 class FakeTerminal : public Terminal {
  public:
   explicit FakeTerminal(FakeScreen* s) : s_(s) {}
-  harbex::screen::Caps Caps() override { return s_->Caps(); }
-  harbex::Status Close() override {
+  harbex::screen::Caps caps() override { return s_->caps(); }
+  harbex::Status close() override {
     ++closes;
     return {};
   }
-  harbex::Status Flush() override { return s_->Flush(); }
-  harbex::Result<Event> PollEvent() override { return s_->PollEvent(); }
-  void SetCell(int c, int r, const Cell& cell) override { s_->SetCell(c, r, cell); }
-  void ShowCursor(int c, int r, harbex::screen::Cursor k) override { s_->ShowCursor(c, r, k); }
-  std::pair<int, int> Size() override { return s_->Size(); }
+  harbex::Status flush() override { return s_->flush(); }
+  harbex::Result<Event> pollEvent() override { return s_->pollEvent(); }
+  void setCell(int c, int r, const Cell& cell) override { s_->setCell(c, r, cell); }
+  void showCursor(int c, int r, harbex::screen::Cursor k) override { s_->showCursor(c, r, k); }
+  std::pair<int, int> size() override { return s_->size(); }
   int closes = 0;
 
  private:
@@ -88,13 +88,13 @@ class RunEditTest : public ::testing::Test {
 };
 
 TEST_F(RunEditTest, SavesAndLeaves) {
-  ASSERT_TRUE(edit({RuneEvent('x'), RuneEvent('s', ModCtrl), RuneEvent('x', ModAlt)}));
+  ASSERT_TRUE(edit({runeEvent('x'), runeEvent('s', ModCtrl), runeEvent('x', ModAlt)}));
   EXPECT_EQ(fs->contents("/d/f.txt"), "xabc\n");
   EXPECT_EQ(term->closes, 1);
 }
 
 TEST_F(RunEditTest, LosingTheTerminalWithChangesIsAnError) {
-  auto st = edit({RuneEvent('x')});
+  auto st = edit({runeEvent('x')});
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message, "the terminal went away (the changes were not saved)");
   EXPECT_EQ(fs->contents("/d/f.txt"), "abc\n");

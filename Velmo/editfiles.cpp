@@ -46,13 +46,13 @@ std::vector<std::string> EditFiles::drives() {
 Result<std::vector<FileEntry>> EditFiles::readDir(const std::string& name) {
   auto p = path(name);
   if (!p) return p.error();
-  auto entries = host_->ReadDir(*p);
+  auto entries = host_->readDir(*p);
   if (!entries) return entries.error();
   std::vector<FileEntry> out;
   for (const harbex::DirEntry& e : *entries) {
     FileEntry fe{e.name, e.isDir};
     if (e.type & harbex::kModeSymlink) {
-      auto target = host_->Stat(kSlash.join(*p, e.name));
+      auto target = host_->stat(kSlash.join(*p, e.name));
       if (target) fe.dir = target->isDir;
     }
     out.push_back(std::move(fe));
@@ -63,10 +63,10 @@ Result<std::vector<FileEntry>> EditFiles::readDir(const std::string& name) {
 Result<BlockPtr> EditFiles::readFile(const std::string& name) {
   auto p = path(name);
   if (!p) return p.error();
-  auto info = host_->Stat(*p);
+  auto info = host_->stat(*p);
   if (!info) return info.error();
   if (info->isDir || !info->isRegular()) return notRegular(name);
-  auto f = host_->OpenFile(*p, harbex::kOpenRead, 0);
+  auto f = host_->openFile(*p, harbex::kOpenRead, 0);
   if (!f) return f.error();
   // One read of the size stat gave; the file may still grow meanwhile.
   size_t cap = static_cast<size_t>(std::max<int64_t>(info->size, 0)) + 1;
@@ -93,13 +93,13 @@ Result<BlockPtr> EditFiles::readFile(const std::string& name) {
 }
 
 Result<bool> EditFiles::writableHost(const std::string& p, const std::string& name) {
-  auto info = host_->Stat(p);
+  auto info = host_->stat(p);
   if (!info) {
     if (info.error().is(ErrKind::NotExist)) return true;
     return info.error();
   }
   if (info->isDir || !info->isRegular()) return notRegular(name);
-  auto f = host_->OpenFile(p, harbex::kOpenWrite, 0);
+  auto f = host_->openFile(p, harbex::kOpenWrite, 0);
   if (!f) {
     if (f.error().is(ErrKind::Permission)) return false;
     return f.error();
@@ -117,7 +117,7 @@ Result<bool> EditFiles::writable(const std::string& name) {
 Result<FileInfo> EditFiles::stat(const std::string& name) {
   auto p = path(name);
   if (!p) return p.error();
-  return host_->Stat(*p);
+  return host_->stat(*p);
 }
 
 Status EditFiles::writeFile(const std::string& name, const Producer& write) {
@@ -134,7 +134,7 @@ Status EditFiles::writeFile(const std::string& name, const Producer& write) {
 // EditConfig
 
 Result<std::string> EditConfig::load() {
-  auto f = host_->OpenFile(name_, harbex::kOpenRead, 0);
+  auto f = host_->openFile(name_, harbex::kOpenRead, 0);
   if (!f) return f.error();
   auto data = harbex::readAll(**f);
   (void)(*f)->close();
@@ -142,20 +142,20 @@ Result<std::string> EditConfig::load() {
 }
 
 Status EditConfig::mkdirAll(const std::string& dir) {
-  auto info = host_->Stat(dir);
+  auto info = host_->stat(dir);
   if (info && info->isDir) return {};
   std::string parent = kSlash.dir(dir);
   if (parent != dir) {
     if (Status st = mkdirAll(parent); !st) return st;
   }
-  Status st = host_->Mkdir(dir, 0700);
+  Status st = host_->mkdir(dir, 0700);
   if (!st && !st.error().is(ErrKind::Exist)) return st;
   return {};
 }
 
 Status EditConfig::save(std::string_view data) {
   if (Status st = mkdirAll(kSlash.dir(name_)); !st) return st;
-  auto f = host_->OpenFile(name_, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate,
+  auto f = host_->openFile(name_, harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenTruncate,
                            0600);
   if (!f) return f.error();
   auto n = (*f)->write(data);

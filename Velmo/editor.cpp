@@ -6,7 +6,7 @@ Editor::Editor(harbex::screen::Screen* scr, std::shared_ptr<Files> files, Option
     : scr(scr), files(std::move(files)), opts(std::move(opts)) {
   loadSettings();
   if (this->opts.keysSet) settings.keys = this->opts.keys;
-  int colors = scr ? scr->Caps().colors : 0;
+  int colors = scr ? scr->caps().colors : 0;
   if (this->opts.mono) colors = 0;
   if (this->opts.noHi && colors > 8) colors = 8;
   ui.theme.colors = colors;

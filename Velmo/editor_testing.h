@@ -11,14 +11,14 @@
 namespace velmo::testing {
 
 using harbex::screen::Event;
-using harbex::screen::KeyEvent;
-using harbex::screen::RuneEvent;
+using harbex::screen::keyEvent;
+using harbex::screen::runeEvent;
 
 inline Event ctrl(char32_t letter, harbex::screen::Mod more = 0) {
-  return RuneEvent(letter, harbex::screen::ModCtrl | more);
+  return runeEvent(letter, harbex::screen::ModCtrl | more);
 }
-inline Event alt(char32_t c) { return RuneEvent(c, harbex::screen::ModAlt); }
-inline Event key(harbex::screen::Key k, harbex::screen::Mod mod = 0) { return KeyEvent(k, mod); }
+inline Event alt(char32_t c) { return runeEvent(c, harbex::screen::ModAlt); }
+inline Event key(harbex::screen::Key k, harbex::screen::Mod mod = 0) { return keyEvent(k, mod); }
 
 struct EditorRig {
   explicit EditorRig(std::string_view text = "", Options opts = {}, int cols = 40, int rows = 12,
@@ -38,7 +38,7 @@ struct EditorRig {
     return *this;
   }
   EditorRig& type(std::u32string_view s) {
-    for (char32_t c : s) press({RuneEvent(c)});
+    for (char32_t c : s) press({runeEvent(c)});
     return *this;
   }
   EditorRig& at(int64_t col, int64_t row) {

@@ -71,29 +71,29 @@ class FakeFiles : public harbex::Files {
 
   // harbex::Files
 
-  harbex::Status Chtimes(const std::string&, harbex::Time, harbex::Time) override { return {}; }
-  harbex::Result<harbex::FileInfo> Lstat(const std::string& raw) override {
+  harbex::Status chtimes(const std::string&, harbex::Time, harbex::Time) override { return {}; }
+  harbex::Result<harbex::FileInfo> lstat(const std::string& raw) override {
     std::string p = kRules.clean(raw);
     auto it = nodes.find(p);
     if (it == nodes.end()) return notExist();
     return infoOf(p, it->second);
   }
-  harbex::Result<harbex::FileInfo> Stat(const std::string& raw) override {
+  harbex::Result<harbex::FileInfo> stat(const std::string& raw) override {
     std::string p = kRules.clean(raw);
     auto r = resolve(p);
     if (!r) return r.error();
     return infoOf(*r, nodes[*r]);
   }
-  harbex::Status Mkdir(const std::string& raw, harbex::FileMode perm) override {
+  harbex::Status mkdir(const std::string& raw, harbex::FileMode perm) override {
     std::string p = kRules.clean(raw);
     if (nodes.count(p)) return harbex::makeError("File exists", harbex::ErrKind::Exist);
     if (auto st = canChange(p); !st) return st;
     addDir(p, perm);
     return {};
   }
-  harbex::Result<std::shared_ptr<harbex::File>> OpenFile(const std::string& p, int flags,
+  harbex::Result<std::shared_ptr<harbex::File>> openFile(const std::string& p, int flags,
                                                          harbex::FileMode perm) override;
-  harbex::Result<std::vector<harbex::DirEntry>> ReadDir(const std::string& raw) override {
+  harbex::Result<std::vector<harbex::DirEntry>> readDir(const std::string& raw) override {
     std::string p = kRules.clean(raw);
     std::vector<harbex::DirEntry> out;
     for (const std::string& name : namesIn(p)) {
@@ -106,14 +106,14 @@ class FakeFiles : public harbex::Files {
     }
     return out;
   }
-  harbex::Status Remove(const std::string& raw) override {
+  harbex::Status remove(const std::string& raw) override {
     std::string p = kRules.clean(raw);
     if (!nodes.count(p)) return notExist();
     if (auto st = canChange(p); !st) return st;
     nodes.erase(p);
     return {};
   }
-  harbex::Status Rename(const std::string& rawFrom, const std::string& rawTo) override {
+  harbex::Status rename(const std::string& rawFrom, const std::string& rawTo) override {
     std::string from = kRules.clean(rawFrom), to = kRules.clean(rawTo);
     if (!nodes.count(from)) return notExist();
     if (failRename) return harbex::makeError("Input/output error");
@@ -230,7 +230,7 @@ class FakeFiles::FakeFile : public harbex::File {
   bool closed_ = false;
 };
 
-inline harbex::Result<std::shared_ptr<harbex::File>> FakeFiles::OpenFile(const std::string& raw,
+inline harbex::Result<std::shared_ptr<harbex::File>> FakeFiles::openFile(const std::string& raw,
                                                                          int flags,
                                                                          harbex::FileMode perm) {
   std::string p = kRules.clean(raw);

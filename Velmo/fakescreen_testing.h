@@ -14,24 +14,24 @@ namespace velmo::testing {
 class FakeScreen : public harbex::screen::Screen {
  public:
   FakeScreen(int cols, int rows, int colors = 16) : cols_(cols), rows_(rows) {
-    caps.colors = colors;
+    shownCaps.colors = colors;
     cells_.assign(static_cast<size_t>(cols * rows), {});
   }
 
-  harbex::screen::Caps caps;
+  harbex::screen::Caps shownCaps;
   std::deque<harbex::screen::Event> events;
   int flushes = 0;
   bool failFlush = false;
   int cursorX = 0, cursorY = 0;
   harbex::screen::Cursor cursorShape = harbex::screen::CursorHidden;
 
-  harbex::screen::Caps Caps() override { return caps; }
-  harbex::Status Flush() override {
+  harbex::screen::Caps caps() override { return shownCaps; }
+  harbex::Status flush() override {
     if (failFlush) return harbex::makeError("terminal lost");
     ++flushes;
     return {};
   }
-  harbex::Result<harbex::screen::Event> PollEvent() override {
+  harbex::Result<harbex::screen::Event> pollEvent() override {
     if (events.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
     auto ev = events.front();
     events.pop_front();
@@ -42,16 +42,16 @@ class FakeScreen : public harbex::screen::Screen {
     }
     return ev;
   }
-  void SetCell(int col, int row, const harbex::screen::Cell& cell) override {
+  void setCell(int col, int row, const harbex::screen::Cell& cell) override {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     cells_[static_cast<size_t>(row * cols_ + col)] = cell;
   }
-  void ShowCursor(int col, int row, harbex::screen::Cursor shape) override {
+  void showCursor(int col, int row, harbex::screen::Cursor shape) override {
     cursorX = col;
     cursorY = row;
     cursorShape = shape;
   }
-  std::pair<int, int> Size() override { return {cols_, rows_}; }
+  std::pair<int, int> size() override { return {cols_, rows_}; }
 
   const harbex::screen::Cell& cell(int col, int row) const {
     return cells_[static_cast<size_t>(row * cols_ + col)];
@@ -81,7 +81,7 @@ class FakeScreen : public harbex::screen::Screen {
   }
   static harbex::screen::Event mouse(harbex::screen::MouseKind kind, int x, int y,
                                      harbex::screen::Mod mod = 0) {
-    harbex::screen::Event ev = harbex::screen::KeyEvent(harbex::screen::KeyMouse, mod);
+    harbex::screen::Event ev = harbex::screen::keyEvent(harbex::screen::KeyMouse, mod);
     ev.mouse = kind;
     ev.x = x;
     ev.y = y;

@@ -45,7 +45,7 @@ TEST_F(FileCmdTest, SavedBytesEqualLoadedBytes) {
   for (const char* bytes : files) {
     fs->addFile("/d/f", bytes);
     openFile("f");
-    rig->press({key(KeyEnd), RuneEvent('!'), key(KeyBackspace), ctrl('s')});
+    rig->press({key(KeyEnd), runeEvent('!'), key(KeyBackspace), ctrl('s')});
     EXPECT_FALSE(rig->ed->dirty) << bytes;
     EXPECT_EQ(fs->contents("/d/f"), bytes);
   }
@@ -66,15 +66,15 @@ TEST_F(FileCmdTest, CodePage437FilesAskBeforeLosingCharacters) {
     std::string want;
   };
   const Case cases[] = {
-      {RuneEvent('y'), "caf\xC3\xA9 \xE2\x82\xAC\n"},
-      {RuneEvent('n'), "caf\x82 ?\n"},
+      {runeEvent('y'), "caf\xC3\xA9 \xE2\x82\xAC\n"},
+      {runeEvent('n'), "caf\x82 ?\n"},
       {key(KeyEscape), "caf\x82\n"},
   };
   for (const Case& c : cases) {
     fs->addFile("/d/f", "caf\x82\n");
     openFile("f");
     answer({c.answer});
-    rig->press({key(KeyEnd), RuneEvent(' '), RuneEvent(U'€'), ctrl('s')});
+    rig->press({key(KeyEnd), runeEvent(' '), runeEvent(U'€'), ctrl('s')});
     EXPECT_NE(boxText().find("Some characters cannot be written in code page 437."),
               std::string::npos);
     EXPECT_EQ(fs->contents("/d/f"), c.want);
@@ -85,17 +85,17 @@ TEST_F(FileCmdTest, AReadOnlyFileIsNotReplaced) {
   fs->addFile("/d/ro", "old", 0444);
   openFile("ro");
   answer({key(KeyEnter)});
-  rig->press({RuneEvent('x'), ctrl('s')});
+  rig->press({runeEvent('x'), ctrl('s')});
   EXPECT_NE(boxText().find("File is read-only. Use Save As to write it under another name."),
             std::string::npos);
   EXPECT_EQ(fs->contents("/d/ro"), "old");
   EXPECT_TRUE(rig->ed->dirty);
   // Leaving: Yes to saving meets the same check, so the editor stays.
-  answer({RuneEvent('y'), key(KeyEnter)});
+  answer({runeEvent('y'), key(KeyEnter)});
   rig->press({alt('x')});
   EXPECT_FALSE(rig->ed->quit);
   EXPECT_EQ(fs->contents("/d/ro"), "old");
-  answer({RuneEvent('n')});
+  answer({runeEvent('n')});
   rig->press({alt('x')});
   EXPECT_TRUE(rig->ed->quit);
 }
@@ -105,7 +105,7 @@ TEST_F(FileCmdTest, AFailedSaveSaysWhyAndKeepsTheChanges) {
   openFile("f");
   fs->diskSpace = 1;
   answer({key(KeyEnter)});
-  rig->press({RuneEvent('x'), ctrl('s')});
+  rig->press({runeEvent('x'), ctrl('s')});
   EXPECT_NE(boxText().find("No space left on device"), std::string::npos);
   EXPECT_TRUE(rig->ed->dirty);
   EXPECT_EQ(fs->contents("/d/f"), "old\n");
@@ -116,12 +116,12 @@ TEST_F(FileCmdTest, SavingAFileChangedOnDiskAsksFirst) {
   fs->addFile("/d/f", "old\n");
   openFile("f");
   fs->nodes["/d/f"]->data = "changed by another program\n";
-  answer({RuneEvent('n')});
-  rig->press({RuneEvent('x'), ctrl('s')});
+  answer({runeEvent('n')});
+  rig->press({runeEvent('x'), ctrl('s')});
   EXPECT_NE(boxText().find("The file was changed since it was loaded. Save it now?"),
             std::string::npos);
   EXPECT_EQ(fs->contents("/d/f"), "changed by another program\n");
-  answer({RuneEvent('y')});
+  answer({runeEvent('y')});
   rig->press({ctrl('s')});
   EXPECT_EQ(fs->contents("/d/f"), "xold\n");
 }
@@ -155,12 +155,12 @@ TEST(MsgBoxTest, HotLettersEnterAndEsc) {
     ButtonId want;
   };
   const Case cases[] = {
-      {{RuneEvent('n')}, "no"},
-      {{RuneEvent('N')}, "no"},
-      {{RuneEvent('c'), key(KeyEnter)}, "yes"},
+      {{runeEvent('n')}, "no"},
+      {{runeEvent('N')}, "no"},
+      {{runeEvent('c'), key(KeyEnter)}, "yes"},
       {{key(KeyEscape)}, "cancel"},
       {{key(KeyTab), key(KeyTab), key(KeyEnter)}, "cancel"},
-      {{key(KeyRight), RuneEvent(' ')}, "no"},
+      {{key(KeyRight), runeEvent(' ')}, "no"},
       {{alt('h')}, "help"},
       {{FakeScreen::mouse(MousePress, 0, 0)}, "cancel"},  // then the input ends
   };

@@ -29,8 +29,8 @@ harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
   while (!quit) {
     draw();
-    if (auto st = scr->Flush(); !st) return st;
-    auto ev = scr->PollEvent();
+    if (auto st = scr->flush(); !st) return st;
+    auto ev = scr->pollEvent();
     if (!ev) {
       if (ev.error().is(harbex::ErrKind::Eof)) return {};
       return ev.error();

@@ -12,7 +12,7 @@ using testing::EditorRig;
 using testing::key;
 
 Event paste(std::string text) {
-  Event ev = KeyEvent(KeyPaste);
+  Event ev = keyEvent(KeyPaste);
   ev.text = std::move(text);
   return ev;
 }
@@ -35,11 +35,11 @@ TEST(UndoTest, MergedSteps) {
     std::vector<std::string> steps;  // the text after each Undo
   };
   std::vector<Event> typing45;
-  for (int i = 0; i < 45; ++i) typing45.push_back(RuneEvent('x'));
+  for (int i = 0; i < 45; ++i) typing45.push_back(runeEvent('x'));
   const Case cases[] = {
       {"45 characters make steps of 40 and 5", "", typing45, {std::string(40, 'x'), ""}},
       {"moving the cursor starts a new step", "",
-       {RuneEvent('a'), RuneEvent('b'), RuneEvent('c'), key(KeyLeft), RuneEvent('d')},
+       {runeEvent('a'), runeEvent('b'), runeEvent('c'), key(KeyLeft), runeEvent('d')},
        {"abc", ""}},
       {"backspaces merge, deletes merge, not with each other", "abcdefgh",
        {key(KeyEnd), key(KeyBackspace), key(KeyBackspace), key(KeyBackspace), key(KeyHome),
@@ -49,11 +49,11 @@ TEST(UndoTest, MergedSteps) {
        {key(KeyDelete), key(KeyRight, ModShift), key(KeyDelete, ModShift), key(KeyDelete)},
        {"cd", "bcd", "abcd"}},
       {"enter and tab are single steps", "",
-       {RuneEvent('a'), key(KeyEnter), key(KeyTab), RuneEvent('b')},
+       {runeEvent('a'), key(KeyEnter), key(KeyTab), runeEvent('b')},
        {"a\n        ", "a\n", "a", ""}},
-      {"shifted characters still merge", "", {RuneEvent('A', ModShift), RuneEvent('b')}, {""}},
+      {"shifted characters still merge", "", {runeEvent('A', ModShift), runeEvent('b')}, {""}},
       {"a terminal paste is one step of its own", "",
-       {RuneEvent('a'), paste("1\r2\r"), RuneEvent('b')},
+       {runeEvent('a'), paste("1\r2\r"), runeEvent('b')},
        {"a1\n2\n", "a", ""}},
       {"a paste ends a pending prefix", "", {ctrl('k'), paste("x")}, {""}},
   };
@@ -69,7 +69,7 @@ TEST(UndoTest, UndoAndRedoRestoreTheCursorAndTheSavedMark) {
   rig.at(3, 0).type(U"de");
   rig.ed->markClean();
   rig.ed->dirty = false;
-  rig.press({key(KeyHome), RuneEvent('X')});
+  rig.press({key(KeyHome), runeEvent('X')});
   EXPECT_TRUE(rig.ed->dirty);
   rig.press({ctrl('z')});
   EXPECT_EQ(rig.text(), "abcde");
@@ -83,10 +83,10 @@ TEST(UndoTest, UndoAndRedoRestoreTheCursorAndTheSavedMark) {
   EXPECT_FALSE(rig.ed->dirty);
   EXPECT_EQ(rig.cursor(), std::make_pair(int64_t{0}, int64_t{0})) << "where Undo was pressed";
   // Typing after an undo drops what could be redone.
-  rig.press({ctrl('z'), RuneEvent('Q')});
+  rig.press({ctrl('z'), runeEvent('Q')});
   EXPECT_FALSE(rig.ed->canRedo());
   // Typing right after an undo starts a new step.
-  rig.press({RuneEvent('R'), ctrl('z')});
+  rig.press({runeEvent('R'), ctrl('z')});
   EXPECT_EQ(rig.text(), "abc");
 }
 
@@ -102,7 +102,7 @@ TEST(UndoTest, TypingIntoALongLineKeepsLittle) {
   EditorRig rig(std::string(1 << 20, 'x'));
   rig.press({testing::key(KeyEnd)});
   for (int i = 0; i < 100; ++i) {
-    rig.press({RuneEvent('a'), key(KeyLeft)});  // a new step each time
+    rig.press({runeEvent('a'), key(KeyLeft)});  // a new step each time
   }
   EXPECT_EQ(rig.ed->undoLog.undo.size(), 100u);
   EXPECT_LT(rig.ed->undoLog.bytes, size_t{100} * 64 * 1024) << "the line's segments are shared";

@@ -20,7 +20,7 @@ constexpr size_t kMegabyte = 1 << 20;
 Shell benchShell() {
   Drives drives;
   drives.set('C', "/");
-  Shell sh = Shell::New(drives, "C:\\", harbex::Host{});
+  Shell sh = Shell::create(drives, "C:\\", harbex::Host{});
   sh.setVar("a", "Hello World of batch files");
   sh.setVar("b", "another value here");
   sh.setVar("y", "12");

@@ -15,16 +15,16 @@ using namespace screen;
 constexpr int kCols = 200, kRows = 60;
 
 // A terminal that takes everything written and never has input.
-class sinkTTY : public tty {
+class SinkTty : public Tty {
  public:
-  Result<size_t> ReadTimeout(char*, size_t, std::chrono::milliseconds timeout) override {
+  Result<size_t> readTimeout(char*, size_t, std::chrono::milliseconds timeout) override {
     std::this_thread::sleep_for(timeout);
     return size_t{0};
   }
-  SignalQueue& Resized() override { return resized_; }
-  Status Restore() override { return {}; }
-  Result<std::pair<int, int>> Size() override { return std::pair{kCols, kRows}; }
-  Result<size_t> Write(std::string_view data) override {
+  SignalQueue& resized() override { return resized_; }
+  Status restore() override { return {}; }
+  Result<std::pair<int, int>> size() override { return std::pair{kCols, kRows}; }
+  Result<size_t> write(std::string_view data) override {
     bytes += data.size();
     frames++;
     return data.size();
@@ -37,11 +37,11 @@ class sinkTTY : public tty {
   SignalQueue resized_;
 };
 
-std::pair<std::shared_ptr<sinkTTY>, std::shared_ptr<Screen>> openSink() {
-  auto dev = std::make_shared<sinkTTY>();
+std::pair<std::shared_ptr<SinkTty>, std::shared_ptr<Screen>> openSink() {
+  auto dev = std::make_shared<SinkTty>();
   ScreenSettings settings;
   settings.mouse = settings.paste = true;
-  return {dev, *Screen::create(dev, ANSI(), settings)};
+  return {dev, *Screen::create(dev, ansiTerminfo(), settings)};
 }
 
 // Text in changing colours in every cell, and a cursor at the bottom.
@@ -51,13 +51,13 @@ void drawPage(Screen& s, int shift) {
       int k = r * kCols + c + shift;
       Cell cell{static_cast<char32_t>('!' + k % 94), static_cast<Color>(k / 7 % 16),
                 static_cast<Color>(k / 13 % 8), static_cast<Attr>(k / 31 % 2 ? AttrBold : 0)};
-      s.SetCell(c, r, cell);
+      s.setCell(c, r, cell);
     }
   }
-  s.ShowCursor(10, kRows - 1, CursorUnderline);
+  s.showCursor(10, kRows - 1, CursorUnderline);
 }
 
-void reportBytes(benchmark::State& state, sinkTTY& dev, size_t bytesBefore, size_t framesBefore) {
+void reportBytes(benchmark::State& state, SinkTty& dev, size_t bytesBefore, size_t framesBefore) {
   size_t frames = dev.frames - framesBefore;
   state.counters["bytes/frame"] = frames ? static_cast<double>(dev.bytes - bytesBefore) / frames : 0;
 }
@@ -65,30 +65,30 @@ void reportBytes(benchmark::State& state, sinkTTY& dev, size_t bytesBefore, size
 void BM_OneCellChange(benchmark::State& state) {
   auto [dev, s] = openSink();
   drawPage(*s, 0);
-  (void)s->Flush();
+  (void)s->flush();
   size_t bytes = dev->bytes, frames = dev->frames;
   bool x = false;
   for (auto _ : state) {
-    s->SetCell(kCols / 2, kRows / 2, Cell{x ? U'x' : U'y'});
+    s->setCell(kCols / 2, kRows / 2, Cell{x ? U'x' : U'y'});
     x = !x;
-    benchmark::DoNotOptimize(s->Flush());
+    benchmark::DoNotOptimize(s->flush());
   }
   reportBytes(state, *dev, bytes, frames);
-  (void)s->Close();
+  (void)s->close();
 }
 BENCHMARK(BM_OneCellChange);
 
 void BM_FullRepaint(benchmark::State& state) {
   auto [dev, s] = openSink();
   drawPage(*s, 0);
-  (void)s->Flush();
+  (void)s->flush();
   size_t bytes = dev->bytes, frames = dev->frames;
   for (auto _ : state) {
     s->sync();
-    benchmark::DoNotOptimize(s->Flush());
+    benchmark::DoNotOptimize(s->flush());
   }
   reportBytes(state, *dev, bytes, frames);
-  (void)s->Close();
+  (void)s->close();
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -96,15 +96,15 @@ BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 void BM_EveryCellChanges(benchmark::State& state) {
   auto [dev, s] = openSink();
   drawPage(*s, 0);
-  (void)s->Flush();
+  (void)s->flush();
   size_t bytes = dev->bytes, frames = dev->frames;
   int shift = 0;
   for (auto _ : state) {
     drawPage(*s, shift += kCols);
-    benchmark::DoNotOptimize(s->Flush());
+    benchmark::DoNotOptimize(s->flush());
   }
   reportBytes(state, *dev, bytes, frames);
-  (void)s->Close();
+  (void)s->close();
 }
 BENCHMARK(BM_EveryCellChanges)->Unit(benchmark::kMicrosecond);
 

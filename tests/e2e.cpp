@@ -74,17 +74,17 @@ Outcome runQorsh(const std::vector<std::string>& args, const Options& opts) {
   auto cargv = cstrings(argv);
   auto cenv = cstrings(env);
   pid_t pid;
-  int rc = posix_spawn(&pid, QORSH_BINARY, &fa, &attr, cargv.data(), cenv.data());
+  int spawnError = posix_spawn(&pid, QORSH_BINARY, &fa, &attr, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (rc != 0) {
+  if (spawnError != 0) {
     close(in[1]);
     close(out[0]);
     close(err[0]);
-    res.err = std::string("spawn failed: ") + std::strerror(rc);
+    res.err = std::string("spawn failed: ") + std::strerror(spawnError);
     return res;
   }
 

@@ -41,51 +41,51 @@ struct Demo {
       utf8proc_int32_t r;
       utf8proc_ssize_t n = utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(s.size() - i), &r);
       if (n <= 0) r = 0xfffd, n = 1;
-      t.SetCell(col++, row, Cell{static_cast<char32_t>(r), fg, bg, attr});
+      t.setCell(col++, row, Cell{static_cast<char32_t>(r), fg, bg, attr});
       i += static_cast<size_t>(n);
     }
   }
 
   void draw() {
-    auto [cols, rows] = t.Size();
+    auto [cols, rows] = t.size();
     for (int r = 0; r < rows; r++) {
-      for (int c = 0; c < cols; c++) t.SetCell(c, r, Cell{U' '});
+      for (int c = 0; c < cols; c++) t.setCell(c, r, Cell{U' '});
     }
-    for (int c = 0; c < cols; c++) t.SetCell(c, 0, Cell{U' ', ColorWhite, ColorBlue, AttrBold});
+    for (int c = 0; c < cols; c++) t.setCell(c, 0, Cell{U' ', ColorWhite, ColorBlue, AttrBold});
     text(1, 0, "screen demo", ColorYellow, ColorBlue, AttrBold);
     text(0, 1, "size " + std::to_string(cols) + "x" + std::to_string(rows));
     text(0, 2, "event: " + last);
     text(0, 3, "typed: ");
     int col = 7;
-    for (char32_t r : typed) t.SetCell(col++, 3, Cell{r});
+    for (char32_t r : typed) t.setCell(col++, 3, Cell{r});
     text(0, rows - 1, "C-q quits  F2 fills  F3 odd  F5 redraw", ColorBlack, ColorLightGrey);
     if (filled) fill(cols, rows);
     if (odd) oddCharacters();
-    for (auto [x, y] : clicks) t.SetCell(x, y, Cell{U'*', ColorLightRed});
-    t.ShowCursor(col, 3, CursorUnderline);
+    for (auto [x, y] : clicks) t.setCell(x, y, Cell{U'*', ColorLightRed});
+    t.showCursor(col, 3, CursorUnderline);
   }
 
   // Every cell of rows 5 to the last, the bottom-right one included.
   void fill(int cols, int rows) {
     for (int r = 5; r < rows; r++) {
-      for (int c = 0; c < cols; c++) t.SetCell(c, r, Cell{static_cast<char32_t>('a' + (r + c) % 26)});
+      for (int c = 0; c < cols; c++) t.setCell(c, r, Cell{static_cast<char32_t>('a' + (r + c) % 26)});
     }
-    t.SetCell(cols - 1, rows - 1, Cell{U'Z'});
+    t.setCell(cols - 1, rows - 1, Cell{U'Z'});
   }
 
   // A wide character with its right half, one in the last column, one
   // without room, a combining mark and a C1 control.
   void oddCharacters() {
-    int cols = t.Size().first;
-    t.SetCell(0, 4, Cell{U'\u4e2d'});
-    t.SetCell(1, 4, Cell{0});
-    t.SetCell(2, 4, Cell{U'|'});
-    t.SetCell(3, 4, Cell{U'\u4e2d'});
-    t.SetCell(4, 4, Cell{U'|'});
-    t.SetCell(5, 4, Cell{U'\u0301'});
-    t.SetCell(6, 4, Cell{0x9b});
-    t.SetCell(7, 4, Cell{U'|'});
-    t.SetCell(cols - 1, 4, Cell{U'\u4e2d'});
+    int cols = t.size().first;
+    t.setCell(0, 4, Cell{U'\u4e2d'});
+    t.setCell(1, 4, Cell{0});
+    t.setCell(2, 4, Cell{U'|'});
+    t.setCell(3, 4, Cell{U'\u4e2d'});
+    t.setCell(4, 4, Cell{U'|'});
+    t.setCell(5, 4, Cell{U'\u0301'});
+    t.setCell(6, 4, Cell{0x9b});
+    t.setCell(7, 4, Cell{U'|'});
+    t.setCell(cols - 1, 4, Cell{U'\u4e2d'});
   }
 
   static std::string visible(const std::string& s) {
@@ -151,18 +151,18 @@ int main() {
   int status = 0;
   while (true) {
     demo.draw();
-    if (harbex::Status s = t.Flush(); !s) {
+    if (harbex::Status s = t.flush(); !s) {
       status = 3;
       break;
     }
-    harbex::Result<Event> ev = t.PollEvent();
+    harbex::Result<Event> ev = t.pollEvent();
     if (!ev) {
       status = 4;
       break;
     }
     if (!demo.handle(*ev)) break;
   }
-  harbex::Status closed = t.Close();
+  harbex::Status closed = t.close();
   say(closed ? "demo closed\n" : "demo: " + closed.error().message + "\n");
   return status;
 }

@@ -79,10 +79,10 @@ Ran runProgram(const std::vector<std::string>& argv) {
   for (std::string& e : env) cenv.push_back(e.data());
   cenv.push_back(nullptr);
   pid_t pid;
-  int rc = posix_spawnp(&pid, cargs[0], &fa, nullptr, cargs.data(), cenv.data());
+  int spawnError = posix_spawnp(&pid, cargs[0], &fa, nullptr, cargs.data(), cenv.data());
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
-  if (rc != 0) {
+  if (spawnError != 0) {
     close(out[0]);
     return ran;
   }

@@ -16,7 +16,7 @@ extern "C" __attribute__((weak)) const char* qorsh_module_stamp() { return ""; }
 
 namespace harbex::buildinfo {
 
-const std::vector<std::string> ownPrefixes = {"qorsh/"};
+const std::vector<std::string> kOwnPrefixes = {"qorsh/"};
 
 namespace {
 
@@ -150,8 +150,8 @@ std::string formatMinute(Time t) {
   return buf;
 }
 
-std::unordered_map<std::string, local> parseStamp(std::string_view stamp) {
-  std::unordered_map<std::string, local> out;
+std::unordered_map<std::string, StampEntry> parseStamp(std::string_view stamp) {
+  std::unordered_map<std::string, StampEntry> out;
   for (std::string_view piece : splitOn(stamp, ';')) {
     size_t eq = piece.find('=');
     if (eq == std::string_view::npos) continue;
@@ -164,7 +164,7 @@ std::unordered_map<std::string, local> parseStamp(std::string_view stamp) {
     if (modified) time.remove_suffix(1);
     auto t = parseRFC3339(time);
     if (!t) continue;
-    out[std::string(path)] = local{std::string(commit.substr(0, 7)), *t, modified};
+    out[std::string(path)] = StampEntry{std::string(commit.substr(0, 7)), *t, modified};
   }
   return out;
 }
@@ -218,76 +218,76 @@ Pseudo pseudo(std::string_view version) {
   return {label, commit, t};
 }
 
-Info From(const BuildInfo* bi, std::string_view name, std::string_view version,
+Info infoFrom(const BuildInfo* bi, std::string_view name, std::string_view version,
           std::string_view builtText, std::string_view stampText) {
   Info info;
-  info.Name = name;
-  info.Version = version;
-  info.Built = parseRFC3339(builtText);
+  info.name = name;
+  info.version = version;
+  info.built = parseRFC3339(builtText);
   if (bi) {
-    info.Path = bi->Path;
+    info.path = bi->path;
     auto setting = [&](const char* key) -> const std::string* {
-      auto it = bi->Settings.find(key);
-      return it == bi->Settings.end() ? nullptr : &it->second;
+      auto it = bi->settings.find(key);
+      return it == bi->settings.end() ? nullptr : &it->second;
     };
-    if (auto* t = setting("vcs.time")) info.Time = parseRFC3339(*t);
-    if (auto* m = setting("vcs.modified")) info.Modified = *m == "true";
-    if (auto* r = setting("vcs.revision")) info.Commit = r->substr(0, 7);
+    if (auto* t = setting("vcs.time")) info.time = parseRFC3339(*t);
+    if (auto* m = setting("vcs.modified")) info.modified = *m == "true";
+    if (auto* r = setting("vcs.revision")) info.commit = r->substr(0, 7);
   }
 
   auto stamp = parseStamp(stampText);
-  if (auto it = stamp.find(info.Path); it != stamp.end() && info.Commit.empty()) {
-    info.Commit = it->second.Commit;
-    info.Time = it->second.Time;
-    info.Modified = it->second.Modified;
+  if (auto it = stamp.find(info.path); it != stamp.end() && info.commit.empty()) {
+    info.commit = it->second.commit;
+    info.time = it->second.time;
+    info.modified = it->second.modified;
   }
 
   if (!bi) return info;
-  for (const auto& dep : bi->Deps) {
+  for (const auto& dep : bi->deps) {
     bool own = false;
-    for (const auto& prefix : ownPrefixes) own = own || startsWith(dep.Path, prefix);
+    for (const auto& prefix : kOwnPrefixes) own = own || startsWith(dep.path, prefix);
     if (!own) continue;
     Module m;
-    m.Path = dep.Path;
-    size_t slash = dep.Path.rfind('/');
-    m.Name = slash == std::string::npos ? dep.Path : dep.Path.substr(slash + 1);
-    m.Version = dep.Replace ? dep.Replace->Version : dep.Version;
-    if (m.Version.empty() || m.Version == "(devel)") {
-      m.Local = true;
-      if (auto it = stamp.find(m.Path); it != stamp.end()) {
-        m.Commit = it->second.Commit;
-        m.Time = it->second.Time;
-        m.Modified = it->second.Modified;
+    m.path = dep.path;
+    size_t slash = dep.path.rfind('/');
+    m.name = slash == std::string::npos ? dep.path : dep.path.substr(slash + 1);
+    m.version = dep.replace ? dep.replace->version : dep.version;
+    if (m.version.empty() || m.version == "(devel)") {
+      m.local = true;
+      if (auto it = stamp.find(m.path); it != stamp.end()) {
+        m.commit = it->second.commit;
+        m.time = it->second.time;
+        m.modified = it->second.modified;
       }
     } else {
-      Pseudo p = pseudo(m.Version);
-      m.Version = p.label;
-      m.Commit = p.commit;
-      m.Time = p.time;
+      Pseudo p = pseudo(m.version);
+      m.version = p.label;
+      m.commit = p.commit;
+      m.time = p.time;
     }
-    info.Modules.push_back(std::move(m));
+    info.modules.push_back(std::move(m));
   }
   return info;
 }
 
-Info Read(std::string_view name, std::string_view version) {
+Info readInfo(std::string_view name, std::string_view version) {
   BuildInfo bi;
-  bi.Path = "qorsh";
+  bi.path = "qorsh";
   const std::pair<const char*, const char*> settings[] = {
       {"vcs.revision", qorsh_vcs_revision()},
       {"vcs.time", qorsh_vcs_time()},
       {"vcs.modified", qorsh_vcs_modified()},
   };
   for (const auto& [key, value] : settings) {
-    if (value && *value) bi.Settings[key] = value;
+    if (value && *value) bi.settings[key] = value;
   }
   // Our own libraries linked into the program, as the build lists them.
   for (std::string_view lib : splitOn(qorsh_modules(), ';')) {
-    if (!lib.empty()) bi.Deps.push_back(Dependency{std::string(lib), "(devel)", std::nullopt});
+    if (!lib.empty()) bi.deps.push_back(Dependency{std::string(lib), "(devel)", std::nullopt});
   }
   const char* built = qorsh_build_time();
   const char* stamp = qorsh_module_stamp();
-  return From(&bi, name, version, built ? built : "", stamp ? stamp : "");
+  return infoFrom(&bi, name, version, built ? built : "", stamp ? stamp : "");
 }
 
 std::string row(size_t width, std::string_view path, std::string_view name,
@@ -302,24 +302,24 @@ std::string row(size_t width, std::string_view path, std::string_view name,
   return out;
 }
 
-std::string Info::Line() const {
-  std::string out = Name + " version: " + (Version.empty() ? "unknown" : Version);
-  out += commitText(Commit, Modified);
-  if (Built) out += " built: " + formatMinute(*Built);
+std::string Info::line() const {
+  std::string out = name + " version: " + (version.empty() ? "unknown" : version);
+  out += commitText(commit, modified);
+  if (built) out += " built: " + formatMinute(*built);
   return out;
 }
 
-std::string Info::Verbose() const {
-  size_t width = Name.size();
-  for (const auto& m : Modules) width = std::max(width, m.Name.size());
+std::string Info::verbose() const {
+  size_t width = name.size();
+  for (const auto& m : modules) width = std::max(width, m.name.size());
   std::string out = "Application:\n";
-  out += row(width, Path, Name, Version, Commit, Time, Modified, false);
-  if (Built) out += ", built " + formatMinute(*Built);
+  out += row(width, path, name, version, commit, time, modified, false);
+  if (built) out += ", built " + formatMinute(*built);
   out += "\n";
-  if (!Modules.empty()) {
+  if (!modules.empty()) {
     out += "Dependencies:\n";
-    for (const auto& m : Modules) {
-      out += row(width, m.Path, m.Name, m.Version, m.Commit, m.Time, m.Modified, m.Local) + "\n";
+    for (const auto& m : modules) {
+      out += row(width, m.path, m.name, m.version, m.commit, m.time, m.modified, m.local) + "\n";
     }
   }
   return out;

@@ -17,61 +17,61 @@ using Time = std::chrono::system_clock::time_point;
 
 // The build information the build embeds.
 struct Replacement {
-  std::string Path;
-  std::string Version;
+  std::string path;
+  std::string version;
 };
 
 struct Dependency {
-  std::string Path;
-  std::string Version;
-  std::optional<Replacement> Replace;
+  std::string path;
+  std::string version;
+  std::optional<Replacement> replace;
 };
 
 struct BuildInfo {
-  std::string Path;  // the main module
-  std::map<std::string, std::string> Settings;  // vcs.revision, vcs.time, vcs.modified
-  std::vector<Dependency> Deps;
+  std::string path;  // the main module
+  std::map<std::string, std::string> settings;  // vcs.revision, vcs.time, vcs.modified
+  std::vector<Dependency> deps;
 };
 
 struct Module {
-  std::string Path;
-  std::string Name;  // the last element of Path
-  std::string Version;
-  std::string Commit;  // at most 7 characters
-  std::optional<buildinfo::Time> Time;
-  bool Modified = false;
-  bool Local = false;  // built from a working copy, not a published version
+  std::string path;
+  std::string name;  // the last element of Path
+  std::string version;
+  std::string commit;  // at most 7 characters
+  std::optional<buildinfo::Time> time;
+  bool modified = false;
+  bool local = false;  // built from a working copy, not a published version
 };
 
 struct Info {
-  std::string Path;
-  std::string Name;
-  std::string Version;
-  std::string Commit;  // at most 7 characters
-  std::optional<buildinfo::Time> Time;
-  bool Modified = false;
-  std::optional<buildinfo::Time> Built;
-  std::vector<Module> Modules;
+  std::string path;
+  std::string name;
+  std::string version;
+  std::string commit;  // at most 7 characters
+  std::optional<buildinfo::Time> time;
+  bool modified = false;
+  std::optional<buildinfo::Time> built;
+  std::vector<Module> modules;
 
   // "qorsh version: 0.1.0 (a1b2c3d) built: 2026-10-25 02:17", no line break.
-  std::string Line() const;
+  std::string line() const;
   // "Application:" with one row, then "Dependencies:" with one row each.
-  std::string Verbose() const;
+  std::string verbose() const;
 };
 
 // One entry of the module stamp.
-struct local {
-  std::string Commit;
-  buildinfo::Time Time;
-  bool Modified = false;
+struct StampEntry {
+  std::string commit;
+  buildinfo::Time time;
+  bool modified = false;
 };
 
 // The module paths that are our own libraries start with one of these.
 extern const std::vector<std::string> ownPrefixes;
 
 // The information embedded in this program.
-Info Read(std::string_view name, std::string_view version);
-Info From(const BuildInfo* bi, std::string_view name, std::string_view version,
+Info readInfo(std::string_view name, std::string_view version);
+Info infoFrom(const BuildInfo* bi, std::string_view name, std::string_view version,
           std::string_view builtText, std::string_view stampText);
 
 std::string row(size_t width, std::string_view path, std::string_view name,
@@ -90,7 +90,7 @@ Pseudo pseudo(std::string_view version);
 std::string previous(std::string_view version);
 
 // "path=commit@time[+];..." by module path.
-std::unordered_map<std::string, local> parseStamp(std::string_view stamp);
+std::unordered_map<std::string, StampEntry> parseStamp(std::string_view stamp);
 
 // RFC 3339 ("2026-10-25T02:17:05Z", "...+02:00", fractions allowed).
 std::optional<Time> parseRFC3339(std::string_view text);

@@ -73,11 +73,11 @@ TEST(Stamp, Entries) {
       "qorsh/Velmo=fedcba9876543210@2026-10-21T11:00:00Z+;"
       "noeq;qorsh/A=@2026-10-20T10:00:00Z;qorsh/B=abc;qorsh/C=abc@yesterday;;");
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(s["qorsh"].Commit, "0123456");
-  EXPECT_FALSE(s["qorsh"].Modified);
-  EXPECT_EQ(s["qorsh/Velmo"].Commit, "fedcba9");
-  EXPECT_TRUE(s["qorsh/Velmo"].Modified);
-  EXPECT_EQ(s["qorsh/Velmo"].Time, at("2026-10-21T11:00:00Z"));
+  EXPECT_EQ(s["qorsh"].commit, "0123456");
+  EXPECT_FALSE(s["qorsh"].modified);
+  EXPECT_EQ(s["qorsh/Velmo"].commit, "fedcba9");
+  EXPECT_TRUE(s["qorsh/Velmo"].modified);
+  EXPECT_EQ(s["qorsh/Velmo"].time, at("2026-10-21T11:00:00Z"));
 }
 
 const char* kBuilt = "2026-10-25T02:17:05Z";
@@ -104,27 +104,27 @@ TEST(Info, Line) {
        "qorsh=9999999aaaa@2026-10-20T10:00:00Z", "qorsh version: 1.0 (1111111)"},
   };
   for (const auto& c : cases) {
-    bi.Settings = c.settings;
-    EXPECT_EQ(From(&bi, "qorsh", c.version, c.built, c.stamp).Line(), c.want) << c.what;
+    bi.settings = c.settings;
+    EXPECT_EQ(infoFrom(&bi, "qorsh", c.version, c.built, c.stamp).line(), c.want) << c.what;
   }
-  EXPECT_EQ(From(nullptr, "qorsh", "2", kBuilt, "").Line(),
+  EXPECT_EQ(infoFrom(nullptr, "qorsh", "2", kBuilt, "").line(),
             "qorsh version: 2 built: 2026-10-25 02:17");
 }
 
 TEST(Info, Verbose) {
   BuildInfo bi;
-  bi.Path = "qorsh";
-  bi.Settings = {{"vcs.revision", "a1b2c3d4e5f6"}, {"vcs.time", "2026-10-24T12:00:00Z"}};
-  bi.Deps = {
+  bi.path = "qorsh";
+  bi.settings = {{"vcs.revision", "a1b2c3d4e5f6"}, {"vcs.time", "2026-10-24T12:00:00Z"}};
+  bi.deps = {
       {"qorsh/Harbex", "(devel)", std::nullopt},
       {"github.com/other/lib", "v1.0.0", std::nullopt},
       {"qorsh/Velmo", "v1.0.0", Replacement{"../Velmo", ""}},
       {"qorsh/Brask", "v0.0.0-20261023003001-a1b2c3d4e5f6", std::nullopt},
       {"qorsh/Tiny", "v1.2.3", std::nullopt},
   };
-  Info info = From(&bi, "qorsh", "0.1.0", kBuilt,
+  Info info = infoFrom(&bi, "qorsh", "0.1.0", kBuilt,
                    "qorsh/Harbex=0123456789@2026-10-22T08:05:00Z+");
-  EXPECT_EQ(info.Verbose(),
+  EXPECT_EQ(info.verbose(),
             "Application:\n"
             "  qorsh:  0.1.0 (a1b2c3d) 2026-10-24 12:00, built 2026-10-25 02:17\n"
             "Dependencies:\n"
@@ -133,16 +133,16 @@ TEST(Info, Verbose) {
             "  Brask:  untagged (a1b2c3d) 2026-10-23 00:30\n"
             "  Tiny:   1.2.3\n");
 
-  Info bare = From(nullptr, "qorsh", "", "", "");
-  EXPECT_EQ(bare.Verbose(), "Application:\n  qorsh: unknown\n");
+  Info bare = infoFrom(nullptr, "qorsh", "", "", "");
+  EXPECT_EQ(bare.verbose(), "Application:\n  qorsh: unknown\n");
 }
 
 TEST(Info, ReadWithoutStamp) {
   // Only the program links the stamp, which names the libraries in it.
-  Info info = Read("qorsh", "0.1.0");
-  EXPECT_EQ(info.Path, "qorsh");
-  EXPECT_TRUE(info.Modules.empty());
-  EXPECT_EQ(info.Line(), "qorsh version: 0.1.0");
+  Info info = readInfo("qorsh", "0.1.0");
+  EXPECT_EQ(info.path, "qorsh");
+  EXPECT_TRUE(info.modules.empty());
+  EXPECT_EQ(info.line(), "qorsh version: 0.1.0");
 }
 
 }  // namespace

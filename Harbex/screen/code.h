@@ -46,40 +46,40 @@ enum Key : int {
   KeyPaste = 30,
 };
 
-constexpr int CodeKeyShift = 21;
-constexpr Code CodeCtrl = 0x40000000;
+constexpr int kCodeKeyShift = 21;
+constexpr Code kCodeCtrl = 0x40000000;
 // Codes below this are plain characters.
-constexpr Code CodeFirstKey = 1 << CodeKeyShift;
+constexpr Code kCodeFirstKey = 1 << kCodeKeyShift;
 
 // The code of a special key (KeyEnter to KeyF12), without modifiers.
-constexpr Code KeyCode(int k) { return static_cast<Code>(k) << CodeKeyShift; }
+constexpr Code keyCode(int k) { return static_cast<Code>(k) << kCodeKeyShift; }
 
-constexpr Code CodeEnter = KeyCode(KeyEnter);
-constexpr Code CodeTab = KeyCode(KeyTab);
-constexpr Code CodeBackspace = KeyCode(KeyBackspace);
-constexpr Code CodeEscape = KeyCode(KeyEscape);
-constexpr Code CodeUp = KeyCode(KeyUp);
-constexpr Code CodeDown = KeyCode(KeyDown);
-constexpr Code CodeLeft = KeyCode(KeyLeft);
-constexpr Code CodeRight = KeyCode(KeyRight);
-constexpr Code CodeHome = KeyCode(KeyHome);
-constexpr Code CodeEnd = KeyCode(KeyEnd);
-constexpr Code CodePgUp = KeyCode(KeyPgUp);
-constexpr Code CodePgDn = KeyCode(KeyPgDn);
-constexpr Code CodeInsert = KeyCode(KeyInsert);
-constexpr Code CodeDelete = KeyCode(KeyDelete);
-constexpr Code CodeF1 = KeyCode(KeyF1);
-constexpr Code CodeF12 = KeyCode(KeyF12);
+constexpr Code kCodeEnter = keyCode(KeyEnter);
+constexpr Code kCodeTab = keyCode(KeyTab);
+constexpr Code kCodeBackspace = keyCode(KeyBackspace);
+constexpr Code kCodeEscape = keyCode(KeyEscape);
+constexpr Code kCodeUp = keyCode(KeyUp);
+constexpr Code kCodeDown = keyCode(KeyDown);
+constexpr Code kCodeLeft = keyCode(KeyLeft);
+constexpr Code kCodeRight = keyCode(KeyRight);
+constexpr Code kCodeHome = keyCode(KeyHome);
+constexpr Code kCodeEnd = keyCode(KeyEnd);
+constexpr Code kCodePgUp = keyCode(KeyPgUp);
+constexpr Code kCodePgDn = keyCode(KeyPgDn);
+constexpr Code kCodeInsert = keyCode(KeyInsert);
+constexpr Code kCodeDelete = keyCode(KeyDelete);
+constexpr Code kCodeF1 = keyCode(KeyF1);
+constexpr Code kCodeF12 = keyCode(KeyF12);
 
-// The code of Ctrl plus a character or key code, e.g. CtrlCode('a').
-constexpr Code CtrlCode(Code c) { return c | CodeCtrl; }
+// The code of Ctrl plus a character or key code, e.g. ctrlCode('a').
+constexpr Code ctrlCode(Code c) { return c | kCodeCtrl; }
 
 // The key number of a code (KeyRune for a plain character), without Ctrl.
-constexpr Key KeyOfCode(Code c) {
-  Code plain = c & ~CodeCtrl;
-  return plain < CodeFirstKey ? KeyRune : static_cast<Key>(plain >> CodeKeyShift);
+constexpr Key keyOfCode(Code c) {
+  Code plain = c & ~kCodeCtrl;
+  return plain < kCodeFirstKey ? KeyRune : static_cast<Key>(plain >> kCodeKeyShift);
 }
 
-constexpr bool HasCtrl(Code c) { return (c & CodeCtrl) != 0; }
+constexpr bool hasCtrl(Code c) { return (c & kCodeCtrl) != 0; }
 
 }  // namespace harbex::screen

@@ -110,14 +110,14 @@ struct Event {
 };
 
 // A key event, and a character event.
-inline Event KeyEvent(Key k, Mod mod = 0) {
+inline Event keyEvent(Key k, Mod mod = 0) {
   Event ev;
   ev.key = k;
   ev.mod = mod;
   return ev;
 }
-inline Event RuneEvent(char32_t r, Mod mod = 0) {
-  Event ev = KeyEvent(KeyRune, mod);
+inline Event runeEvent(char32_t r, Mod mod = 0) {
+  Event ev = keyEvent(KeyRune, mod);
   ev.rune = r;
   return ev;
 }
@@ -125,10 +125,10 @@ inline Event RuneEvent(char32_t r, Mod mod = 0) {
 // The key codes of one event, as the line editor sees them: none for mouse,
 // Alt-tap, paste and resize events; an Escape code in front when Alt was
 // held.
-std::vector<Code> CodesOf(const Event& ev);
+std::vector<Code> codesOf(const Event& ev);
 
 // The character a code stands for, if any (Enter is 13, Ctrl+a is 1...).
-std::optional<char32_t> Rune(Code code);
+std::optional<char32_t> runeOf(Code code);
 
 // A screen the editors draw on. SetCell and ShowCursor change only the
 // drawing buffer; Flush makes the terminal show it. Coordinates outside the
@@ -136,15 +136,15 @@ std::optional<char32_t> Rune(Code code);
 class Screen {
  public:
   virtual ~Screen() = default;
-  virtual screen::Caps Caps() = 0;
+  virtual screen::Caps caps() = 0;
   // Fails once the terminal is closed.
-  virtual Status Flush() = 0;
+  virtual Status flush() = 0;
   // Blocks until the next event; an end-of-input error after Close.
-  virtual Result<Event> PollEvent() = 0;
-  virtual void SetCell(int col, int row, const Cell& cell) = 0;
-  virtual void ShowCursor(int col, int row, Cursor shape) = 0;
+  virtual Result<Event> pollEvent() = 0;
+  virtual void setCell(int col, int row, const Cell& cell) = 0;
+  virtual void showCursor(int col, int row, Cursor shape) = 0;
   // Columns and rows. After a resize event the drawing buffer is empty.
-  virtual std::pair<int, int> Size() = 0;
+  virtual std::pair<int, int> size() = 0;
 
   // The next Flush repaints the whole screen instead of only what changed
   // (for a redraw the user asks for, or after something else wrote to the
@@ -154,7 +154,7 @@ class Screen {
   // event. A screen that cannot wait with a time-out returns its next event
   // as PollEvent does.
   virtual Result<std::optional<Event>> pollEventFor(std::chrono::milliseconds timeout) {
-    Result<Event> ev = PollEvent();
+    Result<Event> ev = pollEvent();
     if (!ev) return ev.error();
     return std::optional<Event>(std::move(*ev));
   }
@@ -164,7 +164,7 @@ class Screen {
 class Terminal : public Screen {
  public:
   // Gives the terminal back; a second call returns the first call's result.
-  virtual Status Close() = 0;
+  virtual Status close() = 0;
 };
 
 }  // namespace harbex::screen

@@ -133,7 +133,7 @@ Mod modifiers(long long m) {
   return mod;
 }
 
-keyDecoder newKeyDecoder(const Terminfo& ti) {
+KeyDecoder newKeyDecoder(const Terminfo& ti) {
   static const std::pair<const char*, Key> caps[] = {
       {"kcuu1", KeyUp},     {"kcud1", KeyDown},  {"kcub1", KeyLeft},  {"kcuf1", KeyRight},
       {"khome", KeyHome},   {"kend", KeyEnd},    {"kpp", KeyPgUp},    {"knp", KeyPgDn},
@@ -143,17 +143,17 @@ keyDecoder newKeyDecoder(const Terminfo& ti) {
       {"kf11", KeyF11},     {"kf12", KeyF12},
   };
   auto usable = [](const std::string& s) { return s.size() > 1 && s[0] == kEsc; };
-  keyDecoder dec;
+  KeyDecoder dec;
   for (const auto& [name, key] : caps) {
-    const std::string& s = ti.String(name);
-    if (usable(s)) dec.seqs[s] = KeyEvent(key);
+    const std::string& s = ti.stringOf(name);
+    if (usable(s)) dec.seqs[s] = keyEvent(key);
   }
-  const std::string& backTab = ti.String("kcbt");
-  if (usable(backTab)) dec.seqs[backTab] = KeyEvent(KeyTab, ModShift);
+  const std::string& backTab = ti.stringOf("kcbt");
+  if (usable(backTab)) dec.seqs[backTab] = keyEvent(KeyTab, ModShift);
   return dec;
 }
 
-DecodeResult keyDecoder::decode(std::string_view bytes, bool final) const {
+DecodeResult KeyDecoder::decode(std::string_view bytes, bool final) const {
   InputDecoder input(*this);
   DecodeResult out;
   out.events = input.feed(bytes, final);
@@ -161,7 +161,7 @@ DecodeResult keyDecoder::decode(std::string_view bytes, bool final) const {
   return out;
 }
 
-Decoded keyDecoder::one(std::string_view b) const {
+Decoded KeyDecoder::one(std::string_view b) const {
   if (b[0] != kEsc) {
     if (incompleteUtf8(b)) return incomplete();
     return single(b);
@@ -180,7 +180,7 @@ Decoded keyDecoder::one(std::string_view b) const {
   }
   if (match) return take(match->second, match->first.size());
 
-  if (b[1] == kEsc) return take(KeyEvent(KeyEscape), 1);
+  if (b[1] == kEsc) return take(keyEvent(KeyEscape), 1);
   if (b[1] == 'O') {
     if (b.size() < 3) return incomplete();
     size_t at = 2;
@@ -191,7 +191,7 @@ Decoded keyDecoder::one(std::string_view b) const {
       at = 3;
     }
     Key k = finalKey(b[at]);
-    if (k != KeyNone) return take(KeyEvent(k, mod), at + 1);
+    if (k != KeyNone) return take(keyEvent(k, mod), at + 1);
   } else if (b[1] == '[') {
     return csiKey(b);
   }
@@ -209,23 +209,23 @@ Decoded partial(std::string_view b) {
 Decoded single(std::string_view b) {
   unsigned char c = byteAt(b, 0);
   switch (c) {
-    case 0x00: return take(RuneEvent(' ', ModCtrl), 1);
-    case 0x08: case 0x7f: return take(KeyEvent(KeyBackspace), 1);
-    case 0x09: return take(KeyEvent(KeyTab), 1);
-    case 0x0d: return take(KeyEvent(KeyEnter), 1);
-    case 0x1b: return take(KeyEvent(KeyEscape), 1);
+    case 0x00: return take(runeEvent(' ', ModCtrl), 1);
+    case 0x08: case 0x7f: return take(keyEvent(KeyBackspace), 1);
+    case 0x09: return take(keyEvent(KeyTab), 1);
+    case 0x0d: return take(keyEvent(KeyEnter), 1);
+    case 0x1b: return take(keyEvent(KeyEscape), 1);
   }
-  if (c >= 0x1c && c <= 0x1f) return take(RuneEvent(c + 0x40, ModCtrl), 1);
-  if (c < 0x20) return take(RuneEvent(c + 0x60, ModCtrl), 1);
-  if (c < 0x80) return take(RuneEvent(c), 1);
-  if (auto r = decodeUtf8(b)) return take(RuneEvent(r->first), r->second);
-  return take(RuneEvent(kReplacement), 1);
+  if (c >= 0x1c && c <= 0x1f) return take(runeEvent(c + 0x40, ModCtrl), 1);
+  if (c < 0x20) return take(runeEvent(c + 0x60, ModCtrl), 1);
+  if (c < 0x80) return take(runeEvent(c), 1);
+  if (auto r = decodeUtf8(b)) return take(runeEvent(r->first), r->second);
+  return take(runeEvent(kReplacement), 1);
 }
 
 Decoded csiKey(std::string_view b) {
   if (b.size() >= 3 && b[2] == '[') {
     if (b.size() < 4) return incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return take(KeyEvent(static_cast<Key>(KeyF1 + (b[3] - 'A'))), 4);
+    if (b[3] >= 'A' && b[3] <= 'E') return take(keyEvent(static_cast<Key>(KeyF1 + (b[3] - 'A'))), 4);
     return take(Event{}, 4);
   }
   size_t i = 2;
@@ -238,7 +238,7 @@ Decoded csiKey(std::string_view b) {
   }
   if (i == b.size()) return incomplete();
   unsigned char final = byteAt(b, i);
-  if (final < 0x40 || final > 0x7e) return take(RuneEvent('[', ModAlt), 2);
+  if (final < 0x40 || final > 0x7e) return take(runeEvent('[', ModAlt), 2);
   size_t used = i + 1;
   std::string_view params = b.substr(2, i - 2);
 
@@ -258,14 +258,14 @@ Decoded csiKey(std::string_view b) {
   }
   std::vector<std::string_view> fields = splitOn(params, ';');
   Mod mod = modifiers(fields.size() > 1 ? decimal(fields[1]).value_or(0) : 0);
-  if (final == 'Z') return take(KeyEvent(KeyTab, mod | ModShift), used);
+  if (final == 'Z') return take(keyEvent(KeyTab, mod | ModShift), used);
   if (final != 'M') {
     Key k = finalKey(static_cast<char>(final));
-    if (k != KeyNone) return take(KeyEvent(k, mod), used);
+    if (k != KeyNone) return take(keyEvent(k, mod), used);
   }
   if (final == '~') {
     Key k = tildeKey(decimal(fields[0]).value_or(0));
-    if (k != KeyNone) return take(KeyEvent(k, mod), used);
+    if (k != KeyNone) return take(keyEvent(k, mod), used);
   }
   return take(Event{}, used);
 }
@@ -283,7 +283,7 @@ Event sgrMouse(std::string_view params, char final) {
   long long b = v[0], x = v[1], y = v[2];
   if (x < 1 || y < 1) return Event{};
 
-  Event ev = KeyEvent(KeyMouse);
+  Event ev = keyEvent(KeyMouse);
   ev.x = static_cast<int>(x - 1);
   ev.y = static_cast<int>(y - 1);
   if (b & 4) ev.mod |= ModShift;

@@ -37,7 +37,7 @@ struct DecodeResult {
   std::string rest;  // the start of an incomplete sequence
 };
 
-struct keyDecoder {
+struct KeyDecoder {
   // Known sequences from the terminal description.
   std::unordered_map<std::string, Event> seqs;
 
@@ -52,7 +52,7 @@ struct keyDecoder {
 };
 
 // The decoder for the key sequences of a terminal description.
-keyDecoder newKeyDecoder(const Terminfo& ti);
+KeyDecoder newKeyDecoder(const Terminfo& ti);
 
 // Bytes of a sequence that will never be completed.
 Decoded partial(std::string_view bytes);

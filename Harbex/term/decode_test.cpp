@@ -21,8 +21,8 @@ namespace {
 
 using namespace screen;
 
-Event K(Key k, Mod mod = 0) { return KeyEvent(k, mod); }
-Event R(char32_t r, Mod mod = 0) { return RuneEvent(r, mod); }
+Event K(Key k, Mod mod = 0) { return keyEvent(k, mod); }
+Event R(char32_t r, Mod mod = 0) { return runeEvent(r, mod); }
 
 Event M(MouseKind kind, int x, int y, Mod mod = 0) {
   Event ev = K(KeyMouse, mod);
@@ -32,8 +32,8 @@ Event M(MouseKind kind, int x, int y, Mod mod = 0) {
   return ev;
 }
 
-const keyDecoder& ansiDecoder() {
-  static const keyDecoder dec = newKeyDecoder(ANSI());
+const KeyDecoder& ansiDecoder() {
+  static const KeyDecoder dec = newKeyDecoder(ansiTerminfo());
   return dec;
 }
 
@@ -218,9 +218,9 @@ TEST(DecodeTest, DecoderFromDescription) {
   EXPECT_EQ(ansiDecoder().seqs.size(), 23u);
 
   Terminfo ti;
-  ti.Strings = {{"kcuu1", "\x1b[A"}, {"kbs", "\x7f"}, {"kf1", "k"}, {"kcbt", "\x1b[Z"},
+  ti.strings = {{"kcuu1", "\x1b[A"}, {"kbs", "\x7f"}, {"kf1", "k"}, {"kcbt", "\x1b[Z"},
                 {"kf5", "\x1b[99;9~"}};
-  keyDecoder dec = newKeyDecoder(ti);
+  KeyDecoder dec = newKeyDecoder(ti);
   EXPECT_EQ(dec.seqs.size(), 3u);
   EXPECT_EQ(dec.decode("\x1b[99;9~", true).events, std::vector<Event>{K(KeyF5)});
   // A known sequence still being typed waits for the rest.

@@ -28,13 +28,13 @@ constexpr std::string_view kDefaultShape = "\x1b[0 q";
 
 // Colours need both colour sequences.
 ScreenSettings fitted(ScreenSettings s, const Terminfo& ti) {
-  if (ti.String("setaf").empty() || ti.String("setab").empty()) s.caps.colors = 0;
+  if (ti.stringOf("setaf").empty() || ti.stringOf("setab").empty()) s.caps.colors = 0;
   return s;
 }
 
 int number(const Terminfo& ti, const std::string& name) {
-  auto it = ti.Numbers.find(name);
-  return it == ti.Numbers.end() ? 0 : it->second;
+  auto it = ti.numbers.find(name);
+  return it == ti.numbers.end() ? 0 : it->second;
 }
 
 }  // namespace
@@ -56,19 +56,19 @@ Result<ScreenSettings> screenSettingsFor(const char* term, bool noColor) {
   return s;
 }
 
-Screen::Screen(std::shared_ptr<tty> device, Terminfo description, ScreenSettings settings)
+Screen::Screen(std::shared_ptr<Tty> device, Terminfo description, ScreenSettings settings)
     : ti_(std::move(description)),
       tty_(std::move(device)),
-      keyDevice_(dynamic_cast<keyTTY*>(tty_.get())),
+      keyDevice_(dynamic_cast<KeyTty*>(tty_.get())),
       dec_(newKeyDecoder(ti_)),
       settings_(fitted(settings, ti_)),
       painter_(ti_, settings_.caps.colors, settings_.shapes) {}
 
-Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<tty> device, Terminfo description,
+Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<Tty> device, Terminfo description,
                                                ScreenSettings settings) {
   std::shared_ptr<Screen> s(new Screen(std::move(device), std::move(description), settings));
   int cols = 0, rows = 0;
-  if (Result<std::pair<int, int>> size = s->tty_->Size(); size) std::tie(cols, rows) = *size;
+  if (Result<std::pair<int, int>> size = s->tty_->size(); size) std::tie(cols, rows) = *size;
   if (cols <= 0 || rows <= 0) {
     cols = number(s->ti_, "cols");
     rows = number(s->ti_, "lines");
@@ -76,9 +76,9 @@ Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<tty> device, Term
   if (cols <= 0 || rows <= 0) std::tie(cols, rows) = std::pair{80, 24};
   s->resizeTo(cols, rows);
 
-  Result<size_t> written = s->tty_->Write(s->setUpBytes());
+  Result<size_t> written = s->tty_->write(s->setUpBytes());
   if (!written) {
-    Status restored = s->tty_->Restore();
+    Status restored = s->tty_->restore();
     (void)restored;
     s->closed_ = true;
     std::call_once(s->closing_, [&] { s->closeResult_ = written.error(); });
@@ -90,26 +90,26 @@ Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<tty> device, Term
   return s;
 }
 
-Screen::~Screen() { (void)Close(); }
+Screen::~Screen() { (void)close(); }
 
 std::string Screen::setUpBytes() const {
   std::string out;
-  if (settings_.alternateScreen) out += ti_.String("smcup");
-  out += ti_.String("smkx");
-  out += ti_.String("clear");
+  if (settings_.alternateScreen) out += ti_.stringOf("smcup");
+  out += ti_.stringOf("smkx");
+  out += ti_.stringOf("clear");
   if (settings_.mouse) out += kMouseOn;
   if (settings_.paste) out += kPasteOn;
   return out;
 }
 
 std::string Screen::undoBytes(bool shapeSent) const {
-  std::string out = ti_.String("sgr0");
+  std::string out = ti_.stringOf("sgr0");
   if (shapeSent) out += kDefaultShape;
-  out += ti_.String("cnorm");
-  out += ti_.String("rmkx");
+  out += ti_.stringOf("cnorm");
+  out += ti_.stringOf("rmkx");
   if (settings_.mouse) out += kMouseOff;
   if (settings_.paste) out += kPasteOff;
-  out += ti_.String(settings_.alternateScreen ? "rmcup" : "clear");
+  out += ti_.stringOf(settings_.alternateScreen ? "rmcup" : "clear");
   return out;
 }
 
@@ -124,7 +124,7 @@ void Screen::resizeTo(int cols, int rows) {
   painter_.forget();
 }
 
-void Screen::SetCell(int col, int row, const Cell& cell) {
+void Screen::setCell(int col, int row, const Cell& cell) {
   std::lock_guard lock(mu_);
   if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
   Cell& at = front_[static_cast<size_t>(row) * cols_ + col];
@@ -133,12 +133,12 @@ void Screen::SetCell(int col, int row, const Cell& cell) {
   changedRows_[static_cast<size_t>(row)] = 1;
 }
 
-void Screen::ShowCursor(int col, int row, Cursor shape) {
+void Screen::showCursor(int col, int row, Cursor shape) {
   std::lock_guard lock(mu_);
   cursor_ = CursorWish{col, row, shape};
 }
 
-std::pair<int, int> Screen::Size() {
+std::pair<int, int> Screen::size() {
   std::lock_guard lock(mu_);
   return {cols_, rows_};
 }
@@ -149,7 +149,7 @@ void Screen::sync() {
   painter_.forget();
 }
 
-Status Screen::Flush() {
+Status Screen::flush() {
   std::lock_guard lock(mu_);
   return flushLocked();
 }
@@ -165,7 +165,7 @@ Status Screen::flushLocked() {
     tty_->setUndoBytes(undoBytes(true));
   }
   if (out.empty()) return {};
-  Result<size_t> written = tty_->Write(out);
+  Result<size_t> written = tty_->write(out);
   if (!written) {
     painter_.forget();
     return written.error();
@@ -184,10 +184,10 @@ void Screen::afterContinue() {
   painter_.frame(front_, back_, cols_, rows_, true, cursor_, out);
   std::fill(changedRows_.begin(), changedRows_.end(), 0);
   full_ = false;
-  (void)tty_->Write(out);
+  (void)tty_->write(out);
 }
 
-Status Screen::Close() {
+Status Screen::close() {
   std::call_once(closing_, [this] {
     bool shapeSent;
     {
@@ -201,19 +201,19 @@ Status Screen::Close() {
     }
     ready_.notify_all();
     room_.notify_all();
-    tty_->Resized().post();
+    tty_->resized().post();
     if (input_.joinable()) input_.join();
     if (sizer_.joinable()) sizer_.join();
 
-    Result<size_t> written = tty_->Write(undoBytes(shapeSent));
+    Result<size_t> written = tty_->write(undoBytes(shapeSent));
     tty_->setUndoBytes("");
-    Status restored = tty_->Restore();
+    Status restored = tty_->restore();
     closeResult_ = written ? restored : Status(written.error());
   });
   return closeResult_;
 }
 
-Result<Event> Screen::PollEvent() {
+Result<Event> Screen::pollEvent() {
   std::unique_lock lock(queueMu_);
   ready_.wait(lock, [this] { return stop_ || error_ || !events_.empty(); });
   Result<std::optional<Event>> got = take(lock);
@@ -266,14 +266,14 @@ void Screen::readInput() {
   std::array<char, 256> buf;
   while (!stopping()) {
     if (keyDevice_) {
-      Result<std::vector<Event>> events = keyDevice_->ReadKeys(kReadWait);
+      Result<std::vector<Event>> events = keyDevice_->readKeys(kReadWait);
       if (!events) return fail(events.error());
       for (Event& ev : *events) {
         if (!deliver(std::move(ev))) return;
       }
       continue;
     }
-    Result<size_t> n = tty_->ReadTimeout(buf.data(), buf.size(), kReadWait);
+    Result<size_t> n = tty_->readTimeout(buf.data(), buf.size(), kReadWait);
     if (!n) return fail(n.error());
     for (Event& ev : input.feed(std::string_view(buf.data(), *n), *n == 0)) {
       if (!deliver(std::move(ev))) return;
@@ -283,12 +283,12 @@ void Screen::readInput() {
 
 void Screen::watchSize() {
   while (true) {
-    while (!tty_->Resized().waitFor(kSizeWait)) {
+    while (!tty_->resized().waitFor(kSizeWait)) {
       if (stopping()) return;
     }
     if (stopping()) return;
     if (SignalQueue* continued = tty_->continued(); continued && continued->tryTake()) afterContinue();
-    Result<std::pair<int, int>> size = tty_->Size();
+    Result<std::pair<int, int>> size = tty_->size();
     if (!size || size->first <= 0 || size->second <= 0) continue;
     bool changed = false;
     {

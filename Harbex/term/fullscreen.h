@@ -47,7 +47,7 @@ class Screen : public screen::Terminal {
   // the ones that undo them with the device and starts the input and size
   // threads. On a failed write the device is restored and the error
   // returned.
-  static Result<std::shared_ptr<Screen>> create(std::shared_ptr<tty> device, Terminfo description,
+  static Result<std::shared_ptr<Screen>> create(std::shared_ptr<Tty> device, Terminfo description,
                                                 ScreenSettings settings);
   // Closes the screen if the program did not.
   ~Screen() override;
@@ -55,18 +55,18 @@ class Screen : public screen::Terminal {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  screen::Caps Caps() override { return settings_.caps; }
+  screen::Caps caps() override { return settings_.caps; }
   // Stops both threads, writes the undo sequences and restores the device;
   // later calls return the first call's result.
-  Status Close() override;
+  Status close() override;
   // One write with everything that changed since the last frame; "the screen
   // is closed" after Close.
-  Status Flush() override;
-  Result<screen::Event> PollEvent() override;
+  Status flush() override;
+  Result<screen::Event> pollEvent() override;
   Result<std::optional<screen::Event>> pollEventFor(std::chrono::milliseconds timeout) override;
-  void SetCell(int col, int row, const screen::Cell& cell) override;
-  void ShowCursor(int col, int row, screen::Cursor shape) override;
-  std::pair<int, int> Size() override;
+  void setCell(int col, int row, const screen::Cell& cell) override;
+  void showCursor(int col, int row, screen::Cursor shape) override;
+  std::pair<int, int> size() override;
   // The next Flush clears the terminal and sends everything again, modes
   // and style included.
   void sync() override;
@@ -75,7 +75,7 @@ class Screen : public screen::Terminal {
   bool readAhead() const { return true; }
 
  private:
-  Screen(std::shared_ptr<tty> device, Terminfo description, ScreenSettings settings);
+  Screen(std::shared_ptr<Tty> device, Terminfo description, ScreenSettings settings);
 
   std::string setUpBytes() const;
   std::string undoBytes(bool shapeSent) const;
@@ -92,9 +92,9 @@ class Screen : public screen::Terminal {
   Result<std::optional<screen::Event>> take(std::unique_lock<std::mutex>& lock);
 
   const Terminfo ti_;
-  const std::shared_ptr<tty> tty_;
-  keyTTY* const keyDevice_;  // tty_ as an event device, if it is one
-  const keyDecoder dec_;
+  const std::shared_ptr<Tty> tty_;
+  KeyTty* const keyDevice_;  // tty_ as an event device, if it is one
+  const KeyDecoder dec_;
   const ScreenSettings settings_;
 
   std::mutex mu_;  // guards everything down to closed_

@@ -9,9 +9,9 @@ namespace harbex::term {
 Result<std::shared_ptr<screen::Terminal>> openScreen() {
   Result<ScreenSettings> settings = screenSettingsFor(std::getenv("TERM"), std::getenv("NO_COLOR") != nullptr);
   if (!settings) return settings.error();
-  Result<std::shared_ptr<tty>> device = openTTY(true);
+  Result<std::shared_ptr<Tty>> device = openTTY(true);
   if (!device) return device.error();
-  Result<std::shared_ptr<Screen>> s = Screen::create(*device, ANSI(), *settings);
+  Result<std::shared_ptr<Screen>> s = Screen::create(*device, ansiTerminfo(), *settings);
   if (!s) return s.error();
   return std::shared_ptr<screen::Terminal>(*s);
 }

@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 // A terminal device for screens: the test types bytes that the input
 // thread reads, changes the size, and looks at what was written.
-class fakeDevice : public tty {
+class FakeDevice : public Tty {
  public:
-  Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override {
+  Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mu_);
     arrived_.wait_for(lock, timeout, [this] { return !input_.empty() || readError_; });
     if (!input_.empty()) {
@@ -28,17 +28,17 @@ class fakeDevice : public tty {
     if (readError_) return *readError_;
     return size_t{0};
   }
-  SignalQueue& Resized() override { return resized_; }
-  Status Restore() override {
+  SignalQueue& resized() override { return resized_; }
+  Status restore() override {
     std::lock_guard lock(mu_);
     restores++;
     return restoreResult;
   }
-  Result<std::pair<int, int>> Size() override {
+  Result<std::pair<int, int>> size() override {
     std::lock_guard lock(mu_);
-    return size;
+    return reportedSize;
   }
-  Result<size_t> Write(std::string_view data) override {
+  Result<size_t> write(std::string_view data) override {
     std::lock_guard lock(mu_);
     writes++;
     if (writeError) return *writeError;
@@ -63,7 +63,7 @@ class fakeDevice : public tty {
   void resize(int cols, int rows) {
     {
       std::lock_guard lock(mu_);
-      size = std::pair{cols, rows};
+      reportedSize = std::pair{cols, rows};
     }
     resized_.post();
   }
@@ -79,7 +79,7 @@ class fakeDevice : public tty {
   int restores = 0;
   std::optional<Error> writeError;
   Status restoreResult;
-  Result<std::pair<int, int>> size = std::pair{10, 4};
+  Result<std::pair<int, int>> reportedSize = std::pair{10, 4};
 
  private:
   std::mutex mu_;
@@ -97,8 +97,8 @@ ScreenSettings settings(int colors = 16) {
   return s;
 }
 
-std::shared_ptr<Screen> openOn(const std::shared_ptr<fakeDevice>& dev, ScreenSettings s = settings()) {
-  Result<std::shared_ptr<Screen>> screen = Screen::create(dev, ANSI(), s);
+std::shared_ptr<Screen> openOn(const std::shared_ptr<FakeDevice>& dev, ScreenSettings s = settings()) {
+  Result<std::shared_ptr<Screen>> screen = Screen::create(dev, ansiTerminfo(), s);
   EXPECT_TRUE(screen) << (screen ? "" : screen.error().message);
   return screen ? *screen : nullptr;
 }
@@ -109,45 +109,45 @@ const std::string kSetUp = "\x1b[?1049h\x1b[?1h\x1b=\x1b[H\x1b[2J\x1b[?1000h\x1b
 const std::string kUndo = "\x1b[m\x1b[?25h\x1b[?1l\x1b>\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
 
 TEST(ScreenTest, OpenFirstFrameAndClose) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
   EXPECT_EQ(dev->takeWritten(), kSetUp);
   EXPECT_EQ(dev->undo, kUndo);
-  EXPECT_EQ(s->Size(), (std::pair{10, 4}));
-  EXPECT_EQ(s->Caps(), (Caps{16, false, false}));
+  EXPECT_EQ(s->size(), (std::pair{10, 4}));
+  EXPECT_EQ(s->caps(), (Caps{16, false, false}));
 
   // The first frame clears the screen; an empty drawing needs nothing else.
-  ASSERT_TRUE(s->Flush());
+  ASSERT_TRUE(s->flush());
   EXPECT_EQ(dev->takeWritten(), "\x1b[?25l\x1b[m\x1b[H\x1b[2J");
 
-  ASSERT_TRUE(s->Close());
+  ASSERT_TRUE(s->close());
   EXPECT_EQ(dev->takeWritten(), kUndo);
   EXPECT_EQ(dev->restores, 1);
   EXPECT_EQ(dev->undo, "");
   // Closing again gives the same result and writes nothing more.
   dev->restoreResult = makeError("ignored");
-  EXPECT_TRUE(s->Close());
+  EXPECT_TRUE(s->close());
   EXPECT_EQ(dev->takeWritten(), "");
   EXPECT_EQ(dev->restores, 1);
-  Status flushed = s->Flush();
+  Status flushed = s->flush();
   ASSERT_FALSE(flushed);
   EXPECT_EQ(flushed.error().message, "the screen is closed");
-  Result<Event> ev = s->PollEvent();
+  Result<Event> ev = s->pollEvent();
   ASSERT_FALSE(ev);
   EXPECT_TRUE(ev.error().is(ErrKind::Eof));
 }
 
 TEST(ScreenTest, WithoutAlternateScreenClosingClears) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   ScreenSettings linux = *screenSettingsFor("linux", true);
   auto s = openOn(dev, linux);
   ASSERT_TRUE(s);
   EXPECT_EQ(dev->takeWritten(), kSetUp.substr(8));
-  s->ShowCursor(1, 1, CursorBlock);
-  ASSERT_TRUE(s->Flush());
+  s->showCursor(1, 1, CursorBlock);
+  ASSERT_TRUE(s->flush());
   EXPECT_EQ(dev->takeWritten().find(" q"), std::string::npos);  // no cursor shapes there
-  ASSERT_TRUE(s->Close());
+  ASSERT_TRUE(s->close());
   EXPECT_EQ(dev->takeWritten(), kUndo.substr(0, kUndo.size() - 8) + "\x1b[H\x1b[2J");
 }
 
@@ -162,111 +162,111 @@ struct FrameCase {
 
 TEST(ScreenTest, FrameBytes) {
   const FrameCase cases[] = {
-      {"one cell, cursor hidden", [](Screen&) {}, [](Screen& s) { s.SetCell(4, 1, C('x')); }, "\x1b[2;5Hx"},
-      {"one cell, cursor elsewhere", [](Screen& s) { s.ShowCursor(0, 0, CursorUnderline); },
-       [](Screen& s) { s.SetCell(4, 1, C('x')); }, "\x1b" "7\x1b[2;5Hx\x1b" "8"},
-      {"one cell, cursor moving on", [](Screen& s) { s.ShowCursor(0, 0, CursorUnderline); },
+      {"one cell, cursor hidden", [](Screen&) {}, [](Screen& s) { s.setCell(4, 1, C('x')); }, "\x1b[2;5Hx"},
+      {"one cell, cursor elsewhere", [](Screen& s) { s.showCursor(0, 0, CursorUnderline); },
+       [](Screen& s) { s.setCell(4, 1, C('x')); }, "\x1b" "7\x1b[2;5Hx\x1b" "8"},
+      {"one cell, cursor moving on", [](Screen& s) { s.showCursor(0, 0, CursorUnderline); },
        [](Screen& s) {
-         s.SetCell(4, 1, C('x'));
-         s.ShowCursor(0, 2, CursorUnderline);
+         s.setCell(4, 1, C('x'));
+         s.showCursor(0, 2, CursorUnderline);
        },
        "\x1b[2;5Hx\x1b[3;1H"},
-      {"typing at the cursor", [](Screen& s) { s.ShowCursor(4, 1, CursorUnderline); },
+      {"typing at the cursor", [](Screen& s) { s.showCursor(4, 1, CursorUnderline); },
        [](Screen& s) {
-         s.SetCell(4, 1, C('x'));
-         s.ShowCursor(5, 1, CursorUnderline);
+         s.setCell(4, 1, C('x'));
+         s.showCursor(5, 1, CursorUnderline);
        },
        "x"},
-      {"nothing changed", [](Screen& s) { s.SetCell(1, 1, C('a', ColorRed)); s.ShowCursor(3, 3, CursorBlock); },
+      {"nothing changed", [](Screen& s) { s.setCell(1, 1, C('a', ColorRed)); s.showCursor(3, 3, CursorBlock); },
        [](Screen&) {}, ""},
-      {"the same cell again", [](Screen& s) { s.SetCell(1, 1, C('a')); }, [](Screen& s) { s.SetCell(1, 1, C('a')); },
+      {"the same cell again", [](Screen& s) { s.setCell(1, 1, C('a')); }, [](Screen& s) { s.setCell(1, 1, C('a')); },
        ""},
-      {"a colour", [](Screen&) {}, [](Screen& s) { s.SetCell(0, 0, C('x', ColorLightBlue)); }, "\x1b[94mx"},
+      {"a colour", [](Screen&) {}, [](Screen& s) { s.setCell(0, 0, C('x', ColorLightBlue)); }, "\x1b[94mx"},
       {"colours and attributes in one sequence", [](Screen&) {},
-       [](Screen& s) { s.SetCell(0, 0, C('x', ColorRed, ColorBlue, AttrBold | AttrUnderline)); },
+       [](Screen& s) { s.setCell(0, 0, C('x', ColorRed, ColorBlue, AttrBold | AttrUnderline)); },
        "\x1b[1;4;31;44mx"},
       {"a colour change keeps the rest",
-       [](Screen& s) { s.SetCell(0, 0, C('x', ColorRed, ColorBlue, AttrBold)); },
-       [](Screen& s) { s.SetCell(1, 0, C('y', ColorGreen, ColorBlue, AttrBold)); }, "\x1b[32my"},
+       [](Screen& s) { s.setCell(0, 0, C('x', ColorRed, ColorBlue, AttrBold)); },
+       [](Screen& s) { s.setCell(1, 0, C('y', ColorGreen, ColorBlue, AttrBold)); }, "\x1b[32my"},
       {"back to the default colour resets",
-       [](Screen& s) { s.SetCell(0, 0, C('x', ColorRed, ColorDefault, AttrBold)); },
-       [](Screen& s) { s.SetCell(1, 0, C('y', ColorDefault, ColorDefault, AttrBold)); }, "\x1b[0;1my"},
-      {"eight colours", [](Screen&) {}, [](Screen& s) { s.SetCell(0, 0, C('x', ColorLightBlue)); },
+       [](Screen& s) { s.setCell(0, 0, C('x', ColorRed, ColorDefault, AttrBold)); },
+       [](Screen& s) { s.setCell(1, 0, C('y', ColorDefault, ColorDefault, AttrBold)); }, "\x1b[0;1my"},
+      {"eight colours", [](Screen&) {}, [](Screen& s) { s.setCell(0, 0, C('x', ColorLightBlue)); },
        "\x1b[34mx", 8},
-      {"light blue looks like blue with eight", [](Screen& s) { s.SetCell(0, 0, C('x', ColorBlue)); },
-       [](Screen& s) { s.SetCell(0, 0, C('x', ColorLightBlue)); }, "", 8},
+      {"light blue looks like blue with eight", [](Screen& s) { s.setCell(0, 0, C('x', ColorBlue)); },
+       [](Screen& s) { s.setCell(0, 0, C('x', ColorLightBlue)); }, "", 8},
       {"no colours", [](Screen&) {},
-       [](Screen& s) { s.SetCell(0, 0, C('x', ColorRed, ColorBlue, AttrReverse)); }, "\x1b[7mx", 0},
+       [](Screen& s) { s.setCell(0, 0, C('x', ColorRed, ColorBlue, AttrReverse)); }, "\x1b[7mx", 0},
       {"C1 and C0 controls", [](Screen&) {},
        [](Screen& s) {
-         s.SetCell(0, 0, C(0x9b));
-         s.SetCell(1, 0, C(0x1b));
-         s.SetCell(2, 0, C(0x7f));
+         s.setCell(0, 0, C(0x9b));
+         s.setCell(1, 0, C(0x1b));
+         s.setCell(2, 0, C(0x7f));
        },
        "???"},  // the cursor is at the top left after the first frame
-      {"a combining mark", [](Screen&) {}, [](Screen& s) { s.SetCell(0, 0, C(0x301)); }, "?"},
+      {"a combining mark", [](Screen&) {}, [](Screen& s) { s.setCell(0, 0, C(0x301)); }, "?"},
       {"a wide character", [](Screen&) {},
        [](Screen& s) {
-         s.SetCell(3, 0, C(U'中'));
-         s.SetCell(4, 0, C(0));
+         s.setCell(3, 0, C(U'中'));
+         s.setCell(4, 0, C(0));
        },
        "\x1b[1;4H中"},
       {"a wide character without its right half", [](Screen&) {},
        [](Screen& s) {
-         s.SetCell(3, 0, C(U'中'));
-         s.SetCell(4, 0, C('b'));
+         s.setCell(3, 0, C(U'中'));
+         s.setCell(4, 0, C('b'));
        },
        "\x1b[1;4H?b"},
-      {"a wide character in the last column", [](Screen& s) { s.SetCell(9, 0, C('a')); },
-       [](Screen& s) { s.SetCell(9, 0, C(U'中')); }, "\x1b[1;10H "},
+      {"a wide character in the last column", [](Screen& s) { s.setCell(9, 0, C('a')); },
+       [](Screen& s) { s.setCell(9, 0, C(U'中')); }, "\x1b[1;10H "},
       {"overwriting the right half redraws the pair",
        [](Screen& s) {
-         s.SetCell(3, 0, C(U'中'));
-         s.SetCell(4, 0, C(0));
+         s.setCell(3, 0, C(U'中'));
+         s.setCell(4, 0, C(0));
        },
        [](Screen& s) {
-         s.SetCell(3, 0, C('a'));
-         s.SetCell(4, 0, C('b'));
+         s.setCell(3, 0, C('a'));
+         s.setCell(4, 0, C('b'));
        },
        "\x1b[1;4Hab"},
       {"overwriting the left half redraws the right half",
        [](Screen& s) {
-         s.SetCell(3, 0, C(U'中'));
-         s.SetCell(4, 0, C(0));
+         s.setCell(3, 0, C(U'中'));
+         s.setCell(4, 0, C(0));
        },
-       [](Screen& s) { s.SetCell(3, 0, C('a')); }, "\x1b[1;4Ha "},
+       [](Screen& s) { s.setCell(3, 0, C('a')); }, "\x1b[1;4Ha "},
       {"a right half in column 0 is a blank", [](Screen&) {},
-       [](Screen& s) { s.SetCell(0, 2, C(0, ColorDefault, ColorRed)); }, "\x1b[3;1H\x1b[41m "},
-      {"two runs hide the cursor", [](Screen& s) { s.ShowCursor(0, 0, CursorUnderline); },
+       [](Screen& s) { s.setCell(0, 2, C(0, ColorDefault, ColorRed)); }, "\x1b[3;1H\x1b[41m "},
+      {"two runs hide the cursor", [](Screen& s) { s.showCursor(0, 0, CursorUnderline); },
        [](Screen& s) {
-         s.SetCell(1, 1, C('x'));
-         s.SetCell(5, 2, C('y'));
+         s.setCell(1, 1, C('x'));
+         s.setCell(5, 2, C('y'));
        },
        "\x1b[?25l\x1b" "7\x1b[2;2Hx\x1b[3;6Hy\x1b" "8\x1b[?25h"},
       {"the end of a row is not a way to the next", [](Screen&) {},
        [](Screen& s) {
-         s.SetCell(9, 2, C('x'));
-         s.SetCell(0, 3, C('y'));
-         s.SetCell(9, 3, C('z'));
+         s.setCell(9, 2, C('x'));
+         s.setCell(0, 3, C('y'));
+         s.setCell(9, 3, C('z'));
        },
        "\x1b[3;10Hx\x1b[4;1Hy\x1b[4;10Hz"},
-      {"a cursor shape is sent once", [](Screen& s) { s.ShowCursor(2, 2, CursorBlock); },
-       [](Screen& s) { s.ShowCursor(2, 3, CursorBlock); }, "\x1b[4;3H"},
-      {"hiding the cursor", [](Screen& s) { s.ShowCursor(2, 2, CursorBlock); },
-       [](Screen& s) { s.ShowCursor(2, 2, CursorHidden); }, "\x1b[?25l"},
-      {"sync repaints", [](Screen& s) { s.SetCell(2, 1, C('q')); }, [](Screen& s) { s.sync(); },
+      {"a cursor shape is sent once", [](Screen& s) { s.showCursor(2, 2, CursorBlock); },
+       [](Screen& s) { s.showCursor(2, 3, CursorBlock); }, "\x1b[4;3H"},
+      {"hiding the cursor", [](Screen& s) { s.showCursor(2, 2, CursorBlock); },
+       [](Screen& s) { s.showCursor(2, 2, CursorHidden); }, "\x1b[?25l"},
+      {"sync repaints", [](Screen& s) { s.setCell(2, 1, C('q')); }, [](Screen& s) { s.sync(); },
        "\x1b[?25l\x1b[m\x1b[H\x1b[2J\x1b[2;3Hq"},
   };
   for (const FrameCase& c : cases) {
-    auto dev = std::make_shared<fakeDevice>();
+    auto dev = std::make_shared<FakeDevice>();
     auto s = openOn(dev, settings(c.colors));
     ASSERT_TRUE(s);
     c.before(*s);
-    ASSERT_TRUE(s->Flush());
+    ASSERT_TRUE(s->flush());
     dev->takeWritten();
     int writes = dev->writes;
     c.change(*s);
-    ASSERT_TRUE(s->Flush()) << c.what;
+    ASSERT_TRUE(s->flush()) << c.what;
     EXPECT_EQ(dev->takeWritten(), c.want) << c.what;
     if (c.want.empty()) {
       EXPECT_EQ(dev->writes, writes) << c.what << ": an empty frame is no write";
@@ -275,54 +275,54 @@ TEST(ScreenTest, FrameBytes) {
 }
 
 TEST(ScreenTest, OneCellCostsLittle) {
-  auto dev = std::make_shared<fakeDevice>();
-  dev->size = std::pair{200, 60};
+  auto dev = std::make_shared<FakeDevice>();
+  dev->reportedSize = std::pair{200, 60};
   auto s = openOn(dev);
   ASSERT_TRUE(s);
-  s->ShowCursor(0, 0, CursorBlock);
-  ASSERT_TRUE(s->Flush());
+  s->showCursor(0, 0, CursorBlock);
+  ASSERT_TRUE(s->flush());
   dev->takeWritten();
-  s->SetCell(98, 30, C('x'));
-  ASSERT_TRUE(s->Flush());
+  s->setCell(98, 30, C('x'));
+  ASSERT_TRUE(s->flush());
   EXPECT_LE(dev->takeWritten().size(), 17u);
 }
 
 TEST(ScreenTest, ShapeIsUndoneOnClose) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
-  s->ShowCursor(1, 1, CursorUnderline);
-  ASSERT_TRUE(s->Flush());
+  s->showCursor(1, 1, CursorUnderline);
+  ASSERT_TRUE(s->flush());
   EXPECT_NE(dev->takeWritten().find("\x1b[3 q"), std::string::npos);
   const std::string withShape = "\x1b[m\x1b[0 q" + kUndo.substr(3);
   EXPECT_EQ(dev->undo, withShape);
-  ASSERT_TRUE(s->Close());
+  ASSERT_TRUE(s->close());
   EXPECT_EQ(dev->takeWritten(), withShape);
 }
 
 TEST(ScreenTest, EventsKeysMouseAndPaste) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
   dev->type("a\x1b[<0;3;2M\x1b[200~x\ty\rz\x1b[201~\x1b[1;5A");
   std::vector<Event> got;
   for (int i = 0; i < 4; i++) {
-    Result<Event> ev = s->PollEvent();
+    Result<Event> ev = s->pollEvent();
     ASSERT_TRUE(ev);
     got.push_back(*ev);
   }
-  Event mouse = KeyEvent(KeyMouse);
+  Event mouse = keyEvent(KeyMouse);
   mouse.x = 2;
   mouse.y = 1;
-  Event paste = KeyEvent(KeyPaste);
+  Event paste = keyEvent(KeyPaste);
   paste.text = "x\ty\rz";
-  EXPECT_EQ(got, (std::vector<Event>{RuneEvent('a'), mouse, paste, KeyEvent(KeyUp, ModCtrl)}));
+  EXPECT_EQ(got, (std::vector<Event>{runeEvent('a'), mouse, paste, keyEvent(KeyUp, ModCtrl)}));
 
   // A lone Escape counts once no more bytes come.
   dev->type("\x1b");
-  Result<Event> ev = s->PollEvent();
+  Result<Event> ev = s->pollEvent();
   ASSERT_TRUE(ev);
-  EXPECT_EQ(*ev, KeyEvent(KeyEscape));
+  EXPECT_EQ(*ev, keyEvent(KeyEscape));
 
   Result<std::optional<Event>> none = s->pollEventFor(30ms);
   ASSERT_TRUE(none);
@@ -330,37 +330,37 @@ TEST(ScreenTest, EventsKeysMouseAndPaste) {
 }
 
 TEST(ScreenTest, ReadErrorStays) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
   dev->type("k");
   dev->failReads(makeError("the terminal was hung up", ErrKind::Eof));
-  Result<Event> ev = s->PollEvent();
+  Result<Event> ev = s->pollEvent();
   ASSERT_TRUE(ev);  // what came before the error first
-  EXPECT_EQ(*ev, RuneEvent('k'));
+  EXPECT_EQ(*ev, runeEvent('k'));
   for (int i = 0; i < 2; i++) {
-    ev = s->PollEvent();
+    ev = s->pollEvent();
     ASSERT_FALSE(ev);
     EXPECT_EQ(ev.error().message, "the terminal was hung up");
   }
 }
 
 TEST(ScreenTest, ResizeGivesOneEventAndARepaint) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
-  s->SetCell(1, 1, C('a'));
-  ASSERT_TRUE(s->Flush());
+  s->setCell(1, 1, C('a'));
+  ASSERT_TRUE(s->flush());
   dev->takeWritten();
   dev->resize(20, 6);
-  Result<Event> ev = s->PollEvent();
+  Result<Event> ev = s->pollEvent();
   ASSERT_TRUE(ev);
   Event resize;
   resize.resize = true;
   EXPECT_EQ(*ev, resize);
-  EXPECT_EQ(s->Size(), (std::pair{20, 6}));
-  s->SetCell(19, 5, C('z'));  // the drawing buffer was emptied and has the new size
-  ASSERT_TRUE(s->Flush());
+  EXPECT_EQ(s->size(), (std::pair{20, 6}));
+  s->setCell(19, 5, C('z'));  // the drawing buffer was emptied and has the new size
+  ASSERT_TRUE(s->flush());
   EXPECT_EQ(dev->takeWritten(), "\x1b[?25l\x1b[m\x1b[H\x1b[2J\x1b[6;20Hz");
   // The same size again is no change.
   dev->resize(20, 6);
@@ -370,53 +370,53 @@ TEST(ScreenTest, ResizeGivesOneEventAndARepaint) {
 }
 
 TEST(ScreenTest, SizeFallsBack) {
-  auto dev = std::make_shared<fakeDevice>();
-  dev->size = makeError("no size");
+  auto dev = std::make_shared<FakeDevice>();
+  dev->reportedSize = makeError("no size");
   auto s = openOn(dev);
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->Size(), (std::pair{80, 24}));  // the description's cols and lines
-  Terminfo ti = ANSI();
-  ti.Numbers.clear();
-  dev = std::make_shared<fakeDevice>();
-  dev->size = std::pair{0, 0};
+  EXPECT_EQ(s->size(), (std::pair{80, 24}));  // the description's cols and lines
+  Terminfo ti = ansiTerminfo();
+  ti.numbers.clear();
+  dev = std::make_shared<FakeDevice>();
+  dev->reportedSize = std::pair{0, 0};
   Result<std::shared_ptr<Screen>> bare = Screen::create(dev, ti, settings());
   ASSERT_TRUE(bare);
-  EXPECT_EQ((*bare)->Size(), (std::pair{80, 24}));
+  EXPECT_EQ((*bare)->size(), (std::pair{80, 24}));
 }
 
 TEST(ScreenTest, FailedSetUpRestoresTheDevice) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   dev->writeError = makeError("cannot write to the terminal");
-  Result<std::shared_ptr<Screen>> s = Screen::create(dev, ANSI(), settings());
+  Result<std::shared_ptr<Screen>> s = Screen::create(dev, ansiTerminfo(), settings());
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().message, "cannot write to the terminal");
   EXPECT_EQ(dev->restores, 1);
 }
 
 TEST(ScreenTest, FailedFrameIsRepairedBySync) {
-  auto dev = std::make_shared<fakeDevice>();
+  auto dev = std::make_shared<FakeDevice>();
   auto s = openOn(dev);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->Flush());
+  ASSERT_TRUE(s->flush());
   dev->writeError = makeError("cannot write to the terminal");
-  s->SetCell(0, 0, C('a'));
-  Status flushed = s->Flush();
+  s->setCell(0, 0, C('a'));
+  Status flushed = s->flush();
   ASSERT_FALSE(flushed);
   EXPECT_EQ(flushed.error().message, "cannot write to the terminal");
   dev->writeError.reset();
   dev->takeWritten();
   s->sync();
-  ASSERT_TRUE(s->Flush());
+  ASSERT_TRUE(s->flush());
   EXPECT_EQ(dev->takeWritten(), "\x1b[?25l\x1b[m\x1b[H\x1b[2Ja");
 }
 
 TEST(ScreenTest, DescriptionWithoutColours) {
-  Terminfo ti = ANSI();
-  ti.Strings.erase("setab");
-  auto dev = std::make_shared<fakeDevice>();
+  Terminfo ti = ansiTerminfo();
+  ti.strings.erase("setab");
+  auto dev = std::make_shared<FakeDevice>();
   Result<std::shared_ptr<Screen>> s = Screen::create(dev, ti, settings());
   ASSERT_TRUE(s);
-  EXPECT_EQ((*s)->Caps().colors, 0);
+  EXPECT_EQ((*s)->caps().colors, 0);
 }
 
 TEST(ScreenSettingsTest, FromTermAndNoColor) {

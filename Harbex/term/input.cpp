@@ -110,7 +110,7 @@ void InputDecoder::takePaste(std::string_view bytes, std::vector<Event>& out) {
     return;
   }
   pending_ = paste_.substr(end + kPasteEnd.size());
-  Event ev = KeyEvent(KeyPaste);
+  Event ev = keyEvent(KeyPaste);
   ev.text = validUtf8(std::string_view(paste_).substr(0, std::min(end, kMaxPaste)), kMaxPaste);
   out.push_back(std::move(ev));
   paste_ = std::string();

@@ -18,7 +18,7 @@ constexpr size_t kMaxPaste = size_t{64} << 20;
 class InputDecoder {
  public:
   // The decoder must outlive this object.
-  explicit InputDecoder(const keyDecoder& dec) : dec_(&dec) {}
+  explicit InputDecoder(const KeyDecoder& dec) : dec_(&dec) {}
 
   // The events the bytes complete. With final set no more bytes came for a
   // while, so the start of a sequence counts as what it is so far (a lone
@@ -35,7 +35,7 @@ class InputDecoder {
   bool decodePending(bool final, std::vector<Event>& out);
   void takePaste(std::string_view bytes, std::vector<Event>& out);
 
-  const keyDecoder* dec_;
+  const KeyDecoder* dec_;
   std::string pending_;
   bool inPaste_ = false;
   std::string paste_;  // raw bytes of the paste so far, at most kMaxPaste plus a tail

@@ -14,8 +14,8 @@ namespace {
 using harbex::term::Event;
 using harbex::term::InputDecoder;
 
-const harbex::term::keyDecoder& decoder() {
-  static const harbex::term::keyDecoder dec = harbex::term::newKeyDecoder(harbex::term::ANSI());
+const harbex::term::KeyDecoder& decoder() {
+  static const harbex::term::KeyDecoder dec = harbex::term::newKeyDecoder(harbex::term::ansiTerminfo());
   return dec;
 }
 

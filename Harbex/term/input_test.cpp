@@ -7,13 +7,13 @@ namespace {
 
 using namespace screen;
 
-const keyDecoder& ansiDecoder() {
-  static const keyDecoder dec = newKeyDecoder(ANSI());
+const KeyDecoder& ansiDecoder() {
+  static const KeyDecoder dec = newKeyDecoder(ansiTerminfo());
   return dec;
 }
 
 Event pasteOf(std::string text) {
-  Event ev = KeyEvent(KeyPaste);
+  Event ev = keyEvent(KeyPaste);
   ev.text = std::move(text);
   return ev;
 }
@@ -25,14 +25,14 @@ TEST(PasteTest, OneEventWithTheWholeText) {
   };
   const Case cases[] = {
       {"a\x1b[200~one\ttwo\r\nthree\x1b[201~b",
-       {RuneEvent('a'), pasteOf("one\ttwo\r\nthree"), RuneEvent('b')}},
+       {runeEvent('a'), pasteOf("one\ttwo\r\nthree"), runeEvent('b')}},
       {"\x1b[200~\x1b[201~", {pasteOf("")}},
       // Keys and control sequences inside a paste are text.
-      {"\x1b[200~\x1b[A\x03\x1b\x1b[201~\x1b[A", {pasteOf("\x1b[A\x03\x1b"), KeyEvent(KeyUp)}},
+      {"\x1b[200~\x1b[A\x03\x1b\x1b[201~\x1b[A", {pasteOf("\x1b[A\x03\x1b"), keyEvent(KeyUp)}},
       // Text that is no UTF-8 arrives as U+FFFD.
       {"\x1b[200~\xc3(\xff\xe2\x82\xac\x1b[201~", {pasteOf("\xef\xbf\xbd(\xef\xbf\xbd\xe2\x82\xac")}},
       {"\x1b[200~a\x1b[200~b\x1b[201~", {pasteOf("a\x1b[200~b")}},
-      {"\x1b[201~x", {RuneEvent('x')}},  // an end without a start means nothing
+      {"\x1b[201~x", {runeEvent('x')}},  // an end without a start means nothing
   };
   for (const Case& c : cases) {
     InputDecoder in(ansiDecoder());
@@ -44,7 +44,7 @@ TEST(PasteTest, OneEventWithTheWholeText) {
 
 TEST(PasteTest, SplitAnywhere) {
   const std::string whole = "x\x1b[200~line 1\r\nline 2 \xe2\x82\xac\x1b[201~y";
-  const std::vector<Event> want = {RuneEvent('x'), pasteOf("line 1\r\nline 2 \xe2\x82\xac"), RuneEvent('y')};
+  const std::vector<Event> want = {runeEvent('x'), pasteOf("line 1\r\nline 2 \xe2\x82\xac"), runeEvent('y')};
   for (size_t cut = 1; cut < whole.size(); cut++) {
     for (size_t cut2 = cut; cut2 < whole.size(); cut2++) {
       InputDecoder in(ansiDecoder());
@@ -84,29 +84,29 @@ TEST(PasteTest, CappedAtItsLimit) {
   EXPECT_EQ(got[0].key, KeyPaste);
   EXPECT_EQ(got[0].text.size(), kMaxPaste - 1);
   EXPECT_EQ(got[0].text.find_first_not_of('p'), std::string::npos);
-  EXPECT_EQ(got[1], RuneEvent('z'));
+  EXPECT_EQ(got[1], runeEvent('z'));
 }
 
 TEST(InputTest, OverlongSequenceIsDroppedToItsEnd) {
   const std::string params(kMaxSequence + 100, '1');
   // Whole, and across reads: nothing of it is typed, and what follows is.
-  EXPECT_EQ(ansiDecoder().decode("\x1b[" + params + ";5Ax", true).events, std::vector<Event>{RuneEvent('x')});
+  EXPECT_EQ(ansiDecoder().decode("\x1b[" + params + ";5Ax", true).events, std::vector<Event>{runeEvent('x')});
   InputDecoder in(ansiDecoder());
   EXPECT_TRUE(in.feed("\x1b[" + params.substr(0, kMaxSequence), false).empty());
   EXPECT_FALSE(in.waiting());  // nothing held back: the sequence is not kept
   EXPECT_TRUE(in.feed(params, false).empty());
-  EXPECT_EQ(in.feed("~y", false), std::vector<Event>{RuneEvent('y')});
+  EXPECT_EQ(in.feed("~y", false), std::vector<Event>{runeEvent('y')});
   // The longest sequence that is waited for still counts.
   const std::string longest = "\x1b[" + std::string(kMaxSequence - 6, '0') + "1;5A";
   ASSERT_EQ(longest.size(), kMaxSequence);
-  EXPECT_EQ(ansiDecoder().decode(longest, true).events, std::vector<Event>{KeyEvent(KeyUp, ModCtrl)});
+  EXPECT_EQ(ansiDecoder().decode(longest, true).events, std::vector<Event>{keyEvent(KeyUp, ModCtrl)});
 }
 
 TEST(InputTest, LoneEscapeWaitsForFinal) {
   InputDecoder in(ansiDecoder());
   EXPECT_TRUE(in.feed("\x1b", false).empty());
   EXPECT_TRUE(in.waiting());
-  EXPECT_EQ(in.feed("", true), std::vector<Event>{KeyEvent(KeyEscape)});
+  EXPECT_EQ(in.feed("", true), std::vector<Event>{keyEvent(KeyEscape)});
   EXPECT_FALSE(in.waiting());
 }
 

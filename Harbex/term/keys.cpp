@@ -11,21 +11,21 @@ constexpr auto kSequenceWait = 25ms;
 constexpr auto kIdleWait = 1000ms;
 }  // namespace
 
-Keys::Keys(std::shared_ptr<tty> device, const Terminfo& description)
+Keys::Keys(std::shared_ptr<Tty> device, const Terminfo& description)
     : t_(std::move(device)),
-      events_(dynamic_cast<keyTTY*>(t_.get())),
-      pauser_(dynamic_cast<pauser*>(t_.get())),
+      events_(dynamic_cast<KeyTty*>(t_.get())),
+      pauser_(dynamic_cast<Pauser*>(t_.get())),
       dec_(newKeyDecoder(description)) {}
 
 Keys::~Keys() {
-  if (!closed_) (void)Close();
+  if (!closed_) (void)close();
 }
 
-Status Keys::Pause() { return pauser_ ? pauser_->pause() : Status(); }
+Status Keys::pause() { return pauser_ ? pauser_->pause() : Status(); }
 
-Status Keys::Resume() { return pauser_ ? pauser_->resume() : Status(); }
+Status Keys::resume() { return pauser_ ? pauser_->resume() : Status(); }
 
-Result<screen::Code> Keys::ReadKey() {
+Result<screen::Code> Keys::readKey() {
   while (queue_.empty()) {
     if (closed_) return makeError("the terminal is closed");
     if (Status s = fill(); !s) return s.error();
@@ -38,36 +38,36 @@ Result<screen::Code> Keys::ReadKey() {
 // One read from the device; whatever it completes goes to the queue.
 Status Keys::fill() {
   if (events_) {
-    Result<std::vector<screen::Event>> evs = events_->ReadKeys(kIdleWait);
+    Result<std::vector<screen::Event>> evs = events_->readKeys(kIdleWait);
     if (!evs) return evs.error();
     for (const screen::Event& ev : *evs) enqueue(ev);
     return {};
   }
-  Result<size_t> n = t_->ReadTimeout(buf_.data(), buf_.size(), input_.waiting() ? kSequenceWait : kIdleWait);
+  Result<size_t> n = t_->readTimeout(buf_.data(), buf_.size(), input_.waiting() ? kSequenceWait : kIdleWait);
   if (!n) return n.error();
   for (const screen::Event& ev : input_.feed(std::string_view(buf_.data(), *n), *n == 0)) enqueue(ev);
   return {};
 }
 
 void Keys::enqueue(const screen::Event& ev) {
-  for (screen::Code c : screen::CodesOf(ev)) queue_.push_back(c);
+  for (screen::Code c : screen::codesOf(ev)) queue_.push_back(c);
 }
 
-std::pair<int, int> Keys::Size() {
-  Result<std::pair<int, int>> size = t_->Size();
+std::pair<int, int> Keys::size() {
+  Result<std::pair<int, int>> size = t_->size();
   if (!size || size->first <= 0 || size->second <= 0) return {80, 24};
   return *size;
 }
 
-Result<size_t> Keys::Write(std::string_view data) { return t_->Write(data); }
+Result<size_t> Keys::write(std::string_view data) { return t_->write(data); }
 
-Status Keys::Close() {
+Status Keys::close() {
   closed_ = true;
-  return t_->Restore();
+  return t_->restore();
 }
 
-Result<std::shared_ptr<Keys>> OpenKeys() {
-  Result<keysDevice> dev = openKeysTTY();
+Result<std::shared_ptr<Keys>> openKeys() {
+  Result<KeysDevice> dev = openKeysTTY();
   if (!dev) return dev.error();
   return std::make_shared<Keys>(dev->device, dev->description);
 }

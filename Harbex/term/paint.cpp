@@ -46,19 +46,19 @@ Painter::Piece Painter::piece(std::string seq) {
 }
 
 Painter::Painter(const Terminfo& ti, int colors, bool shapes)
-    : cup_(ti.String("cup")),
-      civis_(ti.String("civis")),
-      cnorm_(ti.String("cnorm")),
-      clear_(ti.String("clear")),
-      sgr0_(piece(ti.String("sgr0"))),
-      bold_(piece(ti.String("bold"))),
-      smul_(piece(ti.String("smul"))),
-      rev_(piece(ti.String("rev"))),
+    : cup_(ti.stringOf("cup")),
+      civis_(ti.stringOf("civis")),
+      cnorm_(ti.stringOf("cnorm")),
+      clear_(ti.stringOf("clear")),
+      sgr0_(piece(ti.stringOf("sgr0"))),
+      bold_(piece(ti.stringOf("bold"))),
+      smul_(piece(ti.stringOf("smul"))),
+      rev_(piece(ti.stringOf("rev"))),
       colors_(colors),
       shapes_(shapes) {
   for (int n = 0; n < 16; n++) {
-    fg_[n] = piece(tparm(ti.String("setaf"), {n}));
-    bg_[n] = piece(tparm(ti.String("setab"), {n}));
+    fg_[n] = piece(tparm(ti.stringOf("setaf"), {n}));
+    bg_[n] = piece(tparm(ti.stringOf("setab"), {n}));
   }
 }
 

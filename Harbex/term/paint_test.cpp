@@ -163,7 +163,7 @@ TEST(PaintTest, ChangesLookLikeAFullRepaint) {
   for (int colorCount : {16, 8, 0}) {
     std::mt19937 rng(7);
     auto pick = [&](const auto& options) { return options[rng() % std::size(options)]; };
-    Painter lean(ANSI(), colorCount, true), fresh(ANSI(), colorCount, true);
+    Painter lean(ansiTerminfo(), colorCount, true), fresh(ansiTerminfo(), colorCount, true);
     Terminal leanTerm(cols, rows);
     std::vector<Cell> front(cols * rows), leanBack(cols * rows);
     for (int step = 0; step < 400; step++) {

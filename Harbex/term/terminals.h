@@ -20,13 +20,13 @@ namespace harbex::term {
 class KeyTerminal {
  public:
   virtual ~KeyTerminal() = default;
-  virtual Status Pause() = 0;
-  virtual Result<screen::Code> ReadKey() = 0;
-  virtual Status Resume() = 0;
-  virtual std::pair<int, int> Size() = 0;  // columns, rows
-  virtual Result<size_t> Write(std::string_view data) = 0;
+  virtual Status pause() = 0;
+  virtual Result<screen::Code> readKey() = 0;
+  virtual Status resume() = 0;
+  virtual std::pair<int, int> size() = 0;  // columns, rows
+  virtual Result<size_t> write(std::string_view data) = 0;
   // Gives the terminal back; later reads fail.
-  virtual Status Close() { return {}; }
+  virtual Status close() { return {}; }
 };
 
 using KeysOpener = std::function<Result<std::shared_ptr<KeyTerminal>>()>;

@@ -2,18 +2,18 @@
 
 namespace harbex::term {
 
-const std::string& Terminfo::String(const std::string& name) const {
+const std::string& Terminfo::stringOf(const std::string& name) const {
   static const std::string none;
-  auto it = Strings.find(name);
-  return it == Strings.end() ? none : it->second;
+  auto it = strings.find(name);
+  return it == strings.end() ? none : it->second;
 }
 
-Terminfo ANSI() {
+Terminfo ansiTerminfo() {
   const std::string esc = "\x1b";
   Terminfo ti;
-  ti.Names = {"ansi", "the editors' ANSI/VT100"};
-  ti.Numbers = {{"cols", 80}, {"lines", 24}};
-  ti.Strings = {
+  ti.names = {"ansi", "the editors' ANSI/VT100"};
+  ti.numbers = {{"cols", 80}, {"lines", 24}};
+  ti.strings = {
       {"clear", esc + "[H" + esc + "[2J"},
       {"el", esc + "[K"},
       {"cup", esc + "[%i%p1%d;%p2%dH"},

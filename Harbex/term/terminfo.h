@@ -10,16 +10,16 @@
 namespace harbex::term {
 
 struct Terminfo {
-  std::vector<std::string> Names;
-  std::unordered_map<std::string, int> Numbers;
-  std::unordered_map<std::string, std::string> Strings;
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int> numbers;
+  std::unordered_map<std::string, std::string> strings;
 
   // The string capability, or "" when the description lacks it.
-  const std::string& String(const std::string& name) const;
+  const std::string& stringOf(const std::string& name) const;
 };
 
 // The built-in description of an ANSI/VT100 terminal; each call makes a
 // fresh record.
-Terminfo ANSI();
+Terminfo ansiTerminfo();
 
 }  // namespace harbex::term

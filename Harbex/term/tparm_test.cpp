@@ -20,16 +20,16 @@ void expectAll(const std::vector<Case>& cases) {
 }
 
 TEST(TParmTest, TheDescriptionsStrings) {
-  Terminfo ti = ANSI();
+  Terminfo ti = ansiTerminfo();
   expectAll({
-      {ti.String("cup"), {4, 9}, "\x1b[5;10H"},
-      {ti.String("cup"), {0, 0}, "\x1b[1;1H"},
-      {ti.String("setaf"), {3}, "\x1b[33m"},
-      {ti.String("setaf"), {12}, "\x1b[94m"},
-      {ti.String("setaf"), {200}, "\x1b[38;5;200m"},
-      {ti.String("setab"), {0}, "\x1b[40m"},
-      {ti.String("setab"), {15}, "\x1b[107m"},
-      {ti.String("setab"), {16}, "\x1b[48;5;16m"},
+      {ti.stringOf("cup"), {4, 9}, "\x1b[5;10H"},
+      {ti.stringOf("cup"), {0, 0}, "\x1b[1;1H"},
+      {ti.stringOf("setaf"), {3}, "\x1b[33m"},
+      {ti.stringOf("setaf"), {12}, "\x1b[94m"},
+      {ti.stringOf("setaf"), {200}, "\x1b[38;5;200m"},
+      {ti.stringOf("setab"), {0}, "\x1b[40m"},
+      {ti.stringOf("setab"), {15}, "\x1b[107m"},
+      {ti.stringOf("setab"), {16}, "\x1b[48;5;16m"},
   });
 }
 

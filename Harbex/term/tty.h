@@ -34,18 +34,18 @@ class SignalQueue {
 };
 
 // A byte-stream terminal device.
-class tty {
+class Tty {
  public:
-  virtual ~tty() = default;
+  virtual ~Tty() = default;
   // Reads what has arrived, waiting up to the time-out; 0 on time-out.
-  virtual Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) = 0;
+  virtual Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) = 0;
   // Receives a token when the size changed.
-  virtual SignalQueue& Resized() = 0;
+  virtual SignalQueue& resized() = 0;
   // Puts the device back as it was found.
-  virtual Status Restore() = 0;
+  virtual Status restore() = 0;
   // Columns and rows.
-  virtual Result<std::pair<int, int>> Size() = 0;
-  virtual Result<size_t> Write(std::string_view data) = 0;
+  virtual Result<std::pair<int, int>> size() = 0;
+  virtual Result<size_t> write(std::string_view data) = 0;
 
   // Full-screen use. The bytes that put the terminal's output modes back
   // (style, cursor, keypad, mouse, paste, alternate screen): a device that
@@ -59,17 +59,17 @@ class tty {
 };
 
 // A device that delivers decoded events; it is never asked for bytes.
-class keyTTY {
+class KeyTty {
  public:
-  virtual ~keyTTY() = default;
+  virtual ~KeyTty() = default;
   // No events on time-out.
-  virtual Result<std::vector<screen::Event>> ReadKeys(std::chrono::milliseconds timeout) = 0;
+  virtual Result<std::vector<screen::Event>> readKeys(std::chrono::milliseconds timeout) = 0;
 };
 
 // A device that can give the terminal back to other programs for a while.
-class pauser {
+class Pauser {
  public:
-  virtual ~pauser() = default;
+  virtual ~Pauser() = default;
   virtual Status pause() = 0;
   virtual Status resume() = 0;
 };
@@ -79,14 +79,14 @@ class pauser {
 // input where the device has a mode for it, and on POSIX systems SIGHUP and
 // SIGTERM end the input (as end of file) instead of the program, which
 // ends when the device is restored.
-Result<std::shared_ptr<tty>> openTTY(bool screenMode);
+Result<std::shared_ptr<Tty>> openTTY(bool screenMode);
 
-struct keysDevice {
-  std::shared_ptr<tty> device;
+struct KeysDevice {
+  std::shared_ptr<Tty> device;
   Terminfo description;
 };
 
 // The device for the prompt's key terminal, with its description.
-Result<keysDevice> openKeysTTY();
+Result<KeysDevice> openKeysTTY();
 
 }  // namespace harbex::term

@@ -30,7 +30,7 @@ Error errnoError(const std::string& what, int err = errno) {
 // this table.
 constexpr int kSlots = 8;
 
-struct ttySlot {
+struct TtySlot {
   std::atomic<int> fd{-1};  // -1: free
   std::atomic<int> wake{-1};
   std::atomic<bool> raw{false};
@@ -40,7 +40,7 @@ struct ttySlot {
   std::atomic<size_t> undoLength{0};
 };
 
-ttySlot slots[kSlots];
+TtySlot slots[kSlots];
 std::mutex slotsMu;
 struct sigaction previousAction[NSIG];
 // SIGHUP or SIGTERM, held back while a full screen is open.
@@ -78,14 +78,14 @@ void freeSlot(int i) {
 }
 
 bool anyScreenOpen() {
-  for (const ttySlot& slot : slots) {
+  for (const TtySlot& slot : slots) {
     if (slot.fd.load() >= 0 && slot.screen.load()) return true;
   }
   return false;
 }
 
 void wakeAll(char why, bool screensOnly) {
-  for (ttySlot& slot : slots) {
+  for (TtySlot& slot : slots) {
     int wake = slot.wake.load();
     if (wake >= 0 && (!screensOnly || slot.screen.load())) {
       ssize_t n = write(wake, &why, 1);
@@ -102,7 +102,7 @@ void restoreAllForSignal() {
     if (fd < 0) continue;
     size_t undo = slots[i].undoLength.load();
     if (undo > 0) {
-      ssize_t n = write(fd, slots[i].undo, undo);
+      ssize_t n = ::write(fd, slots[i].undo, undo);
       (void)n;  // nothing more can be done about a terminal that is gone
     }
     if (slots[i].raw.load()) tcsetattr(fd, TCSANOW, &slots[i].saved);
@@ -217,8 +217,8 @@ bool makePipe(int& readEnd, int& writeEnd) {
 
 }  // namespace
 
-Result<std::shared_ptr<posixTTY>> posixTTY::open(const std::string& path, bool screenMode) {
-  std::shared_ptr<posixTTY> t(new posixTTY());
+Result<std::shared_ptr<PosixTty>> PosixTty::open(const std::string& path, bool screenMode) {
+  std::shared_ptr<PosixTty> t(new PosixTty());
   t->screenMode_ = screenMode;
   t->fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (t->fd_ < 0) return errnoError("cannot open the terminal " + path);
@@ -234,8 +234,8 @@ Result<std::shared_ptr<posixTTY>> posixTTY::open(const std::string& path, bool s
   return t;
 }
 
-posixTTY::~posixTTY() {
-  if (fd_ >= 0 && slot_ >= 0 && !restored_) (void)Restore();
+PosixTty::~PosixTty() {
+  if (fd_ >= 0 && slot_ >= 0 && !restored_) (void)restore();
   if (slot_ >= 0) freeSlot(slot_);
   for (int fd : {fd_, wakeRead_, wakeWrite_}) {
     if (fd >= 0) close(fd);
@@ -244,7 +244,7 @@ posixTTY::~posixTTY() {
 
 // Takes what the signal handlers left in the pipe: a size change, or a
 // continue after a stop (raw input again; the size may have changed too).
-void posixTTY::drainWakeups() {
+void PosixTty::drainWakeups() {
   char why[64];
   bool resized = false, continued = false;
   ssize_t n;
@@ -259,7 +259,7 @@ void posixTTY::drainWakeups() {
   if (resized || continued) resized_.post();
 }
 
-std::optional<Error> posixTTY::endedBySignal() const {
+std::optional<Error> PosixTty::endedBySignal() const {
   if (!screenMode_) return std::nullopt;
   switch (heldSignal.load()) {
     case SIGHUP: return makeError("the terminal was hung up", ErrKind::Eof);
@@ -268,7 +268,7 @@ std::optional<Error> posixTTY::endedBySignal() const {
   return std::nullopt;
 }
 
-Result<size_t> posixTTY::ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) {
+Result<size_t> PosixTty::readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) {
   using clock = std::chrono::steady_clock;
   const clock::time_point deadline = clock::now() + timeout;
   while (true) {
@@ -297,10 +297,10 @@ Result<size_t> posixTTY::ReadTimeout(char* buf, size_t len, std::chrono::millise
   }
 }
 
-Result<size_t> posixTTY::Write(std::string_view data) {
+Result<size_t> PosixTty::write(std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = write(fd_, data.data() + done, data.size() - done);
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
@@ -315,20 +315,20 @@ Result<size_t> posixTTY::Write(std::string_view data) {
   return done;
 }
 
-Result<std::pair<int, int>> posixTTY::Size() {
+Result<std::pair<int, int>> PosixTty::size() {
   winsize ws{};
   if (ioctl(fd_, TIOCGWINSZ, &ws) != 0) return errnoError("cannot read the terminal size");
   return std::pair<int, int>{ws.ws_col, ws.ws_row};
 }
 
-Status posixTTY::pause() {
+Status PosixTty::pause() {
   if (restored_) return {};
   Status s = setMode(fd_, saved_);
   slots[slot_].raw.store(false);
   return s;
 }
 
-Status posixTTY::resume() {
+Status PosixTty::resume() {
   if (restored_) return makeError("the terminal is closed");
   // Marked raw first: a signal in between restores a mode that is already
   // the saved one, which does no harm.
@@ -336,16 +336,16 @@ Status posixTTY::resume() {
   return setMode(fd_, raw_);
 }
 
-void posixTTY::setUndoBytes(std::string_view bytes) {
+void PosixTty::setUndoBytes(std::string_view bytes) {
   if (slot_ < 0) return;
-  ttySlot& slot = slots[slot_];
+  TtySlot& slot = slots[slot_];
   size_t n = std::min(bytes.size(), kMaxUndoBytes);
   slot.undoLength.store(0);
   std::memcpy(slot.undo, bytes.data(), n);
   slot.undoLength.store(n);
 }
 
-Status posixTTY::Restore() {
+Status PosixTty::restore() {
   if (restored_) return *restored_;
   restored_ = setMode(fd_, saved_);
   freeSlot(slot_);
@@ -356,17 +356,17 @@ Status posixTTY::Restore() {
   return *restored_;
 }
 
-Result<std::shared_ptr<tty>> openTTY(bool screenMode) {
+Result<std::shared_ptr<Tty>> openTTY(bool screenMode) {
   // A terminal's mouse reports are switched on by escape sequences.
-  Result<std::shared_ptr<posixTTY>> t = posixTTY::open("/dev/tty", screenMode);
+  Result<std::shared_ptr<PosixTty>> t = PosixTty::open("/dev/tty", screenMode);
   if (!t) return t.error();
-  return std::shared_ptr<tty>(*t);
+  return std::shared_ptr<Tty>(*t);
 }
 
-Result<keysDevice> openKeysTTY() {
-  Result<std::shared_ptr<tty>> t = openTTY(false);
+Result<KeysDevice> openKeysTTY() {
+  Result<std::shared_ptr<Tty>> t = openTTY(false);
   if (!t) return t.error();
-  return keysDevice{*t, ANSI()};
+  return KeysDevice{*t, ansiTerminfo()};
 }
 
 }  // namespace harbex::term

@@ -21,27 +21,27 @@ constexpr size_t kMaxUndoBytes = 256;
 // "\n" keep working. Fatal signals write the undo bytes and put the
 // terminal back before the process dies; size changes (SIGWINCH) reach
 // Resized; after SIGCONT raw input is set again and continued() gets a token.
-class posixTTY : public tty, public pauser {
+class PosixTty : public Tty, public Pauser {
  public:
   // Opens the terminal device at path and switches it to raw input. With
   // screenMode, SIGHUP and SIGTERM make reads fail with an end-of-input
   // error instead of ending the program; the signal takes effect when the
   // last such device is restored, so a full-screen program can save its
   // work and give the terminal back first.
-  static Result<std::shared_ptr<posixTTY>> open(const std::string& path, bool screenMode = false);
-  ~posixTTY() override;
+  static Result<std::shared_ptr<PosixTty>> open(const std::string& path, bool screenMode = false);
+  ~PosixTty() override;
 
-  posixTTY(const posixTTY&) = delete;
-  posixTTY& operator=(const posixTTY&) = delete;
+  PosixTty(const PosixTty&) = delete;
+  PosixTty& operator=(const PosixTty&) = delete;
 
   // Also notices size changes: a read posts on Resized when one came in.
-  Result<size_t> ReadTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
-  SignalQueue& Resized() override { return resized_; }
+  Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
+  SignalQueue& resized() override { return resized_; }
   // Puts back the mode found at opening; later calls return the first result.
-  Status Restore() override;
-  Result<std::pair<int, int>> Size() override;
+  Status restore() override;
+  Result<std::pair<int, int>> size() override;
   // Writes everything, across short writes and interruptions.
-  Result<size_t> Write(std::string_view data) override;
+  Result<size_t> write(std::string_view data) override;
   // At most kMaxUndoBytes are kept.
   void setUndoBytes(std::string_view bytes) override;
   SignalQueue* continued() override { return &continued_; }
@@ -52,7 +52,7 @@ class posixTTY : public tty, public pauser {
   Status resume() override;
 
  private:
-  posixTTY() = default;
+  PosixTty() = default;
   void drainWakeups();
   std::optional<Error> endedBySignal() const;
 

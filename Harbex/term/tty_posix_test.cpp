@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // A pseudo-terminal: the test plays the user on the master side and looks
 // at the mode through its own descriptor of the terminal side.
-class ptyTest : public testing::Test {
+class PtyTest : public testing::Test {
  protected:
   void SetUp() override {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -66,8 +66,8 @@ class ptyTest : public testing::Test {
            t.c_oflag == cooked_.c_oflag && t.c_cflag == cooked_.c_cflag;
   }
 
-  std::shared_ptr<posixTTY> openTerminal() {
-    Result<std::shared_ptr<posixTTY>> t = posixTTY::open(path_);
+  std::shared_ptr<PosixTty> openTerminal() {
+    Result<std::shared_ptr<PosixTty>> t = PosixTty::open(path_);
     EXPECT_TRUE(t) << (t ? "" : t.error().message);
     return t ? *t : nullptr;
   }
@@ -94,7 +94,7 @@ class ptyTest : public testing::Test {
   termios cooked_{};
 };
 
-TEST_F(ptyTest, RawWhileOpenAndBackAfterRestore) {
+TEST_F(PtyTest, RawWhileOpenAndBackAfterRestore) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
   EXPECT_TRUE(isRaw());
@@ -104,99 +104,99 @@ TEST_F(ptyTest, RawWhileOpenAndBackAfterRestore) {
   EXPECT_TRUE(isCooked());
   ASSERT_TRUE(t->resume());
   EXPECT_TRUE(isRaw());
-  ASSERT_TRUE(t->Restore());
+  ASSERT_TRUE(t->restore());
   EXPECT_TRUE(isCooked());
-  EXPECT_TRUE(t->Restore());
+  EXPECT_TRUE(t->restore());
   EXPECT_FALSE(t->resume());  // a restored terminal stays restored
   EXPECT_TRUE(isCooked());
 }
 
-TEST_F(ptyTest, DestructionRestores) {
+TEST_F(PtyTest, DestructionRestores) {
   openTerminal();
   EXPECT_TRUE(isCooked());
 }
 
-TEST_F(ptyTest, ReadsKeysRawWithTimeOut) {
+TEST_F(PtyTest, ReadsKeysRawWithTimeOut) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
   char buf[256];
   auto start = std::chrono::steady_clock::now();
-  Result<size_t> n = t->ReadTimeout(buf, sizeof buf, 30ms);
+  Result<size_t> n = t->readTimeout(buf, sizeof buf, 30ms);
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 0u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 
   type("\x03\x13\r");  // Ctrl+C, Ctrl+S and Enter arrive as bytes
-  n = t->ReadTimeout(buf, sizeof buf, 1000ms);
+  n = t->readTimeout(buf, sizeof buf, 1000ms);
   ASSERT_TRUE(n);
   EXPECT_EQ(std::string(buf, *n), "\x03\x13\r");
   EXPECT_EQ(shown(), "");  // no echo
 }
 
-TEST_F(ptyTest, WritesWithOutputProcessing) {
+TEST_F(PtyTest, WritesWithOutputProcessing) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
-  Result<size_t> n = t->Write("a\nb\r\n");
+  Result<size_t> n = t->write("a\nb\r\n");
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 5u);
   EXPECT_EQ(shown(), "a\r\nb\r\r\n");
 }
 
-TEST_F(ptyTest, LongWriteGoesOutWhole) {
+TEST_F(PtyTest, LongWriteGoesOutWhole) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
   std::string big(200000, 'x');
   std::string got;
   std::thread reader([&] { got = shown(); });
-  Result<size_t> n = t->Write(big);
+  Result<size_t> n = t->write(big);
   reader.join();
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, big.size());
   EXPECT_EQ(got, big);
 }
 
-TEST_F(ptyTest, SizeAndResize) {
+TEST_F(PtyTest, SizeAndResize) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
   winsize ws{};
   ws.ws_col = 132;
   ws.ws_row = 43;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
-  Result<std::pair<int, int>> size = t->Size();
+  Result<std::pair<int, int>> size = t->size();
   ASSERT_TRUE(size);
   EXPECT_EQ(*size, (std::pair{132, 43}));
 
-  EXPECT_FALSE(t->Resized().tryTake());
+  EXPECT_FALSE(t->resized().tryTake());
   raise(SIGWINCH);
   raise(SIGWINCH);
   char buf[16];
-  Result<size_t> n = t->ReadTimeout(buf, sizeof buf, 20ms);
+  Result<size_t> n = t->readTimeout(buf, sizeof buf, 20ms);
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 0u);
-  EXPECT_TRUE(t->Resized().tryTake());
-  EXPECT_FALSE(t->Resized().tryTake());  // two changes, one token
+  EXPECT_TRUE(t->resized().tryTake());
+  EXPECT_FALSE(t->resized().tryTake());  // two changes, one token
 }
 
-TEST_F(ptyTest, KeysOverTheTerminal) {
+TEST_F(PtyTest, KeysOverTheTerminal) {
   auto t = openTerminal();
   ASSERT_TRUE(t);
-  Keys keys(t, ANSI());
+  Keys keys(t, ansiTerminfo());
   type("\x1b[A\x1b");
-  EXPECT_EQ(*keys.ReadKey(), screen::CodeUp);
-  EXPECT_EQ(*keys.ReadKey(), screen::CodeEscape);
-  ASSERT_TRUE(keys.Pause());
+  EXPECT_EQ(*keys.readKey(), screen::kCodeUp);
+  EXPECT_EQ(*keys.readKey(), screen::kCodeEscape);
+  ASSERT_TRUE(keys.pause());
   EXPECT_TRUE(isCooked());
-  ASSERT_TRUE(keys.Resume());
+  ASSERT_TRUE(keys.resume());
   EXPECT_TRUE(isRaw());
-  ASSERT_TRUE(keys.Close());
+  ASSERT_TRUE(keys.close());
   EXPECT_TRUE(isCooked());
 }
 
-TEST_F(ptyTest, OpeningSomethingElseFails) {
-  Result<std::shared_ptr<posixTTY>> t = posixTTY::open("/dev/null");
+TEST_F(PtyTest, OpeningSomethingElseFails) {
+  Result<std::shared_ptr<PosixTty>> t = PosixTty::open("/dev/null");
   ASSERT_FALSE(t);
   EXPECT_EQ(t.error().message, "/dev/null is not a terminal");
-  EXPECT_FALSE(posixTTY::open("/nonexistent/tty"));
+  EXPECT_FALSE(PosixTty::open("/nonexistent/tty"));
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -207,7 +207,7 @@ TEST_F(ptyTest, OpeningSomethingElseFails) {
 #endif
 #endif
 
-TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
+TEST_F(PtyTest, FatalSignalRestoresTheTerminal) {
 #ifdef QORSH_SANITIZER_TAKES_SEGV
   // The address and thread sanitizers take SIGSEGV for themselves.
   const int signals[] = {SIGTERM, SIGHUP};
@@ -217,7 +217,7 @@ TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
   for (int sig : signals) {
     EXPECT_EXIT(
         {
-          auto t = posixTTY::open(path_);
+          auto t = PosixTty::open(path_);
           if (!t) exit(1);
           raise(sig);
           exit(2);
@@ -229,13 +229,13 @@ TEST_F(ptyTest, FatalSignalRestoresTheTerminal) {
 }
 
 // A screen over the terminal device, as the editors use it.
-class ptyScreenTest : public ptyTest {
+class PtyScreenTest : public PtyTest {
  protected:
   std::shared_ptr<Screen> openScreenHere() {
-    Result<std::shared_ptr<posixTTY>> t = posixTTY::open(path_, true);
+    Result<std::shared_ptr<PosixTty>> t = PosixTty::open(path_, true);
     if (!t) return nullptr;
     ScreenSettings s = *screenSettingsFor("xterm", false);
-    Result<std::shared_ptr<Screen>> screen = Screen::create(*t, ANSI(), s);
+    Result<std::shared_ptr<Screen>> screen = Screen::create(*t, ansiTerminfo(), s);
     return screen ? *screen : nullptr;
   }
 
@@ -251,11 +251,11 @@ class ptyScreenTest : public ptyTest {
   const std::string undoneModes = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?2004l\x1b[?1049l";
 };
 
-TEST_F(ptyScreenTest, ContinuingSetsRawInputAgainAndRedraws) {
+TEST_F(PtyScreenTest, ContinuingSetsRawInputAgainAndRedraws) {
   auto s = openScreenHere();
   ASSERT_TRUE(s);
-  s->SetCell(2, 1, screen::Cell{U'a'});
-  ASSERT_TRUE(s->Flush());
+  s->setCell(2, 1, screen::Cell{U'a'});
+  ASSERT_TRUE(s->flush());
   shown();
   // What a shell does to the terminal while the program is stopped.
   ASSERT_EQ(tcsetattr(observer_, TCSANOW, &cooked_), 0);
@@ -267,22 +267,22 @@ TEST_F(ptyScreenTest, ContinuingSetsRawInputAgainAndRedraws) {
     return redraw.find("\x1b[2;3Ha") != std::string::npos;
   })) << testing::PrintToString(redraw);
   EXPECT_NE(redraw.find("\x1b[?1049h"), std::string::npos);
-  ASSERT_TRUE(s->Close());
+  ASSERT_TRUE(s->close());
   EXPECT_TRUE(isCooked());
 }
 
-TEST_F(ptyScreenTest, HangUpAndTerminateEndTheInputFirst) {
+TEST_F(PtyScreenTest, HangUpAndTerminateEndTheInputFirst) {
   for (int sig : {SIGHUP, SIGTERM}) {
     EXPECT_EXIT(
         {
           auto s = openScreenHere();
           if (!s) exit(1);
           raise(sig);
-          Result<screen::Event> ev = s->PollEvent();
+          Result<screen::Event> ev = s->pollEvent();
           if (ev || !ev.error().is(ErrKind::Eof)) exit(2);
           std::string want = sig == SIGHUP ? "the terminal was hung up" : "the program was asked to end";
           if (ev.error().message != want) exit(3);
-          (void)s->Close();  // the signal takes effect here
+          (void)s->close();  // the signal takes effect here
           exit(4);
         },
         testing::KilledBySignal(sig), "")
@@ -293,15 +293,15 @@ TEST_F(ptyScreenTest, HangUpAndTerminateEndTheInputFirst) {
   }
 }
 
-TEST_F(ptyScreenTest, FatalSignalWritesTheUndoBytes) {
+TEST_F(PtyScreenTest, FatalSignalWritesTheUndoBytes) {
   EXPECT_EXIT(
       {
         rlimit noCore{};
         setrlimit(RLIMIT_CORE, &noCore);
         auto s = openScreenHere();
         if (!s) exit(1);
-        s->ShowCursor(0, 0, screen::CursorBlock);
-        (void)s->Flush();
+        s->showCursor(0, 0, screen::CursorBlock);
+        (void)s->flush();
         raise(SIGQUIT);
         exit(2);
       },

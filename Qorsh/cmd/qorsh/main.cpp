@@ -49,7 +49,7 @@ std::string startDir(const Drives& drives) {
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::strlen(buf.c_str()));
-  return drives.WindowsPath(buf);
+  return drives.windowsPath(buf);
 }
 
 // The process environment, with PATH in shell form.
@@ -65,7 +65,7 @@ std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& dr
 
 // The key terminal of the prompt and PAUSE.
 harbex::Result<std::shared_ptr<harbex::term::KeyTerminal>> openKeys() {
-  auto keys = harbex::term::OpenKeys();
+  auto keys = harbex::term::openKeys();
   if (!keys) return keys.error();
   return std::shared_ptr<harbex::term::KeyTerminal>(*keys);
 }
@@ -75,19 +75,19 @@ void interact(Shell& sh, bool banner) {
   if (harbex::isTerminal(0)) {
     if (auto keys = sh.terminals.keys()) {
       sh.term = *keys;
-      RunPrompt(sh, banner);
-      (void)(*keys)->Close();
+      runPrompt(sh, banner);
+      (void)(*keys)->close();
       sh.term.reset();
       return;
     }
   }
-  RunPrompt(sh, banner);
+  runPrompt(sh, banner);
 }
 
 int run(const std::vector<std::string>& words) {
   std::vector<std::string> problems;
   std::vector<std::string> env = harbex::processEnvironment();
-  Drives drives = DefaultDrives(env, &problems);
+  Drives drives = defaultDrives(env, &problems);
   for (const auto& p : problems) writeAll(2, "qorsh: " + p + "\r\n");
   std::string cwd = startDir(drives);
 
@@ -106,16 +106,16 @@ int run(const std::vector<std::string>& words) {
   Version = buildVersion.starts_with('v') ? buildVersion.substr(1) : buildVersion;
 
   StartupSwitches sw = scanSwitches(words, std::nullopt, [&host](const std::string& path) {
-    auto info = host.files->Stat(path);
+    auto info = host.files->stat(path);
     return info && !info->isDir;
   });
   using A = StartupSwitches::Action;
   switch (sw.action) {
     case A::Version:
-      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Line() + "\n");
+      writeAll(1, harbex::buildinfo::readInfo(productName, buildVersion).line() + "\n");
       return 0;
     case A::VerboseVersion:
-      writeAll(1, harbex::buildinfo::Read(productName, buildVersion).Verbose());
+      writeAll(1, harbex::buildinfo::readInfo(productName, buildVersion).verbose());
       return 0;
     case A::Usage:
       writeAll(1, kUsageText);
@@ -127,7 +127,7 @@ int run(const std::vector<std::string>& words) {
       break;
   }
 
-  Shell sh = Shell::New(drives, cwd, host);
+  Shell sh = Shell::create(drives, cwd, host);
   sh.terminals.keys = openKeys;
   sh.terminals.screen = harbex::term::openScreen;
   sh.terminals.question = harbex::openControllingTerminal;
@@ -137,14 +137,14 @@ int run(const std::vector<std::string>& words) {
 
   if (sw.command && !sw.keep) {
     if (sw.quiet) sh.echo = false;
-    sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
   } else if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
     // A name that begins with "/" is a host path (what the system passes
     // for a "#!" batch file found on PATH): in shell form it names the same
     // file whatever drive the shell is on.
     std::string name = words[sw.firstWord];
-    if (name[0] == '/') name = drives.WindowsPath(name);
+    if (name[0] == '/') name = drives.windowsPath(name);
     // The words arrive without the quotes they were typed with; a word with
     // blanks gets them back, so that it stays one batch parameter.
     std::vector<std::string> args;
@@ -160,7 +160,7 @@ int run(const std::vector<std::string>& words) {
     sh.quietInput = sw.quiet;
     bool banner = false;
     if (sw.command) {
-      sh.RunLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+      sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
     } else {
       sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
       banner = true;
