@@ -7,7 +7,6 @@
 
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/findstrexpr.h"
 #include "Qorsh/inputs.h"

@@ -4,7 +4,6 @@
 #include "Brask/hostfiles.h"
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/shell.h"
 
 namespace qorsh {
