@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Harbex/paths.h"
+
 namespace harbex {
 
 namespace {
@@ -31,20 +33,6 @@ void waitReady(int fd, short events) {
   pollfd p{fd, events, 0};
   while (poll(&p, 1, -1) < 0 && errno == EINTR) {
   }
-}
-
-std::string baseName(const std::string& path) {
-  if (path.empty()) return ".";
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "/";
-  size_t start = path.rfind('/', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return path.substr(start, end + 1 - start);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 Time timeOf(const timespec& ts) {
@@ -325,7 +313,7 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
 Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   const int note = noteRead.load();
   for (;;) {
-    if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+    if (interruptPending()) return interruptedError();
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
     int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
     if (ready < 0) {
@@ -553,7 +541,7 @@ Status OSFiles::chmod(const std::string& path, FileMode perm) {
   return statusOf(::chmod(path.c_str(), modeOf(perm)));
 }
 
-Result<std::string> OSFiles::Readlink(const std::string& path) {
+Result<std::string> OSFiles::readLink(const std::string& path) {
   std::string buf(256, '\0');
   for (;;) {
     ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
@@ -566,7 +554,7 @@ Result<std::string> OSFiles::Readlink(const std::string& path) {
   }
 }
 
-Status OSFiles::Symlink(const std::string& target, const std::string& link) {
+Status OSFiles::symlink(const std::string& target, const std::string& link) {
   return statusOf(::symlink(target.c_str(), link.c_str()));
 }
 

@@ -104,14 +104,10 @@ class OSFiles : public Files {
   // link and an unlink for a file (also atomic), a check and a rename for a
   // directory.
   Status renameNoReplace(const std::string& from, const std::string& to) override;
-  Result<std::string> readLink(const std::string& path) override { return Readlink(path); }
-  Status symlink(const std::string& target, const std::string& link) override {
-    return Symlink(target, link);
-  }
+  Result<std::string> readLink(const std::string& path) override;
+  Status symlink(const std::string& target, const std::string& link) override;
 
-  Result<std::string> Readlink(const std::string& path) override;
   Status chmod(const std::string& path, FileMode perm);
-  Status Symlink(const std::string& target, const std::string& link);
 };
 
 }  // namespace harbex

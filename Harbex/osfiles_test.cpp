@@ -118,7 +118,7 @@ TEST_F(OSFilesTest, PermissionDenied) {
 
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
   ASSERT_TRUE(put("f", "x"));
-  ASSERT_TRUE(files.Symlink("f", path("link")));
+  ASSERT_TRUE(files.symlink("f", path("link")));
   auto viaLink = files.openFile(path("link"), kOpenWrite | kOpenNoFollow, 0);
   ASSERT_FALSE(viaLink);
 
@@ -158,7 +158,7 @@ TEST_F(OSFilesTest, ReadDirSortsByBytesAndSkipsDots) {
 TEST_F(OSFilesTest, StatAndModeWord) {
   ASSERT_TRUE(put("f", "12345"));
   ASSERT_TRUE(files.chmod(path("f"), 0640));
-  ASSERT_TRUE(files.Symlink("f", path("link")));
+  ASSERT_TRUE(files.symlink("f", path("link")));
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
 
   auto f = files.stat(path("f"));
@@ -176,7 +176,7 @@ TEST_F(OSFilesTest, StatAndModeWord) {
   ASSERT_TRUE(link);
   EXPECT_TRUE(link->mode & kModeSymlink);
   EXPECT_FALSE(link->isRegular());
-  EXPECT_EQ(files.Readlink(path("link")).valueOr(""), "f");
+  EXPECT_EQ(files.readLink(path("link")).valueOr(""), "f");
 
   auto fifo = files.stat(path("fifo"));
   ASSERT_TRUE(fifo);
@@ -289,7 +289,7 @@ TEST(OSFile, StdStreamsAreTheProcessDescriptors) {
 TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   ASSERT_TRUE(put("a", "alpha"));
   ASSERT_EQ(::link(path("a").c_str(), path("hard").c_str()), 0);
-  ASSERT_TRUE(files.Symlink(dir, path("up")));
+  ASSERT_TRUE(files.symlink(dir, path("up")));
   auto a = files.stat(path("a"));
   auto hard = files.stat(path("hard"));
   ASSERT_TRUE(a && hard);

@@ -574,11 +574,11 @@ Status OSFiles::chmod(const std::string& path, FileMode perm) {
   return statusOf(SetFileAttributesW(native.c_str(), attrs ? attrs : FILE_ATTRIBUTE_NORMAL));
 }
 
-Result<std::string> OSFiles::Readlink(const std::string& path) {
+Result<std::string> OSFiles::readLink(const std::string& path) {
   return makeError(path + ": symbolic links are not offered here", ErrKind::Unsupported);
 }
 
-Status OSFiles::Symlink(const std::string&, const std::string& link) {
+Status OSFiles::symlink(const std::string&, const std::string& link) {
   return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
 }
 

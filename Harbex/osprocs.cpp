@@ -3,6 +3,7 @@
 #include "Harbex/osprocs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "Harbex/osfiles.h"
+#include "Harbex/paths.h"
 
 extern char** environ;
 
@@ -139,7 +142,7 @@ int spawn(pid_t* pid, const Cmd& cmd, const Plumbing& p) {
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &mask);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (cmd.NewSession) flags |= POSIX_SPAWN_SETSID;
+  if (cmd.newSession) flags |= POSIX_SPAWN_SETSID;
   posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> args = cmd.args;
@@ -163,6 +166,47 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> processEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+namespace {
+
+// The lowest usable address and the size of this thread's stack; size 0
+// when the system does not say.
+struct StackBounds {
+  uintptr_t low = 0;
+  size_t size = 0;
+};
+
+StackBounds threadStack() {
+  StackBounds b;
+#if defined(__linux__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+    b.low = reinterpret_cast<uintptr_t>(addr);
+    b.size = size;
+  }
+  pthread_attr_destroy(&attr);
+#endif
+  return b;
+}
+
+}  // namespace
+
+std::optional<StackRoom> threadStackRoom() {
+  thread_local const StackBounds bounds = threadStack();
+  if (bounds.size == 0) return std::nullopt;
+  char here = 0;
+  uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  return StackRoom{at < bounds.low ? 0 : at - bounds.low, bounds.size};
+}
+
 void ignoreSigpipe() {
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
@@ -185,7 +229,7 @@ Result<std::string> OSProcesses::lookPath(const std::string& name,
     return makeError("executable file not found", ErrKind::NotExist);
   }
   for (const auto& dir : dirs) {
-    std::string path = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    std::string path = dir.empty() ? name : joinPath(dir, name);
     if (isExecutableFile(path)) return path;
   }
   return makeError("executable file not found", ErrKind::NotExist);
@@ -212,7 +256,7 @@ Result<std::shared_ptr<Process>> OSProcesses::start(Cmd cmd) {
   if (p.drain[1]) drains.emplace_back(drainChild, p.drain[1], cmd.stdoutStream);
   if (p.drain[2]) drains.emplace_back(drainChild, p.drain[2], cmd.stderrStream);
   return std::shared_ptr<Process>(
-      std::make_shared<OSProcess>(pid, std::move(feeder), std::move(drains), cmd.NewSession));
+      std::make_shared<OSProcess>(pid, std::move(feeder), std::move(drains), cmd.newSession));
 }
 
 // OSProcess

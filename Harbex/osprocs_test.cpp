@@ -255,11 +255,11 @@ class SignalingWriter : public Writer {
 TEST(OSProcesses, NewSessionLeadsItsOwnGroup) {
   // Field 6 of /proc/PID/stat is the session; the leader's id is its own.
   Cmd c = shell("set -- $(cat /proc/$$/stat); test \"$6\" = $$ && test \"$5\" = $$ && echo leader");
-  c.NewSession = true;
+  c.newSession = true;
   EXPECT_EQ(run(c).out, "leader\n");
   // Without a controlling terminal nothing can open one.
   Cmd tty = shell("exec 3</dev/tty");
-  tty.NewSession = true;
+  tty.newSession = true;
   EXPECT_NE(*run(tty).code, 0);
 }
 
@@ -278,7 +278,7 @@ TEST(OSProcesses, SignalsReachTheWholeGroup) {
   for (const Case& k : cases) {
     auto out = std::make_shared<SignalingWriter>();
     Cmd c = shell(k.script);
-    c.NewSession = true;
+    c.newSession = true;
     c.stdoutStream = out;
     auto p = OSProcesses().start(std::move(c));
     ASSERT_TRUE(p);

@@ -49,7 +49,7 @@ class FailingFiles : public Files {
     return std::shared_ptr<File>(wrapped);
   }
   Result<std::vector<DirEntry>> readDir(const std::string& p) override { return os.readDir(p); }
-  Result<std::string> Readlink(const std::string& p) override { return os.Readlink(p); }
+  Result<std::string> readLink(const std::string& p) override { return os.readLink(p); }
   Status remove(const std::string& p) override { return os.remove(p); }
   Status rename(const std::string& a, const std::string& b) override {
     if (failRename) return makeError("cross-device link");

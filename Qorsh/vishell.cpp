@@ -57,7 +57,7 @@ harbex::Result<int> ViShell::runChild(const std::string* command, brask::ShellIO
     cmd.stdinStream = std::make_shared<harbex::EmptyReader>();
   cmd.stdoutStream = io.out ? io.out : std::make_shared<harbex::DiscardWriter>();
   cmd.stderrStream = io.err ? io.err : cmd.stdoutStream;
-  cmd.NewSession = true;
+  cmd.newSession = true;
   auto started = sh_.host.processes->start(std::move(cmd));
   if (!started) return started.error();
   std::shared_ptr<harbex::Process> proc = *started;

@@ -101,7 +101,7 @@ TEST_F(ViShellTest, TheChildHasASessionTheStreamsAndTheDirectory) {
   ASSERT_EQ(procs->started.size(), 1u);
   const harbex::Cmd& c = procs->started[0];
   EXPECT_EQ(c.path, "/opt/qorsh");
-  EXPECT_TRUE(c.NewSession);
+  EXPECT_TRUE(c.newSession);
   EXPECT_EQ(c.dir, root);
   EXPECT_NE(std::find(c.env->begin(), c.env->end(), "MINE=1"), c.env->end());
   EXPECT_EQ(c.stdoutStream, out);

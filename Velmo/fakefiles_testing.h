@@ -126,7 +126,7 @@ class FakeFiles : public harbex::Files {
     nodes.erase(from);
     return {};
   }
-  harbex::Result<std::string> Readlink(const std::string& raw) override {
+  harbex::Result<std::string> readLink(const std::string& raw) override {
     std::string p = kRules.clean(raw);
     auto it = nodes.find(p);
     if (it == nodes.end()) return notExist();

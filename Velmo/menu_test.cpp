@@ -162,7 +162,7 @@ TEST(MenuTest, Geometry) {
 
 TEST(MenuTest, OptionCharactersChooseInTheMenusOnly) {
   EditorRig rig("", {}, 80, 24);
-  rig.screen->caps.optionChars = true;
+  rig.screen->shownCaps.optionChars = true;
   run(rig, {runeEvent(U'ƒ')});  // typed in the text
   EXPECT_EQ(rig.text(), "ƒ");
   run(rig, {key(KeyEscape), runeEvent(U'ß')});  // Option+S on the bar

@@ -1,4 +1,4 @@
-// The Windows console behind winTTY: the kernel32 console calls on the
+// The Windows console behind WinTty: the kernel32 console calls on the
 // process's console input and output.
 #ifdef _WIN32
 
@@ -145,7 +145,7 @@ class WinConsole : public Console {
 }  // namespace
 
 Result<std::shared_ptr<Tty>> openTTY(bool screenMode) {
-  auto t = winTTY::open(std::make_shared<WinConsole>(), screenMode);
+  auto t = WinTty::open(std::make_shared<WinConsole>(), screenMode);
   if (!t) return t.error();
   return std::shared_ptr<Tty>(*t);
 }

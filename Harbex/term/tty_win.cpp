@@ -130,8 +130,8 @@ std::optional<Event> ConsoleMice::onMouse(const ConsoleMouseRecord& r) {
   return std::nullopt;
 }
 
-Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, bool screenMode) {
-  std::shared_ptr<winTTY> t(new winTTY(std::move(console)));
+Result<std::shared_ptr<WinTty>> WinTty::open(std::shared_ptr<Console> console, bool screenMode) {
+  std::shared_ptr<WinTty> t(new WinTty(std::move(console)));
   Console& c = *t->console_;
   auto in = c.inputMode();
   if (!in) return makeError("standard input is not a console, and there is none");
@@ -158,11 +158,11 @@ Result<std::shared_ptr<winTTY>> winTTY::open(std::shared_ptr<Console> console, b
   return t;
 }
 
-Result<size_t> winTTY::readTimeout(char*, size_t, std::chrono::milliseconds) {
+Result<size_t> WinTty::readTimeout(char*, size_t, std::chrono::milliseconds) {
   return makeError("the Windows console reads keys, not bytes");
 }
 
-Result<std::vector<Event>> winTTY::readKeys(std::chrono::milliseconds timeout) {
+Result<std::vector<Event>> WinTty::readKeys(std::chrono::milliseconds timeout) {
   auto ready = console_->waitForInput(timeout);
   if (!ready) return ready.error();
   std::vector<Event> events;
@@ -183,13 +183,13 @@ Result<std::vector<Event>> winTTY::readKeys(std::chrono::milliseconds timeout) {
   return events;
 }
 
-void winTTY::key(const ConsoleKeyRecord& r, std::vector<Event>& out) {
+void WinTty::key(const ConsoleKeyRecord& r, std::vector<Event>& out) {
   auto ev = keys_.onKey(r);
   if (!ev) return;
   for (int i = 0; i < std::max<int>(1, r.repeat); ++i) out.push_back(*ev);
 }
 
-void winTTY::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
+void WinTty::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
   if (auto w = console_->window()) {
     r.x -= w->left;
     r.y -= w->top;
@@ -197,34 +197,34 @@ void winTTY::mouse(ConsoleMouseRecord r, std::vector<Event>& out) {
   if (auto ev = mice_.onMouse(r)) out.push_back(*ev);
 }
 
-void winTTY::checkSize() {
-  auto size = size();
-  if (!size || (size->first == lastCols_ && size->second == lastRows_)) return;
-  lastCols_ = size->first;
-  lastRows_ = size->second;
+void WinTty::checkSize() {
+  auto now = size();
+  if (!now || (now->first == lastCols_ && now->second == lastRows_)) return;
+  lastCols_ = now->first;
+  lastRows_ = now->second;
   resized_.post();
 }
 
-Result<std::pair<int, int>> winTTY::size() {
+Result<std::pair<int, int>> WinTty::size() {
   auto w = console_->window();
   if (!w) return w.error();
   return std::pair{w->right - w->left + 1, w->bottom - w->top + 1};
 }
 
-Status winTTY::restore() {
+Status WinTty::restore() {
   if (outCP_ != 0) (void)console_->setOutputCodePage(outCP_);
   auto in = console_->setInputMode(inMode_);
   auto out = console_->setOutputMode(outMode_);
   return in ? out : in;
 }
 
-Status winTTY::pause() {
+Status WinTty::pause() {
   (void)console_->setInputMode(inMode_);
   if (outCP_ != 0) (void)console_->setOutputCodePage(outCP_);
   return console_->setOutputMode(outMode_);
 }
 
-Status winTTY::resume() {
+Status WinTty::resume() {
   (void)console_->setInputMode(rawIn_);
   (void)console_->setOutputCodePage(kUtf8CodePage);
   return console_->setOutputMode(rawOut_);

@@ -111,12 +111,12 @@ class ConsoleMice {
 // The key for a virtual-key code of the fixed table, or KeyNone.
 screen::Key keyOfVirtualKey(std::uint16_t vk);
 
-class winTTY : public Tty, public KeyTty, public Pauser {
+class WinTty : public Tty, public KeyTty, public Pauser {
  public:
   // Takes the console into raw, VT-capable mode: screenMode adds mouse
   // input. Fails with a message when either side is no console or the
   // console has no VT mode (the input mode is then put back).
-  static Result<std::shared_ptr<winTTY>> open(std::shared_ptr<Console> console, bool screenMode);
+  static Result<std::shared_ptr<WinTty>> open(std::shared_ptr<Console> console, bool screenMode);
 
   // The console delivers keys, not bytes.
   Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
@@ -132,7 +132,7 @@ class winTTY : public Tty, public KeyTty, public Pauser {
   Status resume() override;
 
  private:
-  explicit winTTY(std::shared_ptr<Console> console) : console_(std::move(console)) {}
+  explicit WinTty(std::shared_ptr<Console> console) : console_(std::move(console)) {}
   void checkSize();
   void key(const ConsoleKeyRecord& r, std::vector<screen::Event>& out);
   void mouse(ConsoleMouseRecord r, std::vector<screen::Event>& out);

@@ -222,8 +222,8 @@ ConsoleRecord sizeRecord() {
   return r;
 }
 
-std::shared_ptr<winTTY> opened(const std::shared_ptr<FakeConsole>& c, bool screenMode = true) {
-  auto t = winTTY::open(c, screenMode);
+std::shared_ptr<WinTty> opened(const std::shared_ptr<FakeConsole>& c, bool screenMode = true) {
+  auto t = WinTty::open(c, screenMode);
   EXPECT_TRUE(t.ok()) << (t.ok() ? "" : t.error().message);
   return t.ok() ? *t : nullptr;
 }
@@ -258,7 +258,7 @@ TEST(WinTTY, OpenFailures) {
   for (const auto& c : cases) {
     auto con = std::make_shared<FakeConsole>();
     con->failing.insert(c.fail);
-    auto t = winTTY::open(con, true);
+    auto t = WinTty::open(con, true);
     ASSERT_FALSE(t.ok()) << c.fail;
     EXPECT_EQ(t.error().message, c.message) << c.fail;
     EXPECT_EQ(con->log, c.log) << c.fail;
