@@ -150,7 +150,9 @@ Drives defaultDrives(const std::vector<std::string>&, std::vector<std::string>*)
   Drives drives;
   if (auto entries = harbex::OSFiles().readDir("/")) {
     for (const auto& e : *entries) {
-      if (e.name.size() == 1) drives.set(asciiUpper(e.name[0]), "/" + std::string(1, asciiLower(e.name[0])));
+      if (e.name.size() == 1) {
+        drives.set(asciiUpper(e.name[0]), "/" + std::string(1, asciiLower(e.name[0])));
+      }
     }
   }
   if (drives.empty()) drives.set('C', "/c");

@@ -120,7 +120,7 @@ class WinConsole : public Console {
     ConsoleRecord out;
     out.type = r.EventType;
     if (r.EventType == KEY_EVENT) {
-      const KEY_EVENT_RECORD& k = r.Event.keyEvent;
+      const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
       out.key.down = k.bKeyDown != 0;
       out.key.repeat = k.wRepeatCount;
       out.key.virtualKey = k.wVirtualKeyCode;
