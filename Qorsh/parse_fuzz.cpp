@@ -35,7 +35,7 @@ size_t walk(const qorsh::Node* n, int depth) {
       const Node* cur = n;
       while (cur && cur->kind == NodeKind::Seq) {
         auto* s = static_cast<const SeqNode*>(cur);
-        count += s->op.size() + walk(s->right.get(), depth + 1);
+        count += opText(s->op).size() + walk(s->right.get(), depth + 1);
         cur = s->left.get();
       }
       count += walk(cur, depth + 1);
