@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "Harbex/paths.h"
 #include "Harbex/strings.h"
 
 namespace harbex {
@@ -319,8 +320,7 @@ class FakeFile : public File {
   Result<FileInfo> stat() override {
     std::lock_guard<std::mutex> lock(st_->mu);
     if (!open_) return makeError("file already closed");
-    auto slash = path_.rfind('/');
-    return st_->infoOf(*node_, slash == std::string::npos ? path_ : path_.substr(slash + 1));
+    return st_->infoOf(*node_, baseName(path_));
   }
 
   Status close() override {
@@ -377,11 +377,11 @@ class FakeDir : public Dir {
       return errorOf(ErrKind::Other, "Too many levels of symbolic links");
     }
     if (it->second->kind != Node::Kind::Dir) return notDir();
-    return std::shared_ptr<Dir>(std::make_shared<FakeDir>(st_, it->second, path_ + "/" + name));
+    return std::shared_ptr<Dir>(std::make_shared<FakeDir>(st_, it->second, joinPath(path_, name)));
   }
   Status remove(const std::string& name, bool isDir) override {
     std::lock_guard<std::mutex> lock(st_->mu);
-    if (auto e = st_->faultFor(Op::Remove, path_ + "/" + name)) return *e;
+    if (auto e = st_->faultFor(Op::Remove, joinPath(path_, name))) return *e;
     auto it = dir_->children.find(name);
     if (it == dir_->children.end()) return notExist();
     bool dir = it->second->kind == Node::Kind::Dir;

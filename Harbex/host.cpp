@@ -1,19 +1,10 @@
 #include "Harbex/host.h"
 
+#include "Harbex/paths.h"
+
 namespace harbex {
 
-Result<std::shared_ptr<screen::Terminal>> Host::GetScreen() const {
-  if (screen) return screen();
-  if (editScreen) return editScreen();
-  return makeError("no terminal to edit on here");
-}
-
 namespace {
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 // A directory reached by its path through the Files operations.
 class PathDir : public Dir {

@@ -1,6 +1,7 @@
-// The host: everything the interpreter needs from the operating system, as
-// abstract interfaces. All paths here are host paths (forward slashes, rooted
-// at "/").
+// The host: files, processes and the process's environment, as the
+// interpreter needs them from the operating system, behind abstract
+// interfaces. All paths here are host paths (forward slashes, rooted at
+// "/"). The terminals are not here: Harbex/term/terminals.h.
 #pragma once
 
 #include <chrono>
@@ -14,13 +15,8 @@
 
 #include "Harbex/io.h"
 #include "Harbex/result.h"
-#include "Harbex/screen/code.h"
 
 namespace harbex {
-
-namespace screen {
-class Terminal;
-}
 
 using Time = std::chrono::system_clock::time_point;
 
@@ -143,8 +139,6 @@ class Files {
   virtual Result<std::shared_ptr<File>> openFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
   virtual Result<std::vector<DirEntry>> readDir(const std::string& path) = 0;
-  // The target of a symbolic link.
-  virtual Result<std::string> readLink(const std::string& path) { return makeError("not supported"); }
   virtual Status remove(const std::string& path) = 0;
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Result<FileInfo> stat(const std::string& path) = 0;
@@ -202,22 +196,15 @@ class Processes {
   virtual Result<std::shared_ptr<Process>> start(Cmd cmd) = 0;
 };
 
-// The console as a source of key codes for the line editor.
-class KeyTerminal {
- public:
-  virtual ~KeyTerminal() = default;
-  virtual Status pause() = 0;
-  virtual Result<screen::Code> readKey() = 0;
-  virtual Status resume() = 0;
-  virtual std::pair<int, int> size() = 0;  // columns, rows
-  virtual Result<size_t> write(std::string_view data) = 0;
+// The stack of the calling thread: the bytes left below the caller, and
+// the whole size.
+struct StackRoom {
+  size_t left = 0;
+  size_t size = 0;
 };
-
-using ScreenFactory = std::function<Result<std::shared_ptr<screen::Terminal>>()>;
-// Opens the terminal that a question asked while commands run goes to (the
-// controlling terminal), as one stream to write the question on and read the
-// answer from; an error when there is none.
-using TerminalOpener = std::function<Result<std::shared_ptr<File>>()>;
+// The stack room of the calling thread; nothing when the system does not
+// say.
+using StackProbe = std::function<std::optional<StackRoom>()>;
 
 struct Host {
   std::shared_ptr<Files> files;
@@ -225,15 +212,10 @@ struct Host {
   std::shared_ptr<Reader> stdinStream;
   std::shared_ptr<Writer> stdoutStream;
   std::shared_ptr<Writer> stderrStream;  // may be the same object as stdoutStream
-  std::vector<std::string> env;
+  std::vector<std::string> env;  // "NAME=value" entries the process started with
   std::string dir;
-  ScreenFactory screen;
-  ScreenFactory editScreen;
-  TerminalOpener questionTerminal;  // may be empty: no terminal
+  StackProbe stack;  // may be empty: the room is not known
   std::string program;  // host path of this program, to start another copy; empty: unknown
-
-  Result<std::shared_ptr<screen::Terminal>> GetScreen() const;
-  bool HasScreen() const { return screen || editScreen; }
 };
 
 }  // namespace harbex

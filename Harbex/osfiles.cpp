@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Harbex/paths.h"
+
 namespace harbex {
 
 namespace {
@@ -54,7 +56,7 @@ timespec timespecOf(Time t) {
 
 FileInfo infoOf(const std::string& path, const struct stat& st) {
   FileInfo fi;
-  fi.name = hostBaseName(path);
+  fi.name = baseName(path);
   fi.size = static_cast<std::int64_t>(st.st_size);
   fi.mode = fileModeOf(st.st_mode);
   fi.modTime = timeOf(st.st_mtim);
@@ -293,7 +295,7 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
 Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   const int note = noteRead.load();
   for (;;) {
-    if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+    if (interruptPending()) return interruptedError();
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
     int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
     if (ready < 0) {
@@ -461,7 +463,7 @@ Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return osError(errno);
   auto entries = readEntries(fd, [&path](const std::string& name) {
-    return [full = hostJoin(path, name)] { return statWith(full, false); };
+    return [full = joinPath(path, name)] { return statWith(full, false); };
   });
   ::close(fd);
   return entries;

@@ -85,11 +85,6 @@ bool isTerminal(int fd);
 // would stop it).
 Result<std::shared_ptr<File>> openControllingTerminal();
 
-// The last element of a host path ("/" for the root, "." for an empty path),
-// and a name joined to a directory with one "/".
-std::string hostBaseName(const std::string& path);
-std::string hostJoin(const std::string& dir, const std::string& name);
-
 // The mode word for a stat mode.
 FileMode fileModeOf(unsigned stMode);
 
@@ -111,14 +106,10 @@ class OSFiles : public Files {
   // link and an unlink for a file (also atomic), a check and a rename for a
   // directory.
   Status renameNoReplace(const std::string& from, const std::string& to) override;
-  Result<std::string> readLink(const std::string& path) override { return readLink(path); }
-  Status symlink(const std::string& target, const std::string& link) override {
-    return symlink(target, link);
-  }
-
   Result<std::string> readLink(const std::string& path) override;
+  Status symlink(const std::string& target, const std::string& link) override;
+
   Status chmod(const std::string& path, FileMode perm);
-  Status symlink(const std::string& target, const std::string& link);
 };
 
 }  // namespace harbex

@@ -1,24 +1,10 @@
-// The parts of the file layer that are the same on every host: the pieces
-// of host paths, the standard streams, and a read through a delimiter.
+// The parts of the file layer that are the same on every host: the
+// standard streams and a read through a delimiter.
 #include <cstring>
 
 #include "Harbex/osfiles.h"
 
 namespace harbex {
-
-std::string hostBaseName(const std::string& path) {
-  if (path.empty()) return ".";
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "/";
-  size_t start = path.rfind('/', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return path.substr(start, end + 1 - start);
-}
-
-std::string hostJoin(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 StdStreams stdStreams() {
   return {std::make_shared<OSFile>(0, false, true), std::make_shared<OSFile>(1, false),

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "Harbex/osfiles.h"
+#include "Harbex/paths.h"
 #include "Harbex/win.h"
 #include "Harbex/winpath.h"
 
@@ -110,7 +111,7 @@ Result<FileInfo> statWith(const std::string& path, bool follow) {
   if (isHostRoot(path)) return rootInfo();
   HANDLE h = openForInfo(path, follow);
   if (h == INVALID_HANDLE_VALUE) return lastError();
-  auto fi = infoOfHandle(h, hostBaseName(path));
+  auto fi = infoOfHandle(h, baseName(path));
   CloseHandle(h);
   return fi;
 }
@@ -162,7 +163,7 @@ Result<std::vector<DirEntry>> listDirectory(const std::string& path) {
     DWORD tag = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? d.dwReserved0 : 0;
     entry.type = modeOfAttributes(d.dwFileAttributes, tag, FILE_TYPE_DISK) & ~kModePerm;
     entry.isDir = (entry.type & kModeDir) != 0;
-    entry.info = [full = hostJoin(path, entry.name)] { return statWith(full, false); };
+    entry.info = [full = joinPath(path, entry.name)] { return statWith(full, false); };
     entries.push_back(std::move(entry));
   } while (FindNextFileW(find, &d));
   DWORD e = GetLastError();

@@ -3,6 +3,7 @@
 #include "Harbex/osprocs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "Harbex/osfiles.h"
+#include "Harbex/paths.h"
 
 extern char** environ;
 
@@ -151,6 +154,47 @@ bool isExecutableFile(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> processEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+namespace {
+
+// The lowest usable address and the size of this thread's stack; size 0
+// when the system does not say.
+struct StackBounds {
+  uintptr_t low = 0;
+  size_t size = 0;
+};
+
+StackBounds threadStack() {
+  StackBounds b;
+#if defined(__linux__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+    b.low = reinterpret_cast<uintptr_t>(addr);
+    b.size = size;
+  }
+  pthread_attr_destroy(&attr);
+#endif
+  return b;
+}
+
+}  // namespace
+
+std::optional<StackRoom> threadStackRoom() {
+  thread_local const StackBounds bounds = threadStack();
+  if (bounds.size == 0) return std::nullopt;
+  char here = 0;
+  uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  return StackRoom{at < bounds.low ? 0 : at - bounds.low, bounds.size};
+}
 
 void ignoreSigpipe() {
   struct sigaction sa {};

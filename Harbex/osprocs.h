@@ -19,6 +19,13 @@ namespace harbex {
 // Called once at start-up.
 void ignoreSigpipe();
 
+// The process's environment as "NAME=value" entries, in the system's order.
+std::vector<std::string> processEnvironment();
+
+// The stack room of the calling thread (a StackProbe); the thread's bounds
+// are looked up once per thread.
+std::optional<StackRoom> threadStackRoom();
+
 // The host path of the running program; empty when the system does not say.
 std::string programPath();
 

@@ -2,6 +2,7 @@
 // search of a program's directories, and a child's exit code and copiers.
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Harbex/paths.h"
 
 namespace harbex {
 
@@ -12,7 +13,7 @@ Result<std::string> lookPathWith(const std::string& name, const std::vector<std:
     return makeError("executable file not found", ErrKind::NotExist);
   }
   for (const auto& dir : dirs) {
-    if (auto found = programAt(dir.empty() ? name : hostJoin(dir, name))) return *found;
+    if (auto found = programAt(dir.empty() ? name : joinPath(dir, name))) return *found;
   }
   return makeError("executable file not found", ErrKind::NotExist);
 }

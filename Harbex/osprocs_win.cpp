@@ -9,6 +9,8 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
@@ -182,6 +184,28 @@ bool isFile(const std::string& hostPath) {
 }  // namespace
 
 void ignoreSigpipe() {}
+
+// The entries whose name begins with "=" (the system's per-drive
+// directories) are left out; PATH is in shell form already.
+std::vector<std::string> processEnvironment() {
+  std::vector<std::string> env;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (!block) return env;
+  for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+    if (*e != L'=') env.push_back(narrow(e));
+  }
+  FreeEnvironmentStringsW(block);
+  return env;
+}
+
+std::optional<StackRoom> threadStackRoom() {
+  ULONG_PTR low = 0, high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  if (high <= low) return std::nullopt;
+  char here = 0;
+  uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+  return StackRoom{at < low ? 0 : static_cast<size_t>(at - low), static_cast<size_t>(high - low)};
+}
 
 std::string programPath() {
   std::wstring path(MAX_PATH, L'\0');

@@ -21,6 +21,9 @@ enum class ErrKind {
   CrossDevice, // a rename between two file systems
   NotEmpty,    // a directory that still holds entries
   Unsupported, // the operation is not offered here; the caller has another way
+  SameFile,    // a file copied or moved onto itself
+  Syntax,      // a text that does not read as what it must be (an expression)
+  DivideByZero,  // a division or remainder by zero
 };
 
 struct Error {
@@ -33,6 +36,9 @@ struct Error {
 inline Error makeError(std::string message, ErrKind kind = ErrKind::Other) {
   return Error{std::move(message), kind};
 }
+
+// The error of a read (or a line being edited) that Ctrl+C cut short.
+inline Error interruptedError() { return makeError("interrupted", ErrKind::Interrupted); }
 
 template <class T>
 class [[nodiscard]] Result {

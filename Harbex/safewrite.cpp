@@ -2,23 +2,13 @@
 
 #include <random>
 
+#include "Harbex/paths.h"
+
 namespace harbex {
 
 namespace {
 
 constexpr int kMaxLinks = 40;
-
-std::string dirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string baseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string randomSuffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -74,7 +64,7 @@ Result<std::string> resolveLinks(Files& files, std::string path) {
     auto target = files.readLink(path);
     if (!target) return target.error();
     if (target->empty()) return makeError("empty symbolic link");
-    path = (*target)[0] == '/' ? *target : dirOf(path) + "/" + *target;
+    path = (*target)[0] == '/' ? *target : joinPath(dirName(path), *target);
   }
   return makeError("too many levels of symbolic links");
 }
@@ -89,8 +79,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   if (old && !old->isRegular()) return makeError("not a regular file");
   if (old && old->links > 1) return writeInPlace(files, target, produce);
 
-  std::string prefix = dirOf(target) + "/." + baseOf(target) + ".";
-  prefix.append(tag).append("-");
+  std::string prefix = joinPath(dirName(target), "." + baseName(target) + "." + std::string(tag) + "-");
   std::shared_ptr<File> f;
   std::string tmp;
   for (int attempt = 0; !f; ++attempt) {
@@ -116,7 +105,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
     return s;
   }
   // The rename itself is made durable with the directory.
-  if (auto dir = files.openFile(dirOf(target), kOpenRead, 0)) {
+  if (auto dir = files.openFile(dirName(target), kOpenRead, 0)) {
     (void)(*dir)->sync();
     (void)(*dir)->close();
   }

@@ -12,6 +12,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 
+#include <direct.h>
+#include <io.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -22,6 +24,13 @@
 
 inline struct tm* localtime_r(const time_t* t, struct tm* out) {
   return localtime_s(out, t) == 0 ? out : nullptr;
+}
+
+// A new directory named from the template ("...XXXXXX"), as the tests'
+// scratch directories make them.
+inline char* mkdtemp(char* tmpl) {
+  if (_mktemp_s(tmpl, strlen(tmpl) + 1) != 0) return nullptr;
+  return _mkdir(tmpl) == 0 ? tmpl : nullptr;
 }
 
 inline void* memrchr(const void* s, int c, size_t n) {

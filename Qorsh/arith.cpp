@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "Qorsh/run.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -11,8 +10,8 @@ int64_t wrap32(int64_t v) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
-int64_t arithErrorLevel(std::string_view message) {
-  return message == kDivideByZero ? kDivideErrorLevel : kArithErrorLevel;
+int64_t arithErrorLevel(const harbex::Error& error) {
+  return error.is(harbex::ErrKind::DivideByZero) ? kDivideErrorLevel : kArithErrorLevel;
 }
 
 namespace {
@@ -63,7 +62,10 @@ class Arith {
       fail(kMissingOperator);
       break;
     }
-    if (failed()) return harbex::makeError(err_);
+    if (failed()) {
+      return harbex::makeError(std::string(err_), err_ == kDivideByZero ? harbex::ErrKind::DivideByZero
+                                                                        : harbex::ErrKind::Syntax);
+    }
     return v;
   }
 

@@ -31,11 +31,13 @@ inline constexpr int64_t kArithErrorLevel = 1073750988;   // 0x400023CC
 inline constexpr int64_t kDivideErrorLevel = 1073750993;  // 0x400023D1
 
 // Evaluates a comma-separated list of expressions; the value is the last
-// one's. On an error, assignments completed before it stay stored.
+// one's. On an error (its message one of those above; ErrKind::DivideByZero
+// for a division by zero, ErrKind::Syntax for the others), assignments
+// completed before it stay stored.
 harbex::Result<int64_t> evalArith(std::string_view text, ArithVars& vars);
 
-// The ERRORLEVEL for an evaluator error message.
-int64_t arithErrorLevel(std::string_view message);
+// The ERRORLEVEL for an evaluator error.
+int64_t arithErrorLevel(const harbex::Error& error);
 
 // Two's complement wrap of a 64-bit value to signed 32 bits.
 int64_t wrap32(int64_t v);

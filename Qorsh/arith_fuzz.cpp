@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto r = qorsh::evalArith(text, vars);
   if (!r) {
     if (r.error().message.empty()) __builtin_trap();
-    (void)qorsh::arithErrorLevel(r.error().message);
+    (void)qorsh::arithErrorLevel(r.error());
   } else {
     (void)qorsh::wrap32(*r);
   }

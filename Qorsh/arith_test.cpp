@@ -115,10 +115,11 @@ TEST(ArithTest, Errors) {
     auto r = evalArith(c.expr, vars);
     ASSERT_FALSE(r.ok()) << c.expr;
     EXPECT_EQ(r.error().message, c.msg) << c.expr;
+    bool divide = c.msg == kDivideByZero;
+    EXPECT_EQ(r.error().kind, divide ? harbex::ErrKind::DivideByZero : harbex::ErrKind::Syntax)
+        << c.expr;
+    EXPECT_EQ(arithErrorLevel(r.error()), divide ? 1073750993 : 1073750988) << c.expr;
   }
-  EXPECT_EQ(arithErrorLevel(kDivideByZero), 1073750993);
-  EXPECT_EQ(arithErrorLevel(kMissingOperand), 1073750988);
-  EXPECT_EQ(arithErrorLevel(kInvalidNumber), 1073750988);
 }
 
 TEST(ArithTest, DeepNestingIsAnErrorNotACrash) {

@@ -2,15 +2,11 @@
 #include <cstdint>
 #include <unordered_map>
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
-
 #include "Qorsh/batchrun.h"
 #include "Qorsh/display.h"
 #include "Qorsh/expand.h"
 #include "Qorsh/parse.h"
-#include "Qorsh/prompt.h"
+#include "Qorsh/prompttext.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -43,24 +39,6 @@ std::optional<std::string_view> labelOf(std::string_view line) {
   size_t j = i;
   while (j < line.size() && !isLabelEnd(line[j])) ++j;
   return line.substr(i, j - i);
-}
-
-std::string foldKey(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  for (; i < s.size() && static_cast<unsigned char>(s[i]) < 0x80; ++i) out += asciiLower(s[i]);
-  while (i < s.size()) {
-    size_t len;
-    int32_t c = decodeRune(s, i, len);
-    if (c < 0) {
-      out += s[i];
-    } else {
-      appendRune(out, foldRune(c));
-    }
-    i += len;
-  }
-  return out;
 }
 
 std::shared_ptr<const LabelIndex> indexLabels(const std::vector<std::string>& lines) {
@@ -97,38 +75,14 @@ void stopChain(Shell& sh) {
   for (auto b = sh.batch; b; b = b->parent) b->done = true;
 }
 
-// The lowest usable address and the size of this thread's stack, looked up
-// once per thread; size 0 when the system does not say.
-struct StackBounds {
-  uintptr_t low = 0;
-  size_t size = 0;
-};
-
-StackBounds threadStack() {
-  StackBounds b;
-#if defined(__linux__)
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
-  void* addr = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-    b.low = reinterpret_cast<uintptr_t>(addr);
-    b.size = size;
-  }
-  pthread_attr_destroy(&attr);
-#endif
-  return b;
-}
-
 // Whether less stack is left below this frame than one more level of batch
-// nesting may need.
-bool stackLow() {
-  thread_local const StackBounds bounds = threadStack();
-  if (bounds.size == 0) return false;
-  char here = 0;
-  uintptr_t at = reinterpret_cast<uintptr_t>(&here);
-  size_t need = std::min<size_t>(1 << 20, bounds.size / 4);
-  return at < bounds.low || at - bounds.low < need;
+// nesting may need; never when the host cannot say.
+bool stackLow(const Shell& sh) {
+  if (!sh.host.stack) return false;
+  std::optional<harbex::StackRoom> room = sh.host.stack();
+  if (!room) return false;
+  size_t need = std::min<size_t>(1 << 20, room->size / 4);
+  return room->left < need;
 }
 
 // Counts one more level of batch nesting for the life of the object, or
@@ -184,7 +138,7 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
   for (;;) {
     sh.batch = batch;
     runBatch(sh, batch);
-    if (!batch->successor || sh.exited || sh.cancelled) break;
+    if (!batch->successor || sh.exitState.exited || sh.cancelled) break;
     BatchSuccessor next = std::move(*batch->successor);
     batch->successor.reset();
     auto text = loadBatch(sh, next.name);
@@ -211,20 +165,13 @@ bool isSkippedLine(std::string_view line) {
   return line.empty() || line[0] == ':';
 }
 
-void reportParseError(Shell& sh, BatchFile& batch, const std::string& err) {
-  sh.errorln(parseErrorMessage(err));
-  sh.errorlevel = 255;
-  sh.rc = 255;
-  batch.done = true;
-}
-
 }  // namespace
 
 bool nestingRefused(Shell& sh) {
-  if (sh.callDepth < kMaxCallDepth && !stackLow()) return false;
+  if (sh.callDepth < kMaxCallDepth && !stackLow(sh)) return false;
   sh.errorln("Batch recursion exceeds stack limits.");
   sh.errorlevel = 1;
-  sh.rc = 1;
+  sh.exitState.lastResult = 1;
   stopChain(sh);
   return true;
 }
@@ -289,9 +236,14 @@ std::optional<std::string> nextLine(BatchFile& batch) {
 
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   std::string joined, expanded;
+  MoreLines more = [&sh, &batch]() -> std::optional<std::string> {
+    auto next = nextLine(*batch);
+    if (!next) return std::nullopt;
+    return expandPercent(sh, *next, true);
+  };
   for (;;) {
-    if (batch->done || sh.exited || batch->pos >= batch->lines->size()) return;
-    if (checkInterrupt(sh)) return;
+    if (batch->done || sh.exitState.exited || batch->pos >= batch->lines->size()) return;
+    if (sh.checkInterrupt()) return;
     std::string_view line = takeLine(*batch, joined);
     if (isSkippedLine(line)) continue;
     // Expansion changes nothing in a line without a percent sign.
@@ -300,24 +252,17 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
       expanded = expandPercent(sh, line, true);
       text = expanded;
     }
-    std::shared_ptr<const Node> node = sh.parsed.find(text);
-    if (!node) {
-      bool fetched = false;
-      MoreLines more = [&sh, &batch, &fetched]() -> std::optional<std::string> {
-        fetched = true;
-        auto next = nextLine(*batch);
-        if (!next) return std::nullopt;
-        return expandPercent(sh, *next, true);
-      };
-      ParseResult parsed = parseLine(text, more);
-      if (!parsed.err.empty()) {
-        if (parsed.err != "unclosed") reportParseError(sh, *batch, parsed.err);
-        return;
+    LineTree tree = parseCached(sh, text, more);
+    if (tree.error) {
+      // A block left open at the end of the file ends it without a word.
+      if (tree.error->kind != ParseError::Kind::Unclosed) {
+        reportParseError(sh, *tree.error);
+        sh.exitState.lastResult = 255;
+        batch->done = true;
       }
-      node = std::move(parsed.node);
-      // A block that took further lines is not this text's tree alone.
-      if (!fetched) sh.parsed.add(text, node);
+      return;
     }
+    const std::shared_ptr<const Node>& node = tree.node;
     batch->jumped = false;
     // "@" in front silences the whole line, whatever follows it
     // ("@echo off & setlocal" is not shown).
@@ -328,19 +273,20 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   }
 }
 
-void callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
+bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
   CallLevel level(sh);
-  if (!level.entered()) return;
+  if (!level.entered()) return true;
   auto text = loadBatch(sh, name);
   if (!text) {
     sh.errorln("The system cannot find the path specified.");
     sh.errorlevel = 1;
-    return;
+    return false;
   }
   bool outermost = !sh.batch;
   bool echo = sh.echo;
   runContext(sh, newContext(name, *text, std::move(args), sh.batch));
   if (outermost) sh.echo = echo;
+  return true;
 }
 
 void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args) {
@@ -397,7 +343,7 @@ bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text) {
   }
   sh.errorln("The system cannot find the batch label specified - " + std::string(label));
   sh.errorlevel = 1;
-  sh.rc = 1;
+  sh.exitState.lastResult = 1;
   batch.done = true;
   for (auto b = batch.parent; b; b = b->parent) b->done = true;
   return false;

@@ -7,7 +7,7 @@
 
 #include "Harbex/osfiles.h"
 #include "Harbex/screen/code.h"
-#include "Harbex/term/keys.h"
+#include "Qorsh/args.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/expand.h"
@@ -72,9 +72,11 @@ void waitForTerminalKey(Shell& sh) {
   if (sh.term) {
     if (sh.term->resume()) key = sh.term->readKey();
     (void)sh.term->pause();
-  } else if (auto keys = harbex::term::openKeys()) {
-    key = (*keys)->readKey();
-    (void)(*keys)->close();
+  } else if (sh.terminals.keys) {
+    if (auto keys = sh.terminals.keys()) {
+      key = (*keys)->readKey();
+      (void)(*keys)->close();
+    }
   }
   if (key && *key == harbex::screen::ctrlCode('c')) sh.interrupt();
 }
@@ -94,18 +96,12 @@ void waitForKey(Shell& sh) {
 
 void callCommand(Shell& sh, std::string_view text) {
   std::string expanded = expandPercent(sh, text, sh.batch != nullptr);
-  std::shared_ptr<const Node> tree = sh.parsed.find(expanded);
-  if (!tree) {
-    ParseResult parsed = parseLine(expanded);
-    if (!parsed.err.empty()) {
-      sh.errorln(parseErrorMessage(parsed.err));
-      sh.errorlevel = 255;
-      return;
-    }
-    tree = std::move(parsed.node);
-    sh.parsed.add(expanded, tree);
+  LineTree tree = parseCached(sh, expanded);
+  if (tree.error) {
+    reportParseError(sh, *tree.error);
+    return;
   }
-  const Node* node = tree.get();
+  const Node* node = tree.node.get();
   if (!node) return;
   if (node->kind == NodeKind::Simple) {
     const auto& simple = static_cast<const SimpleNode&>(*node);
@@ -168,13 +164,14 @@ void biExit(Shell& sh, std::string_view args) {
   if (toCaller && sh.batch) {
     sh.batch->done = true;
     sh.errorlevel = value;
-    sh.rc = value;
-    if (!sh.batch->parent) sh.exitB = true;
+    sh.exitState.lastResult = value;
+    // Leaving the outermost batch file: the shell ends with the ERRORLEVEL.
+    if (!sh.batch->parent) sh.exitState.endsWithLastResult = false;
     return;
   }
-  sh.exitCode = value;
+  sh.exitState.code = value;
   sh.errorlevel = value;
-  sh.exited = true;
+  sh.exitState.exited = true;
 }
 
 void biSetlocal(Shell& sh, std::string_view args) {

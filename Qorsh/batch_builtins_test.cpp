@@ -113,13 +113,13 @@ TEST_F(BatchBuiltinsTest, CmdRunsTextInSubShell) {
   reset();
   sh.runLine("cmd /C exit 4");
   EXPECT_EQ(sh.errorlevel, 4);
-  EXPECT_FALSE(sh.exited);
+  EXPECT_FALSE(sh.exitState.exited);
 
   reset();
   sh.runLine("cmd");
   sh.runLine("cmd /x /q");
   EXPECT_EQ(out->text(), "");
-  EXPECT_FALSE(sh.exited);
+  EXPECT_FALSE(sh.exitState.exited);
 }
 
 TEST_F(BatchBuiltinsTest, CmdSwitches) {
@@ -155,8 +155,8 @@ TEST_F(BatchBuiltinsTest, BatchCommandsAtThePrompt) {
   EXPECT_EQ(out->text(), "");
   EXPECT_EQ(err->text(), "");
   sh.runLine("exit /b 2");
-  EXPECT_TRUE(sh.exited);
-  EXPECT_EQ(sh.exitCode, 2);
+  EXPECT_TRUE(sh.exitState.exited);
+  EXPECT_EQ(sh.exitState.code, 2);
 }
 
 }  // namespace

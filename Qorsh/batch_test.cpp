@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "Qorsh/batch.h"
-#include "Qorsh/prompt.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -18,6 +17,7 @@ class BatchTest : public ::testing::Test, public testkit::TestShell {
   void runFile(const std::string& name, const std::string& text,
                std::vector<std::string> args = {}) {
     file(name, text);
+    sh.exitState.endsWithLastResult = true;
     callBatch(sh, name, std::move(args));
   }
   std::string prompt() const { return cwd + ">"; }
@@ -110,7 +110,7 @@ TEST_F(BatchTest, GotoMissingLabelStopsTheChain) {
   EXPECT_EQ(out->text(), "");
   EXPECT_EQ(err->text(), "The system cannot find the batch label specified - nowhere\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
-  EXPECT_EQ(sh.rc, 1);
+  EXPECT_EQ(sh.exitState.lastResult, 1);
   EXPECT_FALSE(sh.batch);
 }
 
@@ -131,8 +131,8 @@ TEST_F(BatchTest, CallLabelHasItsOwnArgumentsAndReturns) {
           "echo not here\n",
           {"top"});
   EXPECT_EQ(out->text(), "in :sub a b\r\nback 3 c.bat top\r\n");
-  EXPECT_FALSE(sh.exited);
-  EXPECT_FALSE(sh.exitB);
+  EXPECT_FALSE(sh.exitState.exited);
+  EXPECT_TRUE(sh.exitState.endsWithLastResult);
 }
 
 TEST_F(BatchTest, CallOfFileComesBackPlainNameDoesNot) {
@@ -224,7 +224,7 @@ TEST_F(BatchTest, SyntaxErrorStopsFileUnclosedBlockIsSilent) {
   EXPECT_EQ(out->text(), "before\r\n");
   EXPECT_EQ(err->text(), "The syntax of the command is incorrect.\r\n");
   EXPECT_EQ(sh.errorlevel, 255);
-  EXPECT_EQ(sh.rc, 255);
+  EXPECT_EQ(sh.exitState.lastResult, 255);
 
   reset();
   runFile("u.bat", "@echo off\necho before\n(echo inside\n");
@@ -295,22 +295,23 @@ TEST_F(BatchTest, SetlocalDepthIsLimited) {
 
 TEST_F(BatchTest, ExitCodes) {
   runFile("x.bat", "@exit 5\n@echo no\n");
-  EXPECT_TRUE(sh.exited);
-  EXPECT_EQ(sh.exitCode, 5);
+  EXPECT_TRUE(sh.exitState.exited);
+  EXPECT_EQ(sh.exitState.code, 5);
   EXPECT_EQ(out->text(), "");
 
   reset();
   runFile("b.bat", "@exit /B 6\n@echo no\n");
-  EXPECT_FALSE(sh.exited);
-  EXPECT_TRUE(sh.exitB);
+  EXPECT_FALSE(sh.exitState.exited);
+  EXPECT_FALSE(sh.exitState.endsWithLastResult);
   EXPECT_EQ(sh.errorlevel, 6);
-  EXPECT_EQ(sh.rc, 6);
+  EXPECT_EQ(sh.exitState.lastResult, 6);
+  EXPECT_EQ(sh.exitState.status(sh.errorlevel), 6);
 
   reset();
   sh.errorlevel = 4;
   runFile("n.bat", "@exit /b /B notanumber\n");
   EXPECT_EQ(sh.errorlevel, 4);
-  EXPECT_TRUE(sh.exitB);
+  EXPECT_FALSE(sh.exitState.endsWithLastResult);
 
   reset();
   runFile("h.bat", "@exit /b 0x10\n");

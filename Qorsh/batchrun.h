@@ -29,8 +29,9 @@ constexpr int kMaxLocals = 32;
 bool nestingRefused(Shell& sh);
 
 // Runs a batch file to its end and comes back (CALL, and the program's
-// batch-file start).
-void callBatch(Shell& sh, std::string_view name, std::vector<std::string> args);
+// batch-file start). False when the file could not be read (the message
+// was written and the ERRORLEVEL set to 1).
+bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args);
 // A batch file named as a command without CALL. Inside a batch it ends the
 // running context and takes its place once the current line has unwound, so
 // a batch file that restarts itself does not nest; at the prompt it runs

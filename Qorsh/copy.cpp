@@ -232,7 +232,7 @@ void biDel(Shell& sh, std::string_view args) {
   const SourceRules rules{.hidden = a.value('A').has_value(), .danglingLinks = true};
   for (const auto& op : a.operands()) {
     auto path = sh.hostPath(op);
-    if (path && !hasWildcard(lastElement(*path))) {
+    if (path && !hasWildcard(baseName(*path))) {
       auto fi = fs.stat(*path);
       if (fi && fi->isDir && isDriveRoot(sh, *path)) {
         fail(sh, kAccessDenied);
@@ -303,7 +303,7 @@ void biRen(Shell& sh, std::string_view args) {
     return fail(sh, kFileNotFound);
   }
   for (const auto& src : list) {
-    std::string newPath = joinPath(dirPart(src), renameTo(lastElement(src), ops[1]));
+    std::string newPath = joinPath(dirName(src), renameTo(baseName(src), ops[1]));
     // The check comes first for the message; the rename itself never
     // replaces a file that appeared since.
     Status st = fs.lstat(newPath) ? Status(harbex::makeError("", ErrKind::Exist))

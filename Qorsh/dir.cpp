@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
@@ -193,8 +192,8 @@ class DirLister {
     std::string dirPath = *host, pattern = "*";
     auto fi = fs.stat(*host);
     if (!fi || !fi->isDir) {
-      dirPath = dirPart(*host);
-      pattern = lastElement(*host);
+      dirPath = dirName(*host);
+      pattern = baseName(*host);
     }
     auto dir = fs.openDir(dirPath);
     if (!dir) return false;

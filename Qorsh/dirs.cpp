@@ -57,7 +57,7 @@ void biMd(Shell& sh, std::string_view args) {
       continue;
     }
     std::vector<std::string> missing;
-    for (std::string p = *host; p != "/" && p != "." && !fs.lstat(p); p = dirPart(p)) {
+    for (std::string p = *host; p != "/" && p != "." && !fs.lstat(p); p = dirName(p)) {
       missing.push_back(p);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {

@@ -14,7 +14,7 @@ void showSimple(const SimpleNode& n, std::string& out) {
   for (const Redir& r : n.redirs) {
     out += ' ';
     out += std::to_string(r.fd);
-    out += r.op;
+    out += opText(r.op);
     out += r.target;
   }
 }
@@ -31,7 +31,7 @@ void showSeq(const SeqNode& n, std::string& out) {
   show(left, out);
   for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
     out += ' ';
-    out += (*it)->op;
+    out += opText((*it)->op);
     out += ' ';
     show((*it)->right.get(), out);
   }
@@ -41,13 +41,11 @@ void showIf(const IfNode& n, std::string& out) {
   out += "if ";
   if (n.icase) out += "/I ";
   if (n.negate) out += "not ";
-  if (n.kind == "==") {
-    out += n.a + " == " + n.b;
-  } else if (n.kind == "EXIST" || n.kind == "DEFINED" || n.kind == "ERRORLEVEL" ||
-             n.kind == "CMDEXTVERSION") {
-    out += n.kind + " " + n.a;
+  std::string kind(kindText(n.kind));
+  if (isOneOperand(n.kind)) {
+    out += kind + " " + n.a;
   } else {
-    out += n.a + " " + n.kind + " " + n.b;
+    out += n.a + " " + kind + " " + n.b;
   }
   out += ' ';
   show(n.then.get(), out);
@@ -59,7 +57,11 @@ void showIf(const IfNode& n, std::string& out) {
 
 void showFor(const ForNode& n, std::string& out) {
   out += "FOR ";
-  if (!n.flag.empty()) out += n.flag + " ";
+  if (n.flagLetter) {
+    out += '/';
+    out += n.flagLetter;
+    out += ' ';
+  }
   out += '%';
   out += n.v;
   out += " IN (" + n.set + ") DO ";

@@ -1,9 +1,9 @@
 #include "Qorsh/drives.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "Harbex/strings.h"
+#include "Qorsh/text.h"
 
 #ifdef _WIN32
 #include "Harbex/osfiles.h"
@@ -12,9 +12,6 @@
 namespace qorsh {
 
 namespace {
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string replaced(std::string_view s, char from, char to) {
   std::string out(s);
@@ -45,37 +42,11 @@ std::string underDir(const std::string& dir, const std::string& rooted) {
 
 }  // namespace
 
-void Drives::set(char letter, std::string dir) { map_[upper(letter)] = std::move(dir); }
+void Drives::set(char letter, std::string dir) { map_[asciiUpper(letter)] = std::move(dir); }
 
 const std::string* Drives::find(char letter) const {
-  auto it = map_.find(upper(letter));
+  auto it = map_.find(asciiUpper(letter));
   return it == map_.end() ? nullptr : &it->second;
-}
-
-std::string cleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  bool rooted = path[0] == '/';
-  std::vector<std::string_view> out;
-  size_t keptDotDots = 0;  // leading ".." of a relative path, never removed
-  for (std::string_view elem : splitOn(path, '/')) {
-    if (elem.empty() || elem == ".") continue;
-    if (elem == "..") {
-      if (out.size() > keptDotDots) {
-        out.pop_back();
-      } else if (!rooted) {
-        out.push_back(elem);
-        ++keptDotDots;
-      }
-      continue;
-    }
-    out.push_back(elem);
-  }
-  std::string result = rooted ? "/" : "";
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (i > 0) result += '/';
-    result += out[i];
-  }
-  return result.empty() ? "." : result;
 }
 
 harbex::Result<std::string> Drives::hostPath(std::string_view typed, std::string_view cwd) const {
@@ -87,13 +58,13 @@ harbex::Result<std::string> Drives::hostPath(std::string_view typed, std::string
   char curDrive = 0;
   std::string_view curRest = cwd;
   if (hasDrive(cwd)) {
-    curDrive = upper(cwd[0]);
+    curDrive = asciiUpper(cwd[0]);
     curRest = cwd.substr(2);
   }
   char drive = 0;
   std::string_view rest = path;
   if (hasDrive(path)) {
-    drive = upper(path[0]);
+    drive = asciiUpper(path[0]);
     rest = rest.substr(2);
   }
 
@@ -173,17 +144,15 @@ void addDriveList(Drives& drives, std::string_view list, std::vector<std::string
 
 #ifdef _WIN32
 
-namespace {
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
 // Every existing drive X stands for the host directory "/x"; the file layer
 // lists them as the entries of the host root.
-Drives defaultDrives(std::vector<std::string>*) {
+Drives defaultDrives(const std::vector<std::string>&, std::vector<std::string>*) {
   Drives drives;
   if (auto entries = harbex::OSFiles().readDir("/")) {
     for (const auto& e : *entries) {
-      if (e.name.size() == 1) drives.set(upper(e.name[0]), "/" + std::string(1, lower(e.name[0])));
+      if (e.name.size() == 1) {
+        drives.set(asciiUpper(e.name[0]), "/" + std::string(1, asciiLower(e.name[0])));
+      }
     }
   }
   if (drives.empty()) drives.set('C', "/c");
@@ -192,10 +161,13 @@ Drives defaultDrives(std::vector<std::string>*) {
 
 #else
 
-Drives defaultDrives(std::vector<std::string>* problems) {
+Drives defaultDrives(const std::vector<std::string>& env, std::vector<std::string>* problems) {
   Drives drives;
   drives.set('C', "/");
-  if (const char* list = std::getenv("QORSH_DRIVES")) addDriveList(drives, list, problems);
+  constexpr std::string_view kVar = "QORSH_DRIVES=";
+  auto it = std::find_if(env.begin(), env.end(),
+                         [&](const std::string& entry) { return entry.starts_with(kVar); });
+  if (it != env.end()) addDriveList(drives, std::string_view(*it).substr(kVar.size()), problems);
   return drives;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Harbex/paths.h"
 #include "Harbex/result.h"
 
 namespace qorsh {
@@ -35,15 +36,14 @@ class Drives {
 };
 
 // The drive map of this host. On POSIX: C = "/" plus the entries of the
-// QORSH_DRIVES environment variable; entries that do not read are described
-// in problems (one text each) and skipped.
-Drives defaultDrives(std::vector<std::string>* problems = nullptr);
+// QORSH_DRIVES variable of env ("NAME=value" entries); entries that do not
+// read are described in problems (one text each) and skipped.
+Drives defaultDrives(const std::vector<std::string>& env,
+                     std::vector<std::string>* problems = nullptr);
 // The QORSH_DRIVES reading alone: "D=/mnt/data;H=/home/ann" added to drives.
 void addDriveList(Drives& drives, std::string_view list, std::vector<std::string>* problems);
 
-// Lexical cleaning of a slash path: ".", "..", repeated slashes resolved; a
-// ".." at the root stays at the root.
-std::string cleanPath(std::string_view path);
+using harbex::cleanPath;
 
 // POSIX search paths: "/usr/bin:/bin" to "C:\usr\bin;C:\bin" and back.
 // Pieces whose drive is not mapped are left out of the host form.

@@ -153,10 +153,9 @@ TEST(DriveList, Entries) {
 }
 
 TEST(DriveSpec, DefaultDrivesReadTheEnvironment) {
-  setenv("QORSH_DRIVES", "h=/home/ann;bad", 1);
   std::vector<std::string> problems;
-  Drives d = defaultDrives(&problems);
-  unsetenv("QORSH_DRIVES");
+  Drives d = defaultDrives({"QORSH=x", "QORSH_DRIVES=h=/home/ann;bad", "QORSH_DRIVES=e=/x"},
+                           &problems);
   EXPECT_EQ(d.map(), (std::map<char, std::string>{{'C', "/"}, {'H', "/home/ann"}}));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("bad"), std::string::npos);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/shell.h"
 #include "Velmo/editargs.h"
 #include "Velmo/editfiles.h"
@@ -67,7 +67,7 @@ void biEdit(Shell& sh, std::string_view args) {
         },
         name));
   }
-  if (harbex::Status st = velmo::runEdit(sh.host, files, config, *parsed, true); !st) {
+  if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, true); !st) {
     return failEdit(sh, st.error().message);
   }
   sh.errorlevel = 0;

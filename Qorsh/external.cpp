@@ -9,7 +9,10 @@
 #include <utility>
 
 #include "Harbex/host.h"
+#include "Harbex/paths.h"
 #include "Harbex/strings.h"
+#include "Harbex/wildcard.h"
+#include "Qorsh/args.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/cmdword.h"
 #include "Qorsh/drives.h"
@@ -21,24 +24,6 @@ namespace qorsh {
 namespace {
 
 using Clock = std::chrono::system_clock;
-
-std::string foldKey(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    appendRune(out, foldRune(decodeRune(s, i, len)));
-    i += len;
-  }
-  return out;
-}
-
-std::string joinHost(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (out.empty() || out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
 
 // The files of one directory by folded name, the first of each fold in the
 // listing's name order.
@@ -113,7 +98,7 @@ class Search {
     if (!listing) return std::nullopt;
     auto it = listing->files.find(foldKey(name));
     if (it == listing->files.end()) return std::nullopt;
-    return joinHost(dir, it->second);
+    return harbex::joinPath(dir, it->second);
   }
 
  private:
@@ -128,26 +113,6 @@ class Search {
   const Shell& sh_;
   std::map<std::string, std::shared_ptr<const Listing>> seen_;
 };
-
-// Words separated by characters for which isSep holds, outside double
-// quotes; the quotes stay in their words and empty words are dropped.
-template <class IsSep>
-std::vector<std::string> splitQuoted(std::string_view text, IsSep isSep) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && isSep(c)) {
-      if (!cur.empty()) words.push_back(std::move(cur));
-      cur.clear();
-      continue;
-    }
-    cur += c;
-  }
-  if (!cur.empty()) words.push_back(std::move(cur));
-  return words;
-}
 
 bool isBatchName(std::string_view hostPath) {
   size_t slash = hostPath.rfind('/');
@@ -174,8 +139,9 @@ bool hasMappedDrive(const Shell& sh, std::string_view w) {
 std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word) {
   auto pattern = sh.hostPath(word);
   if (!pattern) return {};
-  auto names = matchFiles(sh, *pattern, false);
-  auto dirs = matchFiles(sh, *pattern, true);
+  if (!sh.host.files) return {};
+  auto names = harbex::matchFiles(*sh.host.files, *pattern, false);
+  auto dirs = harbex::matchFiles(*sh.host.files, *pattern, true);
   names.insert(names.end(), dirs.begin(), dirs.end());
   if (names.empty()) return {};
   // Names in host form: a drive-letter pattern gives full host paths; any
@@ -185,7 +151,7 @@ std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word
   if (!hasMappedDrive(sh, word)) {
     size_t sep = word.find_last_of("/\\");
     std::string prefix = sep == std::string::npos ? "" : slashed(word.substr(0, sep + 1));
-    for (auto& n : names) n = prefix + n.substr(n.rfind('/') + 1);
+    for (auto& n : names) n = prefix + harbex::baseName(n);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -202,7 +168,7 @@ std::optional<std::string> existingSlashForm(const Shell& sh, const std::string&
   if (form[0] != '/') {
     auto dir = sh.hostPath(sh.cwd);
     if (!dir) return std::nullopt;
-    host = joinHost(*dir, form);
+    host = harbex::joinPath(*dir, form);
   }
   if (!sh.host.files->stat(host)) return std::nullopt;
   return form;
@@ -277,55 +243,6 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
   return none;
 }
 
-std::vector<std::string> splitArgs(std::string_view text) {
-  return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
-}
-
-std::vector<std::string> splitAtBlanks(std::string_view text) {
-  return splitQuoted(text, isBlank);
-}
-
-std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
-  for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
-  return words;
-}
-
-bool wildMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0;
-  size_t star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-std::vector<std::string> matchFiles(const Shell& sh, std::string_view hostPattern, bool dirs) {
-  std::vector<std::string> out;
-  if (!sh.host.files) return out;
-  size_t slash = hostPattern.rfind('/');
-  std::string dirPart(slash == std::string_view::npos ? "" : hostPattern.substr(0, slash + 1));
-  std::string want = lower(hostPattern.substr(slash == std::string_view::npos ? 0 : slash + 1));
-  auto entries = sh.host.files->readDir(dirPart.empty() ? "." : cleanPath(dirPart));
-  if (!entries) return out;
-  for (const auto& e : *entries) {
-    if (e.isDir == dirs && wildMatch(want, lower(e.name))) out.push_back(dirPart + e.name);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
 #ifdef _WIN32
   return unquoteArgs(splitArgs(text));
@@ -334,7 +251,7 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
   for (auto& word : splitAtBlanks(text)) {
     bool quoted = word.find('"') != std::string::npos;
     if (quoted) word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
-    if (!quoted && word[0] != '/' && word.find_first_of("*?") != std::string::npos) {
+    if (!quoted && word[0] != '/' && harbex::hasWildcard(word)) {
       auto names = expandWildcard(sh, word);
       if (!names.empty()) {
         out.insert(out.end(), names.begin(), names.end());
@@ -383,7 +300,7 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
                "' is not recognized as an internal or external command,\r\n"
                "operable program or batch file.");
     sh.errorlevel = 9009;
-    sh.rc = sh.errorlevel;
+    sh.exitState.lastResult = sh.errorlevel;
     return;
   }
 
@@ -409,7 +326,7 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
     // A wait that fails says nothing of how the program did: not success.
     sh.errorlevel = code ? *code : 1;
   }
-  sh.rc = sh.errorlevel;
+  sh.exitState.lastResult = sh.errorlevel;
 }
 
 }  // namespace qorsh

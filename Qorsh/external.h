@@ -1,6 +1,5 @@
 // External programs: finding them on PATH with PATHEXT, their argument list
-// and environment, starting them; and the word splitting and wildcard
-// matching that the file commands share.
+// and environment, starting them.
 #pragma once
 
 #include <optional>
@@ -25,22 +24,6 @@ FoundProgram findProgram(const Shell& sh, std::string_view name);
 // The file at hostPath, or the first one in its directory whose name is the
 // same ignoring case. Directories are never found.
 std::optional<std::string> findIgnoringCase(const Shell& sh, const std::string& hostPath);
-
-// Words separated by blanks, ",", ";" and "=" outside double quotes; the
-// quotes stay in their words.
-std::vector<std::string> splitArgs(std::string_view text);
-// Words separated by blanks and tabs outside double quotes; the quotes stay
-// in their words.
-std::vector<std::string> splitAtBlanks(std::string_view text);
-// Every double quote removed from every word.
-std::vector<std::string> unquoteArgs(std::vector<std::string> words);
-
-// The entries of the pattern's directory (files, or directories when dirs)
-// whose names match its last element ignoring case, as host paths sorted by
-// byte order.
-std::vector<std::string> matchFiles(const Shell& sh, std::string_view hostPattern, bool dirs);
-// "*" any run, "?" exactly one character, bytes otherwise.
-bool wildMatch(std::string_view pattern, std::string_view name);
 
 // A child's argument list after its command word: words split at blanks
 // outside double quotes, quotes removed, unquoted wildcards replaced by the

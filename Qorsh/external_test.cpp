@@ -12,7 +12,6 @@ namespace qorsh {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class ExternalTest : public ::testing::Test, public testkit::TestShell {
  protected:
@@ -26,53 +25,6 @@ class ExternalTest : public ::testing::Test, public testkit::TestShell {
   }
   std::string shellForm(const std::string& hostPath) { return drives.windowsPath(hostPath); }
 };
-
-TEST(SplitArgs, SeparatorsOutsideQuotes) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> want;
-  } cases[] = {
-      {"a=b,c;d", {"a", "b", "c", "d"}},
-      {"\"x y\" z", {"\"x y\"", "z"}},
-      {" \t ,;= ", {}},
-      {"\"a,b\"=c", {"\"a,b\"", "c"}},
-      {"pre\"in side\"post next", {"pre\"in side\"post", "next"}},
-      {"\"open to the end", {"\"open to the end"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(splitArgs(c.text), c.want) << c.text;
-}
-
-TEST(UnquoteArgs, RemovesEveryQuote) {
-  EXPECT_THAT(unquoteArgs({"\"x y\"", "a\"b\"c", "\"\""}), ElementsAre("x y", "abc", ""));
-}
-
-TEST(WildMatch, Table) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool want;
-  } cases[] = {
-      {"a?c", "abc", true},    {"a?c", "ac", false},      {"*", "", true},
-      {"*.*", "abc", false},   {"*.*", "a.b", true},      {"a*b*c", "aXbYc", true},
-      {"a*c", "abcb", false},  {"", "", true},            {"", "a", false},
-      {"*a", "aaa", true},     {"?", "", false},          {"ab**", "ab", true},
-      {"*x*", "abxcd", true},  {"a*", "b", false},        {"*.txt", "a.txt.bak", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(wildMatch(c.pattern, c.name), c.want) << c.pattern << " / " << c.name;
-  }
-}
-
-TEST_F(ExternalTest, MatchFilesSeparatesFilesFromDirectoriesAndIgnoresCase) {
-  touch("a.txt");
-  touch("B.TXT");
-  touch("c.log");
-  mkdir("sub.txt");
-  EXPECT_THAT(matchFiles(sh, root + "/*.txt", false),
-              ElementsAre(root + "/B.TXT", root + "/a.txt"));
-  EXPECT_THAT(matchFiles(sh, root + "/*.txt", true), ElementsAre(root + "/sub.txt"));
-  EXPECT_THAT(matchFiles(sh, root + "/nowhere/*", false), IsEmpty());
-}
 
 TEST_F(ExternalTest, FindProgramSearchOrder) {
   std::string bin1 = mkdir("bin1"), bin2 = mkdir("bin2");
@@ -174,6 +126,49 @@ TEST_F(ExternalTest, ChildEnvironmentCarriesPathInHostForm) {
   sh.setVar("zed", "1");
   sh.setVar("ABC", "x=y");
   EXPECT_THAT(childEnviron(sh), ElementsAre("ABC=x=y", "PATH=/usr/bin:/bin", "zed=1"));
+}
+
+// Programs that are functions of the test, on an in-memory disk: what the
+// shell gives a program, and what it makes of the outcome.
+class FakeProgramTest : public ::testing::Test, public testkit::FakeHostShell {};
+
+TEST_F(FakeProgramTest, TheCommandItGets) {
+  files->addFile("/work/a.txt", "");
+  files->addFile("/work/b.txt", "");
+  files->addFile("/work/in.txt", "in");
+  program("/work/bin/tool", [](const harbex::Cmd& cmd) {
+    auto in = harbex::readAll(*cmd.stdinStream);
+    (void)cmd.stdoutStream->write("read " + (in ? *in : "?"));
+    (void)cmd.stderrStream->write("!");
+    return 300;
+  });
+  sh.setVar("PATH", "C:\\usr\\bin");
+  EXPECT_EQ(line("bin\\tool ?.txt \"x y\" C:\\tmp <in.txt 2>&1"), "read in!");
+  EXPECT_EQ(sh.errorlevel, 300 & 0xff);
+  EXPECT_EQ(sh.exitState.lastResult, 300 & 0xff);
+  std::vector<harbex::Cmd> started = programs->started();
+  ASSERT_EQ(started.size(), 1u);
+  const harbex::Cmd& cmd = started[0];
+  EXPECT_EQ(cmd.path, "/work/bin/tool");
+  EXPECT_THAT(cmd.args, ElementsAre("bin\\tool", "a.txt", "b.txt", "x y", "/tmp"));
+  EXPECT_EQ(cmd.dir, "/work");
+  ASSERT_TRUE(cmd.env);
+  EXPECT_THAT(*cmd.env, ::testing::Contains("PATH=/usr/bin"));
+}
+
+TEST_F(FakeProgramTest, FailuresToStartOrToWait) {
+  program("/work/bin/tool", [](const harbex::Cmd&) { return 0; });
+  programs->failStart("/work/bin/tool", harbex::makeError("Exec format error"));
+  EXPECT_EQ(line("bin\\tool"), "");
+  EXPECT_EQ(err->text(), "Exec format error\r\n");
+  EXPECT_EQ(sh.errorlevel, 1);
+
+  // A wait that fails says nothing of how the program did: not success.
+  program("/work/bin/other", [](const harbex::Cmd&) { return 0; });
+  programs->failWait("/work/bin/other", harbex::makeError("No child processes"));
+  line("bin\\other");
+  EXPECT_EQ(err->text(), "");
+  EXPECT_EQ(sh.errorlevel, 1);
 }
 
 }  // namespace

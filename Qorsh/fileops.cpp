@@ -4,7 +4,6 @@
 #include <random>
 
 #include "Qorsh/drives.h"
-#include "Qorsh/external.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -15,33 +14,6 @@ using harbex::Error;
 using harbex::FileInfo;
 using harbex::Files;
 using harbex::Status;
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (out.empty() || out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
-std::string dirPart(std::string_view path) {
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) return path.empty() ? "." : "/";
-  size_t slash = path.rfind('/', end);
-  if (slash == std::string_view::npos) return ".";
-  size_t keep = path.find_last_not_of('/', slash);
-  return keep == std::string_view::npos ? "/" : std::string(path.substr(0, keep + 1));
-}
-
-std::string lastElement(std::string_view path) {
-  if (path.empty()) return ".";
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) return "/";
-  size_t slash = path.rfind('/', end);
-  size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(path.substr(start, end + 1 - start));
-}
-
-bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 namespace {
 
@@ -110,7 +82,7 @@ harbex::Result<std::vector<std::string>> sources(const Shell& sh, std::string_vi
   auto path = sh.hostPath(operand);
   if (!path) return path.error();
   Files& files = *sh.host.files;
-  std::string last = lastElement(*path);
+  std::string last = baseName(*path);
   if (!hasWildcard(last)) {
     auto fi = files.stat(*path);
     if (!fi) {
@@ -123,12 +95,12 @@ harbex::Result<std::vector<std::string>> sources(const Shell& sh, std::string_vi
     if (fi->isDir) return expand(files, *path, "*", rules);
     return std::vector<std::string>{*path};
   }
-  return expand(files, dirPart(*path), last, rules);
+  return expand(files, dirName(*path), last, rules);
 }
 
 std::string targetFor(const Shell& sh, std::string_view src, std::string_view dest) {
   auto fi = sh.host.files->stat(std::string(dest));
-  if (fi && fi->isDir) return joinPath(dest, lastElement(src));
+  if (fi && fi->isDir) return joinPath(dest, baseName(src));
   return std::string(dest);
 }
 
@@ -167,7 +139,7 @@ std::string tempNameFor(const std::string& target) {
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".qorsh-%06x-%u", static_cast<unsigned>(gen() & 0xFFFFFF),
                 counter.fetch_add(1));
-  return joinPath(dirPart(target), "." + lastElement(target) + suffix);
+  return joinPath(dirName(target), "." + baseName(target) + suffix);
 }
 
 harbex::Result<size_t> copyChunk(harbex::File& from, harbex::File& to, std::string& buf,
@@ -188,7 +160,7 @@ harbex::Result<size_t> copyChunk(harbex::File& from, harbex::File& to, std::stri
 
 }  // namespace
 
-bool isSameFileError(const Error& e) { return e.message == kSameFile; }
+bool isSameFileError(const Error& e) { return e.is(ErrKind::SameFile); }
 
 FileReplacer::FileReplacer(Files& files, std::string target, std::string temp,
                            std::shared_ptr<harbex::File> file, bool keep)
@@ -282,7 +254,7 @@ Status copyFile(Files& files, const std::string& src, const std::string& target)
   if (!info) return info.error();
   if (info->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
   if (auto t = files.stat(target)) {
-    if (harbex::sameFile(*info, *t)) return harbex::makeError(std::string(kSameFile));
+    if (harbex::sameFile(*info, *t)) return harbex::makeError(std::string(kSameFile), ErrKind::SameFile);
     if (t->isDir) return harbex::makeError("is a directory", ErrKind::NotExist);
     if (t->isReadOnly()) return harbex::makeError("read-only", ErrKind::Permission);
   }
@@ -329,9 +301,9 @@ harbex::Result<Level> enter(std::shared_ptr<harbex::Dir> parent, const std::stri
 Status removeTree(Files& files, const std::string& path) {
   auto top = files.lstat(path);
   if (!top) return top.error();
-  auto parent = files.openDir(dirPart(path));
+  auto parent = files.openDir(dirName(path));
   if (!parent) return parent.error();
-  std::string name = lastElement(path);
+  std::string name = baseName(path);
   if (!top->isDir) return (*parent)->remove(name, false);
 
   auto first = enter(*parent, name, top->device);

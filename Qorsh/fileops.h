@@ -12,18 +12,20 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#include "Harbex/paths.h"
+#include "Harbex/wildcard.h"
 #include "Qorsh/lines.h"
 
 namespace qorsh {
 
 class Shell;
 
-// Host path pieces: "a/b" + "c"; the directory part ("/" for "/x", "." for
-// "x"); the last element ("/" for "/", "." for "").
-std::string joinPath(std::string_view dir, std::string_view name);
-std::string dirPart(std::string_view path);
-std::string lastElement(std::string_view path);
-bool hasWildcard(std::string_view s);
+// Host path pieces and wildcards, from the host layer.
+using harbex::baseName;
+using harbex::dirName;
+using harbex::hasWildcard;
+using harbex::joinPath;
+using harbex::wildMatch;
 // A name that begins with "." (hidden, as Linux shows files).
 inline bool isHiddenName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 

@@ -7,6 +7,7 @@
 
 #include "Harbex/fakefiles.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
@@ -20,32 +21,15 @@ harbex::Time at(long long secs, long nanos = 0) {
 }
 
 // A shell in C:\work over a FakeFiles disk; C: is "/", D: is "/mnt/d".
-struct FakeShell {
+struct FakeShell : testkit::FakeHostShell {
   FakeShell() {
-    fs = std::make_shared<FakeFiles>();
-    fs->addDir("/work");
     fs->addDir("/mnt/d");
-    Drives drives;
-    drives.set('C', "/");
-    drives.set('D', "/mnt/d");
-    harbex::Host host;
-    host.files = fs;
-    host.stdoutStream = out;
-    host.stderrStream = err;
-    sh = Shell::create(drives, "C:\\work", std::move(host));
+    sh.drives.set('D', "/mnt/d");
   }
   // Runs a line; returns its standard output followed by its standard error.
-  std::string run(std::string_view line) {
-    out->clear();
-    err->clear();
-    sh.runLine(line);
-    return out->text() + err->text();
-  }
+  std::string run(std::string_view text) { return line(text) + err->text(); }
 
-  std::shared_ptr<FakeFiles> fs;
-  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
-  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
-  Shell sh;
+  std::shared_ptr<FakeFiles> fs = files;
 };
 
 // Every failure while replacing a file leaves the old file as it was and no
@@ -271,10 +255,6 @@ TEST(FileOpsTest, RenameToAndCommas) {
       {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"},
       {INT64_MAX, "9,223,372,036,854,775,807"}};
   for (const auto& [n, want] : numbers) EXPECT_EQ(commas(n), want);
-  EXPECT_EQ(dirPart("/a/b"), "/a");
-  EXPECT_EQ(dirPart("/a"), "/");
-  EXPECT_EQ(lastElement("/"), "/");
-  EXPECT_EQ(lastElement("/a/b/"), "b");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/findstrexpr.h"
 #include "Qorsh/inputs.h"

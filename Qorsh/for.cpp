@@ -5,55 +5,36 @@
 #include <string>
 #include <vector>
 
-#include "Qorsh/batch.h"
+#include "Harbex/paths.h"
+#include "Harbex/wildcard.h"
+#include "Qorsh/args.h"
 #include "Qorsh/expand.h"
-#include "Qorsh/external.h"
 #include "Qorsh/forf.h"
 #include "Qorsh/forvar.h"
-#include "Qorsh/prompt.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
-#include "Qorsh/walkdirs.h"
 
 namespace qorsh {
 
 namespace {
 
-// The loop must end: EXIT, a given-up command line, or a GOTO or the end of
-// the running batch context.
-bool mustStop(const Shell& sh) {
-  return sh.exited || sh.cancelled || (sh.batch && (sh.batch->done || sh.batch->jumped));
-}
-
 // Runs the body once; false when the loop ends here.
 bool runBody(Shell& sh, const ForNode& node, std::string_view value) {
-  if (checkInterrupt(sh)) return false;
+  if (sh.checkInterrupt()) return false;
   if (!hasPercent(node.body.get())) {
     run(sh, node.body.get());
-    return !mustStop(sh);
+    return !sh.lineStopped();
   }
   NodePtr body = substitute(sh, node.body.get(), {{node.v, value}});
   run(sh, body.get());
-  return !mustStop(sh);
+  return !sh.lineStopped();
 }
-
-bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 std::string withoutQuotes(std::string_view s) {
   std::string out(s);
   std::erase(out, '"');
   return out;
-}
-
-std::string baseName(std::string_view hostPath) {
-  size_t slash = hostPath.rfind('/');
-  return std::string(slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1));
-}
-
-std::string joinHost(const std::string& dir, std::string_view name) {
-  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
 }
 
 void forRange(Shell& sh, const ForNode& node, std::string_view set) {
@@ -78,10 +59,10 @@ void forRange(Shell& sh, const ForNode& node, std::string_view set) {
 
 // Plain lists, /D and /R.
 void forWords(Shell& sh, const ForNode& node, std::string_view set) {
-  const bool recursive = upper(node.flag) == "/R";
-  const bool dirs = upper(node.flag) == "/D";
+  const bool recursive = node.flag == ForFlag::Recursive;
+  const bool dirs = node.flag == ForFlag::Dirs;
   for (const std::string& word : splitArgs(set)) {
-    if (!hasWildcard(word)) {
+    if (!harbex::hasWildcard(word)) {
       if (recursive) continue;
       if (!runBody(sh, node, word)) return;
       continue;
@@ -90,21 +71,21 @@ void forWords(Shell& sh, const ForNode& node, std::string_view set) {
     if (recursive) {
       auto root = sh.hostPath(node.root.empty() ? "." : node.root);
       if (!root || !sh.host.files) continue;
-      for (const auto& dir : walkDirs(*sh.host.files, *root)) {
-        std::string hostPattern = joinHost(dir, pattern);
+      for (const auto& dir : harbex::walkDirs(*sh.host.files, *root)) {
+        std::string hostPattern = harbex::joinPath(dir, pattern);
         for (char& c : hostPattern)
           if (c == '\\') c = '/';
-        for (const auto& match : matchFiles(sh, hostPattern, false))
+        for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
           if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
       }
       continue;
     }
     auto host = sh.hostPath(pattern);
-    if (!host) continue;
+    if (!host || !sh.host.files) continue;
     size_t sep = pattern.find_last_of("\\/");
     std::string prefix = sep == std::string::npos ? "" : pattern.substr(0, sep + 1);
-    for (const auto& match : matchFiles(sh, *host, dirs))
-      if (!runBody(sh, node, prefix + baseName(match))) return;
+    for (const auto& match : harbex::matchFiles(*sh.host.files, *host, dirs))
+      if (!runBody(sh, node, prefix + harbex::baseName(match))) return;
   }
 }
 
@@ -142,7 +123,7 @@ class LineRunner {
     }
     NodePtr body = substitute(sh_, node_.body.get(), vars);
     run(sh_, body.get());
-    return !mustStop(sh_);
+    return !sh_.lineStopped();
   }
 
   Shell& sh_;
@@ -206,10 +187,14 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
 
 void runFor(Shell& sh, const ForNode& node) {
   std::string set = expandDelayed(sh, node.set);
-  std::string flag = upper(node.flag);
-  if (flag == "/F") return forF(sh, node, set);
-  if (flag == "/L") return forRange(sh, node, set);
-  forWords(sh, node, set);
+  switch (node.flag) {
+    case ForFlag::Lines: return forF(sh, node, set);
+    case ForFlag::Range: return forRange(sh, node, set);
+    case ForFlag::None:
+    case ForFlag::Dirs:
+    case ForFlag::Recursive:
+    case ForFlag::Other: return forWords(sh, node, set);
+  }
 }
 
 }  // namespace qorsh

@@ -150,6 +150,7 @@ NodePtr substitute(const Shell& sh, const Node* node, const ForBindings& vars) {
       auto* f = static_cast<const ForNode*>(node);
       auto out = std::make_unique<ForNode>();
       out->flag = f->flag;
+      out->flagLetter = f->flagLetter;
       out->root = f->root;
       out->options = f->options;
       out->v = f->v;

@@ -49,7 +49,7 @@ TEST(ForVarTest, SubstituteCopiesEveryText) {
   auto parsed = parseLine(
       "(echo %i > %i.txt) & if %i==x (echo yes %i) else echo no %i | find \"%i\" & "
       "for %j in (%i) do echo %j%i");
-  ASSERT_TRUE(parsed.err.empty()) << parsed.err;
+  ASSERT_FALSE(parsed.error) << parsed.error->message();
   std::string before = display(parsed.node.get());
   NodePtr copy = substitute(sh, parsed.node.get(), {{'i', "v"}});
   EXPECT_EQ(display(parsed.node.get()), before);  // the parsed body is untouched
@@ -64,7 +64,7 @@ TEST(ForVarTest, LongChainsDoNotRecurse) {
   std::string line = "echo %i";
   for (int i = 0; i < 100000; ++i) line += " & echo %i";
   auto parsed = parseLine(line);
-  ASSERT_TRUE(parsed.err.empty()) << parsed.err;
+  ASSERT_FALSE(parsed.error) << parsed.error->message();
   NodePtr copy = substitute(sh, parsed.node.get(), {{'i', "v"}});
   EXPECT_NE(copy, nullptr);
 }
@@ -96,7 +96,7 @@ TEST(HasPercent, AnyTextOfTheTree) {
   };
   for (const auto& c : cases) {
     auto parsed = parseLine(c.line);
-    ASSERT_TRUE(parsed.err.empty()) << c.line;
+    ASSERT_FALSE(parsed.error) << c.line;
     EXPECT_EQ(hasPercent(parsed.node.get()), c.want) << c.line;
   }
   EXPECT_FALSE(hasPercent(nullptr));

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Qorsh/complete.h"
-#include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -141,7 +140,7 @@ struct PopupScope {
 
 }  // namespace
 
-LineEditor::LineEditor(std::shared_ptr<harbex::KeyTerminal> t, Completer complete)
+LineEditor::LineEditor(std::shared_ptr<harbex::term::KeyTerminal> t, Completer complete)
     : t_(std::move(t)), complete_(std::move(complete)) {}
 
 harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
@@ -189,7 +188,7 @@ harbex::Error LineEditor::interrupt() {
   cursor_ = line_.size();
   draw();
   write("^C\r\n");
-  return interruptedError();
+  return harbex::interruptedError();
 }
 
 harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {

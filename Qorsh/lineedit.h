@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Harbex/host.h"
 #include "Harbex/result.h"
+#include "Harbex/term/terminals.h"
 #include "Qorsh/history.h"
 
 namespace qorsh {
@@ -23,7 +23,7 @@ using Completer = std::function<std::vector<std::string>(std::string_view before
 
 class LineEditor {
  public:
-  explicit LineEditor(std::shared_ptr<harbex::KeyTerminal> t, Completer complete = {});
+  explicit LineEditor(std::shared_ptr<harbex::term::KeyTerminal> t, Completer complete = {});
 
   // Shows the prompt and reads one line (UTF-8). The line is added to the
   // history. Ctrl+C gives the "interrupted" error; a terminal read error is
@@ -78,7 +78,7 @@ class LineEditor {
   int width() const;
   void write(std::string_view s) { (void)t_->write(s); }
 
-  std::shared_ptr<harbex::KeyTerminal> t_;
+  std::shared_ptr<harbex::term::KeyTerminal> t_;
   History hist_;
   Completer complete_;
   int cursorRow_ = 0;

@@ -16,7 +16,7 @@ using namespace harbex::screen;
 
 // Keys in, writes out. A negative code in the keys is no key: the terminal
 // takes that many columns (the user made it narrower or wider).
-class FakeKeys : public harbex::KeyTerminal {
+class FakeKeys : public harbex::term::KeyTerminal {
  public:
   harbex::Status pause() override { return {}; }
   harbex::Status resume() override { return {}; }
@@ -245,7 +245,7 @@ TEST(LineEditor, EndsOfTheLine) {
   Editing e;
   auto got = e.read("dir<Left><CtrlC>", "C:\\>");
   ASSERT_FALSE(got);
-  EXPECT_TRUE(isInterrupted(got.error()));
+  EXPECT_TRUE(got.error().is(harbex::ErrKind::Interrupted));
   EXPECT_EQ(e.keys->writes.back(), "^C\r\n");
   EXPECT_TRUE(e.ed.history().empty());
 
@@ -357,7 +357,7 @@ TEST(LineEditorAtThePrompt, LinesAndAnswers) {
   keys->keys = script("di<CtrlC>");
   auto cut = readPromptLine(sh, "C:\\>");
   ASSERT_FALSE(cut);
-  EXPECT_TRUE(isInterrupted(cut.error()));
+  EXPECT_TRUE(cut.error().is(harbex::ErrKind::Interrupted));
 }
 
 }  // namespace

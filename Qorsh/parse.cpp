@@ -45,12 +45,45 @@ bool isWordEnd(char c) {
   }
 }
 
-bool isOneOperandKind(std::string_view k) {
-  return k == "EXIST" || k == "DEFINED" || k == "ERRORLEVEL" || k == "CMDEXTVERSION";
+// The IF keywords, as kindText gives them back.
+constexpr struct {
+  IfKind kind;
+  std::string_view word;
+} kIfWords[] = {
+    {IfKind::Equal, "=="},          {IfKind::Equ, "EQU"},         {IfKind::Neq, "NEQ"},
+    {IfKind::Lss, "LSS"},           {IfKind::Leq, "LEQ"},         {IfKind::Gtr, "GTR"},
+    {IfKind::Geq, "GEQ"},           {IfKind::Exist, "EXIST"},     {IfKind::Defined, "DEFINED"},
+    {IfKind::ErrorLevel, "ERRORLEVEL"}, {IfKind::CmdExtVersion, "CMDEXTVERSION"},
+};
+
+// The IF kind an upper-case word names, among the one-operand kinds or the
+// six comparisons.
+std::optional<IfKind> ifKindOf(std::string_view word, bool oneOperand) {
+  for (const auto& w : kIfWords) {
+    if (w.word == word && w.kind != IfKind::Equal && isOneOperand(w.kind) == oneOperand) {
+      return w.kind;
+    }
+  }
+  return std::nullopt;
 }
 
-bool isCompareKind(std::string_view k) {
-  return k == "EQU" || k == "NEQ" || k == "LSS" || k == "LEQ" || k == "GTR" || k == "GEQ";
+ForFlag forFlagOf(char letter) {
+  switch (letter) {
+    case 'D': return ForFlag::Dirs;
+    case 'R': return ForFlag::Recursive;
+    case 'L': return ForFlag::Range;
+    case 'F': return ForFlag::Lines;
+    default: return ForFlag::Other;
+  }
+}
+
+// The sequence operator at the text, if one is there ("&&" before "||"
+// before "&"), and its length.
+std::optional<std::pair<SeqOp, size_t>> seqOpAt(std::string_view rest) {
+  if (rest.starts_with("&&")) return std::pair{SeqOp::IfOk, size_t{2}};
+  if (rest.starts_with("||")) return std::pair{SeqOp::IfFailed, size_t{2}};
+  if (rest.starts_with("&")) return std::pair{SeqOp::Always, size_t{1}};
+  return std::nullopt;
 }
 
 // Splits off the command word of a simple command whose text delayed
@@ -63,7 +96,6 @@ void splitWord(SimpleNode& node) {
   node.wordBegin = static_cast<size_t>(word.data() - node.text.data());
   node.wordEnd = node.wordBegin + word.size();
   node.name = upper(word);
-  node.builtin = findBuiltin(node.name);
 }
 
 class Parser {
@@ -73,20 +105,22 @@ class Parser {
   ParseResult parse() {
     ParseResult r;
     r.node = list(0);
-    r.err = std::move(err_);
+    r.error = std::move(err_);
     return r;
   }
 
  private:
+  using Kind = ParseError::Kind;
+
   std::string text_;
   size_t pos_ = 0;
   const MoreLines& more_;
-  std::string err_;
+  std::optional<ParseError> err_;
   int nesting_ = 0;
   bool tooDeep_ = false;
 
-  void fail(std::string e) {
-    if (err_.empty()) err_ = std::move(e);
+  void fail(Kind kind, std::string token = "") {
+    if (!err_) err_ = ParseError{kind, std::move(token)};
   }
 
   bool atEnd() const { return pos_ >= text_.size(); }
@@ -128,7 +162,7 @@ class Parser {
       skipBlanks();
       while (atEnd() || peek() == ':') {
         if (!fetch()) {
-          fail("unclosed");
+          fail(Kind::Unclosed);
           return nullptr;
         }
         skipBlanks();
@@ -138,19 +172,18 @@ class Parser {
     NodePtr first = pipeline(depth);
     for (;;) {
       skipBlanks();
-      std::string_view op;
+      SeqOp op = SeqOp::Always;
       if (!atEnd()) {
         if (depth > 0 && peek() == ')') break;
-        if (lookingAt("&&")) op = "&&";
-        else if (lookingAt("||")) op = "||";
-        else if (peek() == '&') op = "&";
-        else break;
-        pos_ += op.size();
+        auto found = seqOpAt(std::string_view(text_).substr(pos_));
+        if (!found) break;
+        op = found->first;
+        pos_ += found->second;
         skipBlanks();
         while (atEnd()) {
           if (depth == 0) return first;
           if (!fetch()) {
-            fail("unclosed");
+            fail(Kind::Unclosed);
             return first;
           }
           skipBlanks();
@@ -159,7 +192,7 @@ class Parser {
       } else {
         if (depth == 0) break;
         if (!fetch()) {
-          fail("unclosed");
+          fail(Kind::Unclosed);
           break;
         }
         skipBlanks();
@@ -168,14 +201,14 @@ class Parser {
           continue;
         }
         if (peek() == ')') break;
-        op = "&";
+        op = SeqOp::Always;
       }
       NodePtr second = pipeline(depth);
       if (!first) {
         first = std::move(second);
       } else if (second) {
         auto seq = std::make_unique<SeqNode>();
-        seq->op = std::string(op);
+        seq->op = op;
         seq->left = std::move(first);
         seq->right = std::move(second);
         first = std::move(seq);
@@ -203,7 +236,7 @@ class Parser {
 
   NodePtr command(int depth) {
     if (nesting_ >= kMaxNesting) {
-      fail("syntax");
+      fail(Kind::Syntax);
       tooDeep_ = true;
       pos_ = text_.size();
       return nullptr;
@@ -228,7 +261,7 @@ class Parser {
       block->body = list(depth + 1);
       skipBlanks();
       if (peek() == ')') ++pos_;
-      else fail("unclosed");
+      else fail(Kind::Unclosed);
       block->redirs = trailingRedirs();
       return block;
     }
@@ -308,23 +341,21 @@ class Parser {
   // At a "<" or ">"; fd < 0 means the operator's default stream.
   Redir redirect(int fd) {
     Redir r;
-    if (lookingAt("<<")) fail("unexpected:<<");
+    if (lookingAt("<<")) fail(Kind::Unexpected, "<<");
     char c = text_[pos_++];
-    r.op = std::string(1, c);
-    if (c == '>' && peek() == '>') {
-      r.op += '>';
-      ++pos_;
-    }
-    if (peek() == '&') {
-      r.op += '&';
-      ++pos_;
-    }
+    bool twice = c == '>' && peek() == '>';
+    if (twice) ++pos_;
+    bool dup = peek() == '&';
+    if (dup) ++pos_;
+    if (c == '<') r.op = dup ? RedirOp::InDup : RedirOp::In;
+    else if (twice) r.op = dup ? RedirOp::AppendDup : RedirOp::Append;
+    else r.op = dup ? RedirOp::OutDup : RedirOp::Out;
     r.fd = fd >= 0 ? fd : (c == '<' ? 0 : 1);
     skipBlanks();
-    if (lookingAt("<<")) fail("unexpected:<<");
-    else if (lookingAt(">>")) fail("unexpected:>>");
-    else if (peek() == '<' || peek() == '>') fail(std::string("unexpected:") + peek());
-    else if (atEnd()) fail("syntax");
+    if (lookingAt("<<")) fail(Kind::Unexpected, "<<");
+    else if (lookingAt(">>")) fail(Kind::Unexpected, ">>");
+    else if (peek() == '<' || peek() == '>') fail(Kind::Unexpected, std::string(1, peek()));
+    else if (atEnd()) fail(Kind::Syntax);
 
     std::string target;
     bool inQuotes = false;
@@ -399,23 +430,23 @@ class Parser {
       pos_ += w.size();
     }
     std::string w = firstWord();
-    if (isOneOperandKind(w)) {
+    if (auto kind = ifKindOf(w, true)) {
       pos_ += w.size();
-      node->kind = w;
+      node->kind = *kind;
       node->a = token(false);
     } else {
       node->a = token(true);
       skipBlanks();
       if (lookingAt("==")) {
         pos_ += 2;
-        node->kind = "==";
+        node->kind = IfKind::Equal;
       } else {
-        std::string k = upper(token(false));
-        if (!isCompareKind(k)) {
-          fail("syntax");
+        auto compare = ifKindOf(upper(token(false)), false);
+        if (!compare) {
+          fail(Kind::Syntax);
           return node;
         }
-        node->kind = k;
+        node->kind = *compare;
       }
       node->b = token(false);
     }
@@ -440,14 +471,10 @@ class Parser {
     for (;;) {
       skipBlanks();
       if (atEnd() || (depth > 0 && peek() == ')')) break;
-      std::string_view op;
-      if (lookingAt("&&")) op = "&&";
-      else if (lookingAt("||")) op = "||";
-      else if (peek() == '&') op = "&";
-      if (!op.empty()) {
-        pos_ += op.size();
+      if (auto op = seqOpAt(std::string_view(text_).substr(pos_))) {
+        pos_ += op->second;
         auto seq = std::make_unique<SeqNode>();
-        seq->op = std::string(op);
+        seq->op = op->first;
         seq->left = std::move(node);
         seq->right = command(depth);
         node = std::move(seq);
@@ -473,11 +500,15 @@ class Parser {
     pos_ += 3;
     skipBlanks();
     if (peek() == '/' && pos_ + 1 < text_.size()) {
-      node->flag = {'/', asciiUpper(peek(1))};
+      node->flagLetter = asciiUpper(peek(1));
+      node->flag = forFlagOf(node->flagLetter);
       pos_ += 2;
       skipBlanks();
-      if (node->flag == "/F" && peek() == '"') node->options = std::string(trimQuotes(token(false)));
-      else if (node->flag == "/R" && peek() != '%') node->root = std::string(trimQuotes(token(false)));
+      if (node->flag == ForFlag::Lines && peek() == '"') {
+        node->options = std::string(trimQuotes(token(false)));
+      } else if (node->flag == ForFlag::Recursive && peek() != '%') {
+        node->root = std::string(trimQuotes(token(false)));
+      }
     }
     skipBlanks();
     if (peek() != '%' || pos_ + 1 >= text_.size()) return forError(std::move(node));
@@ -529,7 +560,7 @@ class Parser {
   }
 
   NodePtr forError(std::unique_ptr<ForNode> node) {
-    fail("for");
+    fail(Kind::BadFor);
     return node;
   }
 };
@@ -552,11 +583,37 @@ void ParseCache::add(std::string_view text, std::shared_ptr<const Node> node) {
   trees_.insert_or_assign(std::string(text), std::move(node));
 }
 
-std::string parseErrorMessage(std::string_view err) {
-  constexpr std::string_view kUnexpected = "unexpected:";
-  if (err.size() > kUnexpected.size() && err.starts_with(kUnexpected))
-    return std::string(err.substr(kUnexpected.size())) + " was unexpected at this time.";
+std::string ParseError::message() const {
+  if (kind == Kind::Unexpected && !token.empty()) return token + " was unexpected at this time.";
   return "The syntax of the command is incorrect.";
+}
+
+std::string_view opText(RedirOp op) {
+  switch (op) {
+    case RedirOp::In: return "<";
+    case RedirOp::Out: return ">";
+    case RedirOp::Append: return ">>";
+    case RedirOp::InDup: return "<&";
+    case RedirOp::OutDup: return ">&";
+    case RedirOp::AppendDup: return ">>&";
+  }
+  return "";
+}
+
+std::string_view opText(SeqOp op) {
+  switch (op) {
+    case SeqOp::Always: return "&";
+    case SeqOp::IfOk: return "&&";
+    case SeqOp::IfFailed: return "||";
+  }
+  return "";
+}
+
+std::string_view kindText(IfKind kind) {
+  for (const auto& w : kIfWords) {
+    if (w.kind == kind) return w.word;
+  }
+  return "";
 }
 
 }  // namespace qorsh

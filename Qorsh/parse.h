@@ -10,13 +10,26 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Qorsh/builtins.h"
-
 namespace qorsh {
 
+enum class RedirOp {
+  In,         // "<"   read a file
+  Out,        // ">"   write a file, emptied first
+  Append,     // ">>"  write at the end of a file
+  InDup,      // "<&"  the stream becomes another stream
+  OutDup,     // ">&"
+  AppendDup,  // ">>&"
+};
+// The operator as written.
+std::string_view opText(RedirOp op);
+// The "&" forms: the target is a stream number, not a file.
+inline bool isDup(RedirOp op) {
+  return op == RedirOp::InDup || op == RedirOp::OutDup || op == RedirOp::AppendDup;
+}
+
 struct Redir {
-  int fd = 1;          // stream number 0..9
-  std::string op;      // "<", ">", ">>", "<&", ">&", ">>&"
+  int fd = 1;  // stream number 0..9
+  RedirOp op = RedirOp::Out;
   std::string target;  // outer double quotes removed; a number for the "&" forms
 };
 
@@ -36,13 +49,11 @@ struct SimpleNode : Node {
   bool quiet = false;  // preceded by "@"
   bool comment = false;  // a REM line: shown when echoed, never run
   // Set by the parser when text holds no "!", which delayed expansion would
-  // change: the command word is text[wordBegin, wordEnd), name is that word
-  // upper-cased and builtin its handler (null for any other word). Trees
-  // made otherwise leave split false.
+  // change: the command word is text[wordBegin, wordEnd) and name is that
+  // word upper-cased. Trees made otherwise leave split false.
   bool split = false;
   size_t wordBegin = 0, wordEnd = 0;
   std::string name;
-  Builtin builtin = nullptr;
 };
 
 struct BlockNode : Node {
@@ -51,10 +62,17 @@ struct BlockNode : Node {
   std::vector<Redir> redirs;
 };
 
+enum class SeqOp {
+  Always,     // "&"   the right side runs whatever the left did
+  IfOk,       // "&&"  only when the left left ERRORLEVEL 0
+  IfFailed,   // "||"  only when it did not
+};
+std::string_view opText(SeqOp op);
+
 struct SeqNode : Node {
   SeqNode() : Node(NodeKind::Seq) {}
   ~SeqNode() override;  // takes long chains apart without deep recursion
-  std::string op;  // "&", "&&", "||"
+  SeqOp op = SeqOp::Always;
   NodePtr left, right;
 };
 
@@ -63,18 +81,47 @@ struct PipeNode : Node {
   std::vector<NodePtr> cmds;  // two or more
 };
 
+enum class IfKind {
+  Equal,  // a==b, as texts
+  // a EQU b and the others: as numbers when both are numbers, else as texts.
+  Equ,
+  Neq,
+  Lss,
+  Leq,
+  Gtr,
+  Geq,
+  // One operand.
+  Exist,          // EXIST name: a file or directory (or a wildcard match) exists
+  Defined,        // DEFINED name: a variable is stored
+  ErrorLevel,     // ERRORLEVEL n: the ERRORLEVEL is n or more
+  CmdExtVersion,  // CMDEXTVERSION n: n is below 3
+};
+// The keyword as the parser reads it, upper case ("==" for Equal).
+std::string_view kindText(IfKind kind);
+inline bool isOneOperand(IfKind kind) { return kind >= IfKind::Exist; }
+
 struct IfNode : Node {
   IfNode() : Node(NodeKind::If) {}
   bool negate = false;  // NOT
   bool icase = false;   // /I
-  std::string kind;     // "==", "EQU".."GEQ", "EXIST", "DEFINED", "ERRORLEVEL", "CMDEXTVERSION"
-  std::string a, b;
+  IfKind kind = IfKind::Equal;
+  std::string a, b;     // b is empty for the one-operand kinds
   NodePtr then, els;
+};
+
+enum class ForFlag {
+  None,       // a list of words and file patterns
+  Dirs,       // /D: the patterns match directories
+  Recursive,  // /R: the patterns match in every directory of a tree
+  Range,      // /L: numbers from, step, to
+  Lines,      // /F: the lines (or tokens) of files, a text or a command's output
+  Other,      // another letter: read as a plain list
 };
 
 struct ForNode : Node {
   ForNode() : Node(NodeKind::For) {}
-  std::string flag;     // "/D", "/R", "/L", "/F" or empty
+  ForFlag flag = ForFlag::None;
+  char flagLetter = 0;  // the switch's letter upper-cased, as echoed; 0: none
   std::string root;     // directory of /R, may be empty
   std::string options;  // /F options without their quotes
   char v = 0;           // the loop variable, case kept
@@ -85,16 +132,29 @@ struct ForNode : Node {
 // The continuation source: the next line of a block that spans lines.
 using MoreLines = std::function<std::optional<std::string>()>;
 
+// What the parser found wrong with a line; only the first fault is kept.
+struct ParseError {
+  enum class Kind {
+    Unclosed,    // a block not closed before the lines ran out
+    Syntax,      // a redirection without a target, a bad IF comparison, nesting too deep
+    BadFor,      // a FOR that does not fit its form
+    Unexpected,  // a redirection operator where its target belongs: see token
+  };
+  Kind kind = Kind::Syntax;
+  std::string token;  // Unexpected: the operator found ("<<", ">>", "<" or ">")
+
+  // The message the prompt, batch files and CALL report.
+  std::string message() const;
+  bool operator==(const ParseError&) const = default;
+};
+
 struct ParseResult {
-  NodePtr node;     // may be null (empty line)
-  std::string err;  // "", "unclosed", "syntax", "for", "unexpected:<text>"
+  NodePtr node;  // may be null (empty line)
+  std::optional<ParseError> error;
 };
 
 // Parses one line at depth 0. more may be empty (no further lines).
 ParseResult parseLine(std::string_view line, const MoreLines& more = {});
-
-// The message for a parse error as the prompt and CALL report it.
-std::string parseErrorMessage(std::string_view err);
 
 // Trees of lines already parsed, by their exact text, for lines that run
 // again and again (loop bodies reached by GOTO, labels reached by CALL).

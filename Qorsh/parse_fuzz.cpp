@@ -22,7 +22,7 @@ size_t walk(const qorsh::Node* n, int depth) {
     case NodeKind::Simple: {
       auto* s = static_cast<const SimpleNode*>(n);
       count += s->text.size() + s->redirs.size();
-      for (const auto& r : s->redirs) count += r.target.size() + r.op.size() + r.fd;
+      for (const auto& r : s->redirs) count += r.target.size() + opText(r.op).size() + r.fd;
       break;
     }
     case NodeKind::Block: {
@@ -35,7 +35,7 @@ size_t walk(const qorsh::Node* n, int depth) {
       const Node* cur = n;
       while (cur && cur->kind == NodeKind::Seq) {
         auto* s = static_cast<const SeqNode*>(cur);
-        count += s->op.size() + walk(s->right.get(), depth + 1);
+        count += opText(s->op).size() + walk(s->right.get(), depth + 1);
         cur = s->left.get();
       }
       count += walk(cur, depth + 1);
@@ -48,13 +48,13 @@ size_t walk(const qorsh::Node* n, int depth) {
     }
     case NodeKind::If: {
       auto* i = static_cast<const IfNode*>(n);
-      count += i->kind.size() + i->a.size() + i->b.size();
+      count += kindText(i->kind).size() + i->a.size() + i->b.size();
       count += walk(i->then.get(), depth + 1) + walk(i->els.get(), depth + 1);
       break;
     }
     case NodeKind::For: {
       auto* f = static_cast<const ForNode*>(n);
-      count += f->flag.size() + f->root.size() + f->options.size() + f->set.size();
+      count += static_cast<size_t>(f->flag) + f->root.size() + f->options.size() + f->set.size();
       count += walk(f->body.get(), depth + 1);
       break;
     }
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return std::string(lines[next++]);
   };
   qorsh::ParseResult r = qorsh::parseLine(lines[0], more);
-  if (!r.err.empty()) {
-    std::string msg = qorsh::parseErrorMessage(r.err);
+  if (r.error) {
+    std::string msg = r.error->message();
     if (msg.empty()) __builtin_trap();
   }
   volatile size_t sink = walk(r.node.get(), 0);

@@ -18,7 +18,9 @@ std::string dump(const Node* n);
 
 std::string dumpRedirs(const std::vector<Redir>& rs) {
   std::string out;
-  for (const Redir& r : rs) out += " " + std::to_string(r.fd) + r.op + "{" + r.target + "}";
+  for (const Redir& r : rs) {
+    out += " " + std::to_string(r.fd) + std::string(opText(r.op)) + "{" + r.target + "}";
+  }
   return out;
 }
 
@@ -35,7 +37,8 @@ std::string dump(const Node* n) {
     }
     case NodeKind::Seq: {
       auto& s = static_cast<const SeqNode&>(*n);
-      return "(" + dump(s.left.get()) + " " + s.op + " " + dump(s.right.get()) + ")";
+      return "(" + dump(s.left.get()) + " " + std::string(opText(s.op)) + " " + dump(s.right.get()) +
+             ")";
     }
     case NodeKind::Pipe: {
       std::string out = "P(";
@@ -50,15 +53,29 @@ std::string dump(const Node* n) {
       std::string out = "IF[";
       if (i.icase) out += "/I ";
       if (i.negate) out += "NOT ";
-      out += i.a + " " + i.kind + " " + i.b + "] " + dump(i.then.get());
+      out += i.a + " " + std::string(kindText(i.kind)) + " " + i.b + "] " + dump(i.then.get());
       if (i.els) out += " ELSE " + dump(i.els.get());
       return out;
     }
     case NodeKind::For: {
       auto& f = static_cast<const ForNode&>(*n);
-      return "FOR[" + f.flag + "|" + f.root + "|" + f.options + "|%" + std::string(1, f.v ? f.v : '?') +
+      std::string flag = f.flagLetter ? std::string{'/', f.flagLetter} : "";
+      return "FOR[" + flag + "|" + f.root + "|" + f.options + "|%" + std::string(1, f.v ? f.v : '?') +
              "|" + f.set + "] " + dump(f.body.get());
     }
+  }
+  return "?";
+}
+
+// The parse error as the cases write it: "unclosed", "syntax", "for",
+// "unexpected:" and the token; empty for none.
+std::string errText(const std::optional<ParseError>& e) {
+  if (!e) return "";
+  switch (e->kind) {
+    case ParseError::Kind::Unclosed: return "unclosed";
+    case ParseError::Kind::Syntax: return "syntax";
+    case ParseError::Kind::BadFor: return "for";
+    case ParseError::Kind::Unexpected: return "unexpected:" + e->token;
   }
   return "?";
 }
@@ -83,7 +100,7 @@ void checkCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     ParseResult r = parseLine(c.line);
     EXPECT_EQ(dump(r.node.get()), c.tree) << "line: " << c.line;
-    EXPECT_EQ(r.err, c.err) << "line: " << c.line;
+    EXPECT_EQ(errText(r.error), c.err) << "line: " << c.line;
   }
 }
 
@@ -154,7 +171,7 @@ TEST(Parse, IfForms) {
   checkCases({
       {"if /i not abc==ABC echo no", "IF[/I NOT abc == ABC] [echo no]"},
       {"IF NOT /I a == b echo", "IF[/I NOT a == b] [echo]"},
-      {"if a GTRX b echo", "IF[a  ] -", "syntax"},
+      {"if a GTRX b echo", "IF[a == ] -", "syntax"},
       {"if 10 gtr 9 echo y", "IF[10 GTR 9] [echo y]"},
       {"if exist \"a b.txt\" del x", "IF[\"a b.txt\" EXIST ] [del x]"},
       {"if defined X echo d", "IF[X DEFINED ] [echo d]"},
@@ -219,16 +236,17 @@ TEST(Parse, BlocksAcrossLines) {
   for (const auto& c : cases) {
     ParseResult r = parseLine(c.line, linesFrom(c.more));
     EXPECT_EQ(dump(r.node.get()), c.tree) << "line: " << c.line;
-    EXPECT_EQ(r.err, c.err) << "line: " << c.line;
+    EXPECT_EQ(errText(r.error), c.err) << "line: " << c.line;
   }
 }
 
 TEST(Parse, ErrorMessages) {
-  EXPECT_EQ(parseErrorMessage("unexpected:>>"), ">> was unexpected at this time.");
-  EXPECT_EQ(parseErrorMessage("unexpected:<"), "< was unexpected at this time.");
-  EXPECT_EQ(parseErrorMessage("unexpected:"), "The syntax of the command is incorrect.");
-  for (const char* e : {"unclosed", "syntax", "for"})
-    EXPECT_EQ(parseErrorMessage(e), "The syntax of the command is incorrect.");
+  using K = ParseError::Kind;
+  EXPECT_EQ((ParseError{K::Unexpected, ">>"}.message()), ">> was unexpected at this time.");
+  EXPECT_EQ((ParseError{K::Unexpected, "<"}.message()), "< was unexpected at this time.");
+  EXPECT_EQ((ParseError{K::Unexpected, ""}.message()), "The syntax of the command is incorrect.");
+  for (K k : {K::Unclosed, K::Syntax, K::BadFor})
+    EXPECT_EQ((ParseError{k, ""}.message()), "The syntax of the command is incorrect.");
 }
 
 std::string repeat(std::string_view s, size_t n) {
@@ -244,36 +262,36 @@ TEST(Parse, DeepNestingIsASyntaxErrorNotACrash) {
     ++fetched;
     return std::string("(");
   };
-  EXPECT_EQ(parseLine(repeat("(", 100000)).err, "syntax");
-  EXPECT_EQ(parseLine(repeat("(", 100000), endless).err, "syntax");
+  EXPECT_EQ(errText(parseLine(repeat("(", 100000)).error), "syntax");
+  EXPECT_EQ(errText(parseLine(repeat("(", 100000), endless).error), "syntax");
   EXPECT_EQ(fetched, 0);
-  EXPECT_EQ(parseLine("(", endless).err, "syntax");
+  EXPECT_EQ(errText(parseLine("(", endless).error), "syntax");
   EXPECT_LE(fetched, 300);
-  EXPECT_EQ(parseLine(repeat("if 1==1 ", 10000) + "echo x").err, "syntax");
-  EXPECT_EQ(parseLine(repeat("for %a in (x) do ", 10000) + "echo x").err, "syntax");
-  EXPECT_EQ(parseLine(repeat("if 1==1 (", 10000)).err, "syntax");
+  EXPECT_EQ(errText(parseLine(repeat("if 1==1 ", 10000) + "echo x").error), "syntax");
+  EXPECT_EQ(errText(parseLine(repeat("for %a in (x) do ", 10000) + "echo x").error), "syntax");
+  EXPECT_EQ(errText(parseLine(repeat("if 1==1 (", 10000)).error), "syntax");
 
   ParseResult ok = parseLine(repeat("(", 200) + "echo x" + repeat(")", 200));
-  EXPECT_EQ(ok.err, "");
+  EXPECT_FALSE(ok.error);
   EXPECT_EQ(display(ok.node.get()), repeat("(", 200) + "echo x " + repeat(") ", 200));
 }
 
 TEST(Parse, LongLinesAreBuiltWithoutRecursion) {
   ParseResult seq = parseLine(repeat("echo a&", 100000) + "echo z");
-  ASSERT_EQ(seq.err, "");
+  ASSERT_FALSE(seq.error);
   ASSERT_EQ(seq.node->kind, NodeKind::Seq);
   EXPECT_EQ(display(seq.node.get()).size(), 100000 * std::string("echo a  & ").size() + 7);
 
   EXPECT_EQ(parseLine(repeat("&", 100000)).node, nullptr);
 
   ParseResult pipe = parseLine("if 1==1 " + repeat("a | ", 100000) + "z");
-  ASSERT_EQ(pipe.err, "");
+  ASSERT_FALSE(pipe.error);
   auto& ifNode = static_cast<IfNode&>(*pipe.node);
   ASSERT_EQ(ifNode.then->kind, NodeKind::Pipe);
   EXPECT_EQ(static_cast<PipeNode&>(*ifNode.then).cmds.size(), 100001u);
 
   ParseResult chained = parseLine("if 1==1 " + repeat("a & ", 100000) + "z");
-  ASSERT_EQ(chained.err, "");
+  ASSERT_FALSE(chained.error);
 
   ParseResult big = parseLine("echo " + repeat("x^&", 300000) + " > out");
   ASSERT_EQ(big.node->kind, NodeKind::Simple);
@@ -346,27 +364,25 @@ TEST(Parse, CommandWordSplitOffWhenDelayedExpansionCannotChangeIt) {
     bool split;
     const char* word;
     const char* name;
-    bool builtin;
   } cases[] = {
-      {"echo hello", true, "echo", "ECHO", true},
-      {"  Echo.dot", true, "Echo", "ECHO", true},
-      {",;=set x=1", true, "set", "SET", true},
-      {"\"my prog\" arg", true, "\"my prog\"", "\"MY PROG\"", false},
-      {"rem a comment", true, "rem", "REM", true},
-      {"c:\\tools\\x.exe /q", true, "c:\\tools\\x.exe", "C:\\TOOLS\\X.EXE", false},
-      {"echo !x!", false, "", "", false},
-      {"!cmd! arg", false, "", "", false},
-      {">out.txt", true, "", "", false},
+      {"echo hello", true, "echo", "ECHO"},
+      {"  Echo.dot", true, "Echo", "ECHO"},
+      {",;=set x=1", true, "set", "SET"},
+      {"\"my prog\" arg", true, "\"my prog\"", "\"MY PROG\""},
+      {"rem a comment", true, "rem", "REM"},
+      {"c:\\tools\\x.exe /q", true, "c:\\tools\\x.exe", "C:\\TOOLS\\X.EXE"},
+      {"echo !x!", false, "", ""},
+      {"!cmd! arg", false, "", ""},
+      {">out.txt", true, "", ""},
   };
   for (const auto& c : cases) {
     auto parsed = parseLine(c.line);
-    ASSERT_TRUE(parsed.err.empty()) << c.line;
+    ASSERT_FALSE(parsed.error) << c.line;
     ASSERT_EQ(parsed.node->kind, NodeKind::Simple) << c.line;
     const auto& s = static_cast<const SimpleNode&>(*parsed.node);
     EXPECT_EQ(s.split, c.split) << c.line;
     EXPECT_EQ(s.text.substr(s.wordBegin, s.wordEnd - s.wordBegin), c.word) << c.line;
     EXPECT_EQ(s.name, c.name) << c.line;
-    EXPECT_EQ(s.builtin != nullptr, c.builtin) << c.line;
   }
 }
 

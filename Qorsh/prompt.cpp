@@ -1,7 +1,7 @@
 #include "Qorsh/prompt.h"
 
-#include "Qorsh/batch.h"
 #include "Qorsh/lineedit.h"
+#include "Qorsh/prompttext.h"
 #include "Qorsh/readline.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -23,12 +23,6 @@ LineRead readStdinLine(Shell& sh) {
 
 }  // namespace
 
-harbex::Error interruptedError() {
-  return harbex::makeError("interrupted", harbex::ErrKind::Interrupted);
-}
-
-bool isInterrupted(const harbex::Error& e) { return e.is(harbex::ErrKind::Interrupted); }
-
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
   if (!hasEditor(sh)) return harbex::makeError("no line editor");
   if (auto st = sh.term->resume(); !st) return st.error();
@@ -37,41 +31,11 @@ harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptTex
   return line;
 }
 
-std::string prompt(const Shell& sh) {
-  std::string text = sh.getVar("PROMPT").value_or("");
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '$' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    switch (asciiUpper(text[++i])) {
-      case '$': out += '$'; break;
-      case 'A': out += '&'; break;
-      case 'B': out += '|'; break;
-      case 'C': out += '('; break;
-      case 'D': out += sh.getVar("DATE").value_or(""); break;
-      case 'E': out += '\x1b'; break;
-      case 'F': out += ')'; break;
-      case 'G': out += '>'; break;
-      case 'H': out += '\b'; break;
-      case 'L': out += '<'; break;
-      case 'N': out += sh.cwd.substr(0, 1); break;
-      case 'P': out += sh.cwd; break;
-      case 'Q': out += '='; break;
-      case 'S': out += ' '; break;
-      case 'T': out += sh.getVar("TIME").value_or(""); break;
-      default: break;
-    }
-  }
-  return out;
-}
-
 harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptText) {
   if (hasEditor(sh)) return readEditedLine(sh, promptText, false);
   sh.out(promptText);
   LineRead got = readStdinLine(sh);
-  if (got.error && isInterrupted(*got.error)) return interruptedError();
+  if (got.error && got.error->is(harbex::ErrKind::Interrupted)) return harbex::interruptedError();
   if (got.error && !got.gotBytes) return *got.error;
   if (!sh.quietInput) sh.out(got.line + "\r\n");
   return got.line;
@@ -87,7 +51,7 @@ harbex::Result<std::string> readAnswer(Shell& sh, std::string_view question) {
   if (auto asked = (*tty)->write(question); !asked) return asked.error();
   LineRead got = readLineFrom(**tty);
   (void)(*tty)->close();
-  if (got.error && isInterrupted(*got.error)) return *got.error;
+  if (got.error && got.error->is(harbex::ErrKind::Interrupted)) return *got.error;
   if (!got.hasLine()) return *got.error;
   return got.line;
 }
@@ -102,21 +66,7 @@ bool terminateBatch(Shell& sh) {
   }
 }
 
-bool checkInterrupt(Shell& sh) {
-  if (sh.cancelled) return true;
-  // A plain read first: the flag is almost always clear, and taking the
-  // cache line for writing on every batch line and FOR pass is not free.
-  if (!sh.interrupted->load(std::memory_order_relaxed)) return false;
-  if (!sh.interrupted->exchange(false)) return false;
-  if (sh.batch && !terminateBatch(sh)) return false;
-  cancelLine(sh);
-  return true;
-}
-
-void cancelLine(Shell& sh) {
-  for (auto b = sh.batch; b; b = b->parent) b->done = true;
-  sh.cancelled = true;
-}
+void installInterruptQuestion(Shell& sh) { sh.batchInterruptPolicy = terminateBatch; }
 
 int runPrompt(Shell& sh, bool skipFirstBlank) {
   sh.Interactive = true;
@@ -126,12 +76,12 @@ int runPrompt(Shell& sh, bool skipFirstBlank) {
     (void)sh.term->pause();
   }
   bool skipBlank = skipFirstBlank;
-  while (!sh.exited) {
+  while (!sh.exitState.exited) {
     if (sh.echo && !skipBlank) sh.out("\r\n");
     skipBlank = false;
     auto line = readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
     if (!line) {
-      if (isInterrupted(line.error())) {
+      if (line.error().is(harbex::ErrKind::Interrupted)) {
         // Giving up the line is what this Ctrl+C did.
         sh.interrupted->store(false);
         skipBlank = true;
@@ -147,7 +97,7 @@ int runPrompt(Shell& sh, bool skipFirstBlank) {
     sh.cancelled = false;
     sh.runLine(*line);
   }
-  return static_cast<int>(sh.exited ? sh.exitCode : sh.errorlevel);
+  return static_cast<int>(sh.exitState.exited ? sh.exitState.code : sh.errorlevel);
 }
 
 }  // namespace qorsh

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Qorsh/batch.h"
+#include "Qorsh/prompttext.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -92,12 +93,12 @@ TEST(TerminateBatch, AsksUntilYesOrNo) {
 
 TEST(CheckInterrupt, OutsideBatchCancels) {
   PromptShell p;
-  EXPECT_FALSE(checkInterrupt(p.sh));
+  EXPECT_FALSE(p.sh.checkInterrupt());
   p.sh.interrupt();
-  EXPECT_TRUE(checkInterrupt(p.sh));
+  EXPECT_TRUE(p.sh.checkInterrupt());
   EXPECT_TRUE(p.sh.cancelled);
   EXPECT_FALSE(p.sh.interrupted->load());
-  EXPECT_TRUE(checkInterrupt(p.sh));  // stays cancelled
+  EXPECT_TRUE(p.sh.checkInterrupt());  // stays cancelled
   EXPECT_EQ(p.out->text(), "");
 }
 
@@ -110,13 +111,24 @@ TEST(CheckInterrupt, InBatchAsksAndEndsTheWholeChain) {
     inner->parent = outer;
     p.sh.batch = inner;
     p.sh.interrupt();
-    EXPECT_EQ(checkInterrupt(p.sh), yes);
+    EXPECT_EQ(p.sh.checkInterrupt(), yes);
     EXPECT_EQ(inner->done, yes);
     EXPECT_EQ(outer->done, yes);
     EXPECT_EQ(p.sh.cancelled, yes);
     EXPECT_FALSE(p.sh.interrupted->load());
     EXPECT_EQ(tty->shown, "Terminate batch job (Y/N)? ");
   }
+}
+
+TEST(CheckInterrupt, WithoutAPolicyTheBatchEnds) {
+  PromptShell p;
+  p.sh.batchInterruptPolicy = nullptr;
+  auto tty = testkit::answerOn(p.sh, "n\n");
+  p.sh.batch = std::make_shared<BatchFile>();
+  p.sh.interrupt();
+  EXPECT_TRUE(p.sh.checkInterrupt());
+  EXPECT_TRUE(p.sh.batch->done);
+  EXPECT_EQ(tty->shown, "");
 }
 
 TEST(runPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {

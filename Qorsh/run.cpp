@@ -4,7 +4,7 @@
 #include <limits>
 #include <thread>
 
-#include "Qorsh/batch.h"
+#include "Harbex/wildcard.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/cmdword.h"
 #include "Qorsh/expand.h"
@@ -12,18 +12,12 @@
 #include "Qorsh/for.h"
 #include "Qorsh/help.h"
 #include "Qorsh/pipe.h"
-#include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
 
 namespace {
-
-// Nothing more of the current line runs.
-bool lineStopped(const Shell& sh) {
-  return sh.exited || sh.cancelled || (sh.batch && (sh.batch->done || sh.batch->jumped));
-}
 
 // A decimal integer with an optional sign, or 0 when the text is not one.
 int64_t decimalOrZero(std::string_view s) {
@@ -45,7 +39,7 @@ bool pathExists(Shell& sh, std::string_view operand) {
   if (!sh.host.files) return false;
   auto host = sh.hostPath(trimQuotes(operand));
   if (!host) return false;
-  if (host->find_first_of("*?") != std::string::npos) return !matchFiles(sh, *host, false).empty();
+  if (harbex::hasWildcard(*host)) return !harbex::matchFiles(*sh.host.files, *host, false).empty();
   return sh.host.files->stat(*host).ok();
 }
 
@@ -66,9 +60,9 @@ void runSeq(Shell& sh, const SeqNode& top) {
   run(sh, chain.back()->left.get());
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const SeqNode& seq = **it;
-    if (lineStopped(sh)) return;
-    if (seq.op == "&&" && sh.errorlevel != 0) continue;
-    if (seq.op == "||" && sh.errorlevel == 0) continue;
+    if (sh.lineStopped()) return;
+    if (seq.op == SeqOp::IfOk && sh.errorlevel != 0) continue;
+    if (seq.op == SeqOp::IfFailed && sh.errorlevel == 0) continue;
     run(sh, seq.right.get());
   }
 }
@@ -76,7 +70,7 @@ void runSeq(Shell& sh, const SeqNode& top) {
 }  // namespace
 
 void run(Shell& sh, const Node* node) {
-  if (!node || lineStopped(sh)) return;
+  if (!node || sh.lineStopped()) return;
   switch (node->kind) {
     case NodeKind::Pipe:
       runPipe(sh, static_cast<const PipeNode&>(*node));
@@ -102,19 +96,16 @@ void run(Shell& sh, const Node* node) {
 namespace {
 
 // Carries out a command by its upper-cased word: REM, a built-in or a program.
-// fn is the handler of name when the caller has looked it up already.
-void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest,
-                std::optional<Builtin> fn) {
+void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
   if (name == "REM") return;  // a comment
-  if (!fn) fn = findBuiltin(name);
-  if (*fn) {
+  if (Builtin fn = findBuiltin(name)) {
     if (isHelpRequest(rest) && name != "ECHO") {
       if (Builtin help = findBuiltin("HELP")) help(sh, name);
     } else {
       int64_t before = sh.errorlevel;
-      sh.rc = 0;
-      (*fn)(sh, rest);
-      if (sh.errorlevel != before && sh.errorlevel != 0) sh.rc = sh.errorlevel;
+      sh.exitState.lastResult = 0;
+      fn(sh, rest);
+      if (sh.errorlevel != before && sh.errorlevel != 0) sh.exitState.lastResult = sh.errorlevel;
     }
   } else {
     runExternal(sh, word, rest);
@@ -136,12 +127,10 @@ void runSimple(Shell& sh, const SimpleNode& node) {
   std::string_view word, rest;
   std::string upperWord;
   const std::string* name = &upperWord;
-  std::optional<Builtin> fn;
   if (node.split && text.data() == node.text.data()) {
     word = text.substr(node.wordBegin, node.wordEnd - node.wordBegin);
     rest = text.substr(node.wordEnd);
     name = &node.name;
-    fn = node.builtin;
   } else {
     std::tie(word, rest) = splitCommandWord(text);
   }
@@ -152,7 +141,7 @@ void runSimple(Shell& sh, const SimpleNode& node) {
     if (!undo) return;
   }
   if (name == &upperWord) upperWord = upper(word);
-  runCommand(sh, *name, word, rest, fn);
+  runCommand(sh, *name, word, rest);
   if (undo) undo->undo(sh);
 }
 
@@ -164,19 +153,19 @@ CommandSplit commandName(std::string_view text) {
 void runIf(Shell& sh, const IfNode& node) {
   std::string a = expandDelayed(sh, node.a);
   std::string b = expandDelayed(sh, node.b);
-  bool cond;
-  if (node.kind == "==") {
-    cond = node.icase ? equalFold(a, b) : a == b;
-  } else if (node.kind == "EXIST") {
-    cond = pathExists(sh, a);
-  } else if (node.kind == "DEFINED") {
-    cond = sh.storedVar(a) != nullptr;
-  } else if (node.kind == "ERRORLEVEL") {
-    cond = sh.errorlevel >= decimalOrZero(a);
-  } else if (node.kind == "CMDEXTVERSION") {
-    cond = decimalOrZero(a) < 3;
-  } else {
-    cond = compare(a, b, node.kind, node.icase);
+  bool cond = false;
+  switch (node.kind) {
+    case IfKind::Equal: cond = node.icase ? equalFold(a, b) : a == b; break;
+    case IfKind::Exist: cond = pathExists(sh, a); break;
+    case IfKind::Defined: cond = sh.storedVar(a) != nullptr; break;
+    case IfKind::ErrorLevel: cond = sh.errorlevel >= decimalOrZero(a); break;
+    case IfKind::CmdExtVersion: cond = decimalOrZero(a) < 3; break;
+    case IfKind::Equ:
+    case IfKind::Neq:
+    case IfKind::Lss:
+    case IfKind::Leq:
+    case IfKind::Gtr:
+    case IfKind::Geq: cond = compare(a, b, node.kind, node.icase); break;
   }
   if (cond != node.negate) {
     run(sh, node.then.get());
@@ -185,7 +174,7 @@ void runIf(Shell& sh, const IfNode& node) {
   }
 }
 
-bool compare(std::string_view a, std::string_view b, std::string_view op, bool icase) {
+bool compare(std::string_view a, std::string_view b, IfKind op, bool icase) {
   int c;
   auto na = parseNumber(a), nb = parseNumber(b);
   if (na && nb) {
@@ -194,52 +183,15 @@ bool compare(std::string_view a, std::string_view b, std::string_view op, bool i
     int r = icase ? lower(a).compare(lower(b)) : a.compare(b);
     c = r < 0 ? -1 : (r > 0 ? 1 : 0);
   }
-  if (op == "EQU") return c == 0;
-  if (op == "NEQ") return c != 0;
-  if (op == "LSS") return c < 0;
-  if (op == "LEQ") return c <= 0;
-  if (op == "GTR") return c > 0;
-  if (op == "GEQ") return c >= 0;
-  return false;
-}
-
-harbex::Result<int64_t> parseNumber(std::string_view text) {
-  std::string_view s = text;
-  bool neg = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    neg = s[0] == '-';
-    s.remove_prefix(1);
+  switch (op) {
+    case IfKind::Equ: return c == 0;
+    case IfKind::Neq: return c != 0;
+    case IfKind::Lss: return c < 0;
+    case IfKind::Leq: return c <= 0;
+    case IfKind::Gtr: return c > 0;
+    case IfKind::Geq: return c >= 0;
+    default: return false;
   }
-  int base = 10;
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  } else if (s.size() >= 2 && s[0] == '0') {
-    base = 8;
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return harbex::makeError("not a number");
-  uint64_t v = 0;
-  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  for (char c : s) {
-    int d;
-    if (c >= '0' && c <= '9') {
-      d = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    } else {
-      return harbex::makeError("not a number");
-    }
-    if (d >= base) return harbex::makeError("not a number");
-    if (v > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) {
-      return harbex::makeError("number out of range");
-    }
-    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-  }
-  int64_t n = static_cast<int64_t>(v);
-  return neg ? -n : n;
 }
 
 // Redirection
@@ -269,8 +221,8 @@ bool isNulName(std::string_view target) {
 
 // The open file for a redirection target, or the message to report.
 harbex::Result<std::shared_ptr<harbex::File>> openTarget(Shell& sh, const std::string& target,
-                                                         const std::string& op) {
-  const bool input = op == "<";
+                                                         RedirOp op) {
+  const bool input = op == RedirOp::In;
   const char* fail = input ? "The system cannot find the file specified."
                            : "The system cannot find the path specified.";
   auto host = sh.hostPath(target);
@@ -282,7 +234,7 @@ harbex::Result<std::shared_ptr<harbex::File>> openTarget(Shell& sh, const std::s
   }
   int flags = input ? harbex::kOpenRead
                     : harbex::kOpenWrite | harbex::kOpenCreate |
-                          (op == ">>" ? harbex::kOpenAppend : harbex::kOpenTruncate);
+                          (op == RedirOp::Append ? harbex::kOpenAppend : harbex::kOpenTruncate);
   auto f = sh.host.files->openFile(*host, flags, 0666);
   if (!f) return harbex::makeError(fail);
   return *f;
@@ -298,7 +250,7 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
       auto it = sh.fds.find(r.fd);
       u.saved_[r.fd] = it == sh.fds.end() ? nullptr : it->second;
     }
-    if (!r.op.empty() && r.op.back() == '&') {
+    if (isDup(r.op)) {
       std::shared_ptr<FDesc> dup;
       if (!target.empty() && target.size() <= 2 &&
           target.find_first_not_of("0123456789") == std::string::npos) {
@@ -346,13 +298,15 @@ Shell subShell(const Shell& sh) {
   sub.errorlevel = sh.errorlevel;
   sub.fds = sh.fds;
   sub.Interactive = true;
+  sub.terminals = sh.terminals;
   sub.interrupted = sh.interrupted;
+  sub.batchInterruptPolicy = sh.batchInterruptPolicy;
   sub.callDepth = sh.callDepth;
   return sub;
 }
 
 void passCancel(Shell& sh, const Shell& sub) {
-  if (sub.cancelled) cancelLine(sh);
+  if (sub.cancelled) sh.cancelLine();
 }
 
 void runPipe(Shell& sh, const PipeNode& node) {

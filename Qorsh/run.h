@@ -23,15 +23,25 @@ struct FDesc;
 // Carries out a node; the ERRORLEVEL and the exit state carry the outcome.
 void run(Shell& sh, const Node* node);
 
+// The tree of one line after percent expansion, or the parse error.
+struct LineTree {
+  std::shared_ptr<const Node> node;  // may be null (an empty line)
+  std::optional<ParseError> error;
+};
+// The tree kept in the shell's parse cache for this text, or a new parse
+// (taking further lines from more, which may be empty), kept when it took
+// no further lines.
+LineTree parseCached(Shell& sh, std::string_view text, const MoreLines& more = {});
+// A line that does not parse: its message on stream 2, ERRORLEVEL 255.
+void reportParseError(Shell& sh, const ParseError& error);
+
 void runPipe(Shell& sh, const PipeNode& node);
 void runIf(Shell& sh, const IfNode& node);
 void runSimple(Shell& sh, const SimpleNode& node);
 
 // The comparison of IF's EQU, NEQ, LSS, LEQ, GTR and GEQ: as numbers when
 // both operands are numbers, otherwise as texts.
-bool compare(std::string_view a, std::string_view b, std::string_view op, bool icase);
-// Decimal, 0x hexadecimal or 0-prefixed octal, with an optional sign.
-harbex::Result<int64_t> parseNumber(std::string_view text);
+bool compare(std::string_view a, std::string_view b, IfKind op, bool icase);
 
 // A command text split into its command word and the rest (the rest keeps
 // the character that ended the word).
@@ -64,9 +74,10 @@ class RedirectUndo {
 // whatever was done is undone, and nothing is returned.
 std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list);
 
-// A sub-shell for a pipeline stage or CMD: the same host, drive map,
-// directory, variables, echo switch, ERRORLEVEL and streams; delayed
-// expansion off; interactive; no batch, SETLOCAL or exit state.
+// A sub-shell for a pipeline stage or CMD: the same host, terminals, drive
+// map, directory, variables, echo switch, ERRORLEVEL, streams and interrupt
+// policy; delayed expansion off; interactive; no batch, SETLOCAL or exit
+// state.
 Shell subShell(const Shell& sh);
 // After a sub-shell ran: a command line it gave up on Ctrl+C (a yes to the
 // question asked in it) is given up by the shell that started it too.

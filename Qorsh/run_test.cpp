@@ -47,58 +47,26 @@ TEST(CommandName, Table) {
   }
 }
 
-TEST(ParseNumber, Table) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int64_t want;
-  } cases[] = {
-      {"10", true, 10},
-      {"-5", true, -5},
-      {"+7", true, 7},
-      {"0x10", true, 16},
-      {"0X1f", true, 31},
-      {"-0x10", true, -16},
-      {"010", true, 8},
-      {"0", true, 0},
-      {"9223372036854775807", true, INT64_MAX},
-      {"-9223372036854775807", true, -INT64_MAX},
-      {"9223372036854775808", false, 0},
-      {"0x8000000000000000", false, 0},
-      {"08", false, 0},
-      {"0x", false, 0},
-      {"", false, 0},
-      {"-", false, 0},
-      {"1a", false, 0},
-      {" 1", false, 0},
-  };
-  for (const auto& c : cases) {
-    auto got = parseNumber(c.text);
-    EXPECT_EQ(got.ok(), c.ok) << c.text;
-    if (c.ok && got.ok()) {
-      EXPECT_EQ(*got, c.want) << c.text;
-    }
-  }
-}
-
 TEST(Compare, Table) {
+  using K = IfKind;
   struct Case {
     const char* a;
-    const char* op;
+    IfKind op;
     const char* b;
     bool icase;
     bool want;
   } cases[] = {
-      {"10", "GTR", "9", false, true},     {"10", "GTR", "9a", false, false},
-      {"0x10", "EQU", "16", false, true},  {"010", "EQU", "8", false, true},
-      {"abc", "LSS", "ABD", true, true},   {"a", "LSS", "B", false, false},
-      {"a", "LSS", "B", true, true},       {"x", "NEQ", "x", false, false},
-      {"-1", "LSS", "0", false, true},     {"5", "LEQ", "5", false, true},
-      {"5", "GEQ", "6", false, false},     {"ABC", "EQU", "abc", false, false},
-      {"\xc3\xa9", "GTR", "z", false, true},
+      {"10", K::Gtr, "9", false, true},     {"10", K::Gtr, "9a", false, false},
+      {"0x10", K::Equ, "16", false, true},  {"010", K::Equ, "8", false, true},
+      {"abc", K::Lss, "ABD", true, true},   {"a", K::Lss, "B", false, false},
+      {"a", K::Lss, "B", true, true},       {"x", K::Neq, "x", false, false},
+      {"-1", K::Lss, "0", false, true},     {"5", K::Leq, "5", false, true},
+      {"5", K::Geq, "6", false, false},     {"ABC", K::Equ, "abc", false, false},
+      {"\xc3\xa9", K::Gtr, "z", false, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(compare(c.a, c.b, c.op, c.icase), c.want) << c.a << " " << c.op << " " << c.b;
+    EXPECT_EQ(compare(c.a, c.b, c.op, c.icase), c.want)
+        << c.a << " " << kindText(c.op) << " " << c.b;
   }
 }
 
@@ -315,7 +283,7 @@ TEST_F(RunTest, FailedWritesAreReported) {
   line("echo hi & echo %errorlevel%");
   EXPECT_EQ(err->text(), "No space left on device\r\nNo space left on device\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
-  EXPECT_FALSE(sh.exited);
+  EXPECT_FALSE(sh.exitState.exited);
 }
 
 // Nobody reads stream 1 any more: the batch files and the shell stop, quietly.
@@ -325,7 +293,7 @@ TEST_F(RunTest, BrokenPipeOnOutputEndsTheShell) {
       nullptr, std::make_shared<FailingWriter>(
                    harbex::makeError("Broken pipe", harbex::ErrKind::BrokenPipe))});
   EXPECT_EQ(sh.runLine("call loop.bat & echo never"), 1);
-  EXPECT_TRUE(sh.exited);
+  EXPECT_TRUE(sh.exitState.exited);
   EXPECT_EQ(err->text(), "");
 }
 
@@ -390,7 +358,7 @@ TEST_F(RunTest, ExternalProgramOutcomes) {
             "'nosuch_program_q' is not recognized as an internal or external command,\r\n"
             "operable program or batch file.\r\n");
   EXPECT_EQ(sh.errorlevel, 9009);
-  EXPECT_EQ(sh.rc, 9009);
+  EXPECT_EQ(sh.exitState.lastResult, 9009);
 
   file("notes.txt", "text");
   line("notes.txt");
@@ -399,7 +367,7 @@ TEST_F(RunTest, ExternalProgramOutcomes) {
 
   line("sh -c \"exit 300\"");
   EXPECT_EQ(sh.errorlevel, 44);
-  EXPECT_EQ(sh.rc, 44);
+  EXPECT_EQ(sh.exitState.lastResult, 44);
 }
 
 TEST_F(RunTest, ChildGetsDirectoryEnvironmentAndArguments) {
@@ -435,8 +403,8 @@ TEST_F(RunTest, RunLineReportsSyntaxErrors) {
 }
 
 TEST_F(RunTest, NothingRunsAfterExitOrCancel) {
-  sh.exited = true;
-  sh.exitCode = 4;
+  sh.exitState.exited = true;
+  sh.exitState.code = 4;
   EXPECT_EQ(line("printf x"), "");
   EXPECT_EQ(sh.runLine("printf x"), 4);
 }

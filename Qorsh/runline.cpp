@@ -5,16 +5,38 @@
 
 namespace qorsh {
 
+LineTree parseCached(Shell& sh, std::string_view text, const MoreLines& more) {
+  if (std::shared_ptr<const Node> kept = sh.parsed.find(text)) return {std::move(kept), {}};
+  bool fetched = false;
+  MoreLines counted;
+  if (more) {
+    counted = [&more, &fetched]() {
+      fetched = true;
+      return more();
+    };
+  }
+  ParseResult parsed = parseLine(text, counted);
+  if (parsed.error) return {nullptr, std::move(parsed.error)};
+  std::shared_ptr<const Node> node = std::move(parsed.node);
+  // A block that took further lines is not this text's tree alone.
+  if (!fetched) sh.parsed.add(text, node);
+  return {std::move(node), {}};
+}
+
+void reportParseError(Shell& sh, const ParseError& error) {
+  sh.errorln(error.message());
+  sh.errorlevel = 255;
+}
+
 int64_t Shell::runLine(std::string_view line) {
   cancelled = false;
-  ParseResult parsed = parseLine(expandPercent(*this, line, false));
-  if (!parsed.err.empty()) {
-    errorln(parseErrorMessage(parsed.err));
-    errorlevel = 255;
+  LineTree tree = parseCached(*this, expandPercent(*this, line, false));
+  if (tree.error) {
+    reportParseError(*this, *tree.error);
     return 255;
   }
-  run(*this, parsed.node.get());
-  return exited ? exitCode : errorlevel;
+  run(*this, tree.node.get());
+  return exitState.exited ? exitState.code : errorlevel;
 }
 
 }  // namespace qorsh

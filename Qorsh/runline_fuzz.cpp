@@ -29,7 +29,9 @@
 #define QORSH_ALLOCATED_BYTES 1
 #endif
 
+#include "Harbex/fakeprocs.h"
 #include "Harbex/osfiles.h"
+#include "Harbex/osprocs.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/shell.h"
 
@@ -124,18 +126,6 @@ class ScratchFiles : public harbex::Files {
   harbex::OSFiles os_;
 };
 
-// Starts nothing.
-class NoProcesses : public harbex::Processes {
- public:
-  harbex::Result<std::string> lookPath(const std::string& name,
-                                       const std::vector<std::string>&) override {
-    return harbex::makeError(name + ": not found", harbex::ErrKind::NotExist);
-  }
-  harbex::Result<std::shared_ptr<harbex::Process>> start(harbex::Cmd) override {
-    return harbex::makeError("starting programs is not allowed here", harbex::ErrKind::Permission);
-  }
-};
-
 size_t allocatedBytes() {
 #ifdef QORSH_ALLOCATED_BYTES
   return __sanitizer_get_current_allocated_bytes();
@@ -203,13 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drives.set('C', scratch());
   harbex::Host host;
   host.files = std::make_shared<ScratchFiles>();
-  host.processes = std::make_shared<NoProcesses>();
+  // Nothing is added, so every start fails.
+  host.processes = std::make_shared<harbex::FakeProcesses>();
   host.stdinStream = std::make_shared<harbex::EmptyReader>();
   auto sink = std::make_shared<harbex::DiscardWriter>();
   host.stdoutStream = sink;
   host.stderrStream = sink;
   host.env = {"PATH=C:\\bin", "PATHEXT=.COM;.EXE;.BAT;.CMD", "PROMPT=$P$G", "TEMP=C:\\tmp"};
   host.dir = scratch();
+  host.stack = harbex::threadStackRoom;
 
   {
     qorsh::Shell sh = qorsh::Shell::create(drives, "C:\\", host);

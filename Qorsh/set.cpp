@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::string_view kSyntaxError = "The syntax of the command is incorrect.";
 
-// "name=value" junk: keeps what lies between the first and the last quote.
+// "name=value" in quotes, with anything after the closing quote: keeps what
+// lies between the first and the last quote.
 std::string_view unquoteAssignment(std::string_view text) {
   if (text.empty() || text.front() != '"') return text;
   size_t last = text.rfind('"');
@@ -112,7 +113,7 @@ void setArith(Shell& sh, std::string_view text) {
   auto r = evalArith(expr, vars);
   if (!r) {
     sh.errorln(r.error().message);
-    sh.errorlevel = arithErrorLevel(r.error().message);
+    sh.errorlevel = arithErrorLevel(r.error());
     return;
   }
   if (!sh.batch && sh.Interactive) sh.out(std::to_string(*r));

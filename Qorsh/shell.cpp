@@ -5,12 +5,13 @@
 #include <ctime>
 #include <random>
 
+#include "Harbex/buildinfo/version.h"
 #include "Qorsh/batch.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
 
-std::string Version = "0.1.0";
+std::string Version = harbex::buildinfo::kBuildVersion;
 
 harbex::Result<size_t> LockedWriter::write(std::string_view data) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -152,8 +153,8 @@ void Shell::writeFailed(int fd, const harbex::Error& error) {
   errorlevel = 1;
   if (fd == 1 && error.is(harbex::ErrKind::BrokenPipe)) {
     for (auto b = batch; b; b = b->parent) b->done = true;
-    exitCode = 1;
-    exited = true;
+    exitState.code = 1;
+    exitState.exited = true;
     return;
   }
   // A failure of stream 2 itself cannot be told there.
@@ -164,6 +165,26 @@ void Shell::errorln(std::string_view message) {
   std::string line(message);
   line += "\r\n";
   write(2, line);
+}
+
+bool Shell::lineStopped() const {
+  return exitState.exited || cancelled || (batch && (batch->done || batch->jumped));
+}
+
+bool Shell::checkInterrupt() {
+  if (cancelled) return true;
+  // A plain read first: the flag is almost always clear, and taking the
+  // cache line for writing on every batch line and FOR pass is not free.
+  if (!interrupted->load(std::memory_order_relaxed)) return false;
+  if (!interrupted->exchange(false)) return false;
+  if (batch && batchInterruptPolicy && !batchInterruptPolicy(*this)) return false;
+  cancelLine();
+  return true;
+}
+
+void Shell::cancelLine() {
+  for (auto b = batch; b; b = b->parent) b->done = true;
+  cancelled = true;
 }
 
 harbex::Result<std::string> Shell::hostPath(std::string_view path) const {

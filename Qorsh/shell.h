@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,13 +17,14 @@
 
 #include "Harbex/host.h"
 #include "Harbex/io.h"
+#include "Harbex/term/terminals.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/parse.h"
 
 namespace qorsh {
 
-// The interpreter's version text, set once at start-up; VER and the banner
-// print it.
+// The interpreter's version text (the build's version number, set again at
+// start-up); VER and the banner print it.
 extern std::string Version;
 
 struct EnvVar {
@@ -50,9 +52,36 @@ class LockedWriter : public harbex::Writer {
   std::shared_ptr<harbex::Writer> w_;
 };
 
+// How a shell ends, and what the program ends with.
+struct ExitState {
+  // EXIT without /B ran, or nobody reads stream 1 any more: nothing more
+  // runs, and the shell ends with code.
+  bool exited = false;
+  int64_t code = 0;
+  // The result of the last command that gives one (a built-in that changed
+  // the ERRORLEVEL to non-zero, a program, a GOTO or batch call that failed,
+  // EXIT /B).
+  int64_t lastResult = 0;
+  // Whether the shell ends with lastResult rather than the ERRORLEVEL: set
+  // for a batch file named on the program's command line, cleared again
+  // when EXIT /B leaves it.
+  bool endsWithLastResult = false;
+
+  // The status the shell ends with.
+  int64_t status(int64_t errorLevel) const {
+    if (exited) return code;
+    return endsWithLastResult ? lastResult : errorLevel;
+  }
+};
+
 struct BatchFile;
 struct LocalFrame;
 class LineEditor;
+class Shell;
+
+// Asked when Ctrl+C reaches a running batch file: true to end it, false to
+// go on.
+using BatchInterruptPolicy = std::function<bool(Shell&)>;
 
 class Shell {
  public:
@@ -87,12 +116,24 @@ class Shell {
   harbex::Result<std::string> hostPath(std::string_view path) const;
   std::string fullPath(std::string_view path) const;
 
-  // Runs one command line typed at the prompt or given to /C.
+  // Runs one command line typed at the prompt or given to /C; returns the
+  // EXIT code once exited, otherwise the ERRORLEVEL.
   int64_t runLine(std::string_view line);
 
   void interrupt() { interrupted->store(true); }
-  int64_t exitCode() const { return exitCode; }
-  bool exited() const { return exited; }
+  int64_t exitCode() const { return exitState.code; }
+  bool exited() const { return exitState.exited; }
+
+  // Whether nothing more of the current line may run: EXIT, a given-up
+  // command line, or a GOTO or the end of the running batch context.
+  bool lineStopped() const;
+  // Whether the current work must stop because of Ctrl+C, checked before
+  // each batch line and each FOR pass. Takes the interrupt; inside a batch
+  // asks the interrupt policy whether to end it, and if so ends every
+  // running batch file and cancels the command line.
+  bool checkInterrupt();
+  // Ends every running batch file and gives up the command line.
+  void cancelLine();
 
   harbex::Host host;
   Drives drives;
@@ -105,17 +146,19 @@ class Shell {
   std::shared_ptr<BatchFile> batch;
   std::vector<std::shared_ptr<LocalFrame>> locals;
   bool Interactive = false;
-  int64_t exitCode = 0;
-  bool exited = false;
-  int64_t rc = 0;
-  bool exitB = false;
+  ExitState exitState;
   std::vector<std::string> dirStack;
-  std::shared_ptr<harbex::KeyTerminal> term;
+  // The terminals the shell may open (full screen, questions, keys), and
+  // the key terminal of the prompt while it runs.
+  harbex::term::Terminals terminals;
+  std::shared_ptr<harbex::term::KeyTerminal> term;
   std::shared_ptr<FDesc> termOut;
   std::shared_ptr<LineEditor> editor;
   bool quietInput = false;
   // Shared with every sub-shell, so Ctrl+C reaches loops in pipelines.
   std::shared_ptr<std::atomic<bool>> interrupted = std::make_shared<std::atomic<bool>>(false);
+  // Whether Ctrl+C ends a running batch file; empty: it always does.
+  BatchInterruptPolicy batchInterruptPolicy;
   bool cancelled = false;
   // Nesting of batch calls (CALL of files and labels), to stop endless
   // recursion before the stack runs out.

@@ -1,6 +1,7 @@
 // Scaffolding for the interpreter's unit tests: a scratch directory that goes
-// away with everything in it, and a shell over the real host whose input is a
-// given text and whose output and errors are captured in strings.
+// away with everything in it, a shell over the real host, and a shell over an
+// in-memory host (FakeFiles and FakeProcesses), each with a given text as
+// input and its output and errors captured in strings.
 #pragma once
 
 #include <stdlib.h>
@@ -16,9 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "Harbex/fakefiles.h"
+#include "Harbex/fakeprocs.h"
 #include "Harbex/io.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
+#include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
 
 namespace qorsh::testkit {
@@ -82,6 +86,30 @@ inline std::shared_ptr<TypedTerminal> answerOn(Shell& sh, std::string typed) {
   return tty;
 }
 
+// A shell over host that reads input and writes streams 1 and 2 into out
+// and err, with the thread's stack probe and the prompt's Ctrl+C question.
+inline Shell capturedShell(const Drives& drives, const std::string& cwd, harbex::Host host,
+                           std::string input, std::shared_ptr<harbex::StringWriter> out,
+                           std::shared_ptr<harbex::StringWriter> err) {
+  host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
+  host.stdoutStream = std::move(out);
+  host.stderrStream = std::move(err);
+  host.stack = harbex::threadStackRoom;
+  Shell sh = Shell::create(drives, cwd, std::move(host));
+  installInterruptQuestion(sh);
+  return sh;
+}
+
+// Runs a line; returns what it wrote on stream 1 (err holds what it wrote on
+// stream 2).
+inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::StringWriter& err,
+                               std::string_view text) {
+  out.clear();
+  err.clear();
+  sh.runLine(text);
+  return out.text();
+}
+
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
 // its own, over the real files, with no programs to start. Every member has
 // an initializer, so that designated initializers may name only some.
@@ -123,21 +151,13 @@ class TestShell {
     harbex::Host host;
     host.files = files;
     if (setup_.programs) host.processes = std::make_shared<harbex::OSProcesses>();
-    host.stdinStream = std::make_shared<harbex::StringReader>(std::move(input));
-    host.stdoutStream = out;
-    host.stderrStream = err;
     host.env = setup_.env;
-    sh = Shell::create(drives, cwd, std::move(host));
+    sh = capturedShell(drives, cwd, std::move(host), std::move(input), out, err);
   }
 
   // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
   // on stream 2).
-  std::string line(std::string_view text) {
-    out->clear();
-    err->clear();
-    sh.runLine(text);
-    return out->text();
-  }
+  std::string line(std::string_view text) { return runCaptured(sh, *out, *err, text); }
 
   // Writes a file in the scratch directory, making the directories it is in.
   void file(const std::string& name, const std::string& text) const {
@@ -170,6 +190,37 @@ class TestShell {
     if (root.empty()) throw std::logic_error("no scratch directory for " + name);
     return root + "/" + name;
   }
+};
+
+// A shell over an in-memory host: files on a FakeFiles disk (C: is "/", the
+// shell starts in C:\work) and programs that are functions of the test
+// (FakeProcesses). Nothing touches the real disk or starts a real program,
+// and both layers take injected failures.
+class FakeHostShell {
+ public:
+  explicit FakeHostShell(std::string input = "") {
+    files->addDir("/work");
+    harbex::Host host;
+    host.files = files;
+    host.processes = programs;
+    sh = capturedShell(rootDrive(), "C:\\work", std::move(host), std::move(input), out, err);
+  }
+
+  // Runs a line; returns what it wrote on stream 1 (err holds what it wrote
+  // on stream 2).
+  std::string line(std::string_view text) { return runCaptured(sh, *out, *err, text); }
+
+  // Adds a program: an executable file at the host path, run by body.
+  void program(const std::string& hostPath, harbex::FakeProcesses::Program body) {
+    files->addFile(hostPath, "", 0755);
+    programs->addProgram(hostPath, std::move(body));
+  }
+
+  std::shared_ptr<harbex::FakeFiles> files = std::make_shared<harbex::FakeFiles>();
+  std::shared_ptr<harbex::FakeProcesses> programs = std::make_shared<harbex::FakeProcesses>();
+  std::shared_ptr<harbex::StringWriter> out = std::make_shared<harbex::StringWriter>();
+  std::shared_ptr<harbex::StringWriter> err = std::make_shared<harbex::StringWriter>();
+  Shell sh;
 };
 
 }  // namespace qorsh::testkit

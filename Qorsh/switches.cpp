@@ -1,7 +1,7 @@
 #include "Qorsh/switches.h"
 
 #include "Harbex/strings.h"
-#include "Qorsh/external.h"
+#include "Qorsh/args.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {

@@ -1,40 +1,29 @@
-// Small text helpers shared by the interpreter: Unicode-aware case mapping,
-// blanks, UTF-8 stepping.
+// Small text helpers shared by the interpreter: blanks, quotes, ASCII
+// letters and digits, numbers, and the Unicode case mapping of the host
+// layer under the interpreter's names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "Harbex/result.h"
+#include "Harbex/unicode.h"
+
 namespace qorsh {
 
-// Simple (one code point to one code point) case mapping over UTF-8 text;
-// bytes that are not valid UTF-8 are kept as they are.
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
-
-// Lower-casing is one rule wherever the shell ignores case in text (FIND /I,
-// SORT, wildcard matching): the simple mapping of each code point of valid
-// UTF-8, every other byte unchanged. Runs of ASCII go eight bytes at a time.
-int32_t lowerRune(int32_t c);
-// Appends lower(s) to out.
-void appendLower(std::string& out, std::string_view s);
-// lower(a) compared with lower(b) byte by byte, without building either:
-// negative, zero or positive.
-int compareLower(std::string_view a, std::string_view b);
-// The first eight bytes of lower(s), the first in the highest byte, zeros
-// after its end: two texts whose prefixes differ compare as their prefixes.
-uint64_t lowerPrefix(std::string_view s);
-// Equal under simple case folding, code point by code point.
-bool equalFold(std::string_view a, std::string_view b);
-// Simple case folding of one code point.
-int32_t foldRune(int32_t c);
-
-// Decodes the code point at s[i]; sets len to its length in bytes. An invalid
-// byte decodes as itself (as a value 0x80..0xFF marked negative: -byte) with
-// length 1.
-int32_t decodeRune(std::string_view s, size_t i, size_t& len);
-void appendRune(std::string& out, int32_t c);
+using harbex::appendLower;
+using harbex::appendRune;
+using harbex::compareLower;
+using harbex::decodeRune;
+using harbex::equalFold;
+using harbex::foldKey;
+using harbex::foldRune;
+using harbex::lower;
+using harbex::lowerPrefix;
+using harbex::lowerRune;
+using harbex::startsWithFold;
+using harbex::upper;
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline std::string_view trimLeftBlanks(std::string_view s) {
@@ -54,6 +43,8 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-bool startsWithFold(std::string_view s, std::string_view prefix);
+
+// Decimal, 0x hexadecimal or 0-prefixed octal, with an optional sign.
+harbex::Result<int64_t> parseNumber(std::string_view text);
 
 }  // namespace qorsh

@@ -2,8 +2,8 @@
 
 #include "Brask/editor.h"
 #include "Brask/hostfiles.h"
+#include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/external.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/vishell.h"
 

@@ -13,7 +13,6 @@
 #include "Harbex/strings.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/drives.h"
-#include "Qorsh/external.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
@@ -246,7 +245,7 @@ void Xcopy::mkdirAll(const std::string& path) {
   if (made_.count(path)) return;
   auto fi = fs_.stat(path);
   if (!(fi && fi->isDir)) {
-    std::string parent = dirPart(path);
+    std::string parent = dirName(path);
     if (parent != path) mkdirAll(parent);
     (void)fs_.mkdir(path, 0777);
   }
@@ -263,7 +262,7 @@ bool Xcopy::isCyclic(const std::string& srcDir, const std::string& dest) {
   if (!src) return false;
   for (;;) {
     if (auto fi = fs_.stat(p); fi && harbex::sameFile(*fi, *src)) return true;
-    std::string parent = dirPart(p);
+    std::string parent = dirName(p);
     if (parent == p) return false;
     p = parent;
   }
@@ -314,7 +313,7 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
     return false;
   }
   if (!o_.l) {
-    mkdirAll(dirPart(target));
+    mkdirAll(dirName(target));
     Status st = copyFile(fs_, step.src, target);
     if (!st) {
       std::string message = "File creation error - " + describeCopyError(st.error());
@@ -354,8 +353,8 @@ void Xcopy::run(const std::vector<std::string>& ops) {
     while (!t.empty() && t.back() == '\\') t.remove_suffix(1);
     shown = std::string(t) + "\\";
   } else {
-    srcDir = dirPart(*source);
-    pattern = lastElement(*source);
+    srcDir = dirName(*source);
+    pattern = baseName(*source);
     size_t cut = typed.find_last_of("\\:");
     shown = cut == std::string::npos ? sh_.cwd.substr(0, 2) : typed.substr(0, cut + 1);
     auto dirInfo = fs_.stat(srcDir);
@@ -435,7 +434,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
       continue;
     }
     if (o_.t) {
-      if (!o_.l) mkdirAll(dirPart(target));
+      if (!o_.l) mkdirAll(dirName(target));
       continue;
     }
     if (!copyStep(step, target, overwriteAll)) return;

@@ -48,10 +48,9 @@ harbex::Result<EditArgs> parseEditArgs(const std::vector<std::string>& words) {
   return args;
 }
 
-harbex::Status runEdit(const harbex::Host& host, std::shared_ptr<Files> files,
+harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr<Files> files,
                        std::shared_ptr<Config> config, const EditArgs& args, bool crlf) {
-  if (!host.HasScreen()) return harbex::makeError("no terminal to edit on here");
-  auto term = host.GetScreen();
+  auto term = terminals.openScreen();
   if (!term) return term.error();
   Options opts;
   opts.mono = args.mono;

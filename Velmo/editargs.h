@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Harbex/host.h"
+#include "Harbex/term/terminals.h"
 #include "Harbex/result.h"
 #include "Velmo/files.h"
 #include "Velmo/options.h"
@@ -22,10 +22,10 @@ struct EditArgs {
 // "--" before names that look like switches.
 harbex::Result<EditArgs> parseEditArgs(const std::vector<std::string>& words);
 
-// Runs the editor on the host's full-screen terminal until the user quits,
+// Runs the editor on the full-screen terminal until the user quits,
 // then gives the terminal back. Changes that are left unsaved because the
 // terminal went away make an error.
-harbex::Status runEdit(const harbex::Host& host, std::shared_ptr<Files> files,
+harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr<Files> files,
                        std::shared_ptr<Config> config, const EditArgs& args, bool crlf);
 
 }  // namespace velmo

@@ -70,7 +70,7 @@ class RunEditTest : public ::testing::Test {
   void SetUp() override {
     fs->addDir("/d");
     fs->addFile("/d/f.txt", "abc\n");
-    host.screen = [this]() -> harbex::Result<std::shared_ptr<Terminal>> {
+    terminals.screen = [this]() -> harbex::Result<std::shared_ptr<Terminal>> {
       return std::shared_ptr<Terminal>(term);
     };
   }
@@ -78,13 +78,13 @@ class RunEditTest : public ::testing::Test {
     screen.events.assign(evs.begin(), evs.end());
     EditArgs args;
     args.file = file;
-    return runEdit(host, std::make_shared<EditFiles>(fs), nullptr, args, true);
+    return runEdit(terminals, std::make_shared<EditFiles>(fs), nullptr, args, true);
   }
 
   std::shared_ptr<FakeFiles> fs = std::make_shared<FakeFiles>();
   FakeScreen screen{80, 25};
   std::shared_ptr<FakeTerminal> term = std::make_shared<FakeTerminal>(&screen);
-  harbex::Host host;
+  harbex::term::Terminals terminals;
 };
 
 TEST_F(RunEditTest, SavesAndLeaves) {
@@ -118,7 +118,7 @@ TEST_F(RunEditTest, AFileThatCannotBeOpenedClosesTheTerminal) {
 }
 
 TEST_F(RunEditTest, NoTerminal) {
-  host.screen = nullptr;
+  terminals.screen = nullptr;
   auto st = edit({});
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message, "no terminal to edit on here");

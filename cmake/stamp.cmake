@@ -1,4 +1,6 @@
-# Writes OUT with the build's version-control facts and build time.
+# Writes OUT with the build's version-control facts, our own libraries in it
+# (MODULES, comma-separated directory names) and the build time; keeps OUT as
+# it is when only the build time would change.
 find_package(Git QUIET)
 set(rev "")
 set(vtime "")
@@ -19,27 +21,41 @@ if(GIT_FOUND AND EXISTS ${SOURCE_DIR}/.git)
     set(modified "true")
   endif()
 endif()
-string(TIMESTAMP built "%Y-%m-%dT%H:%M:%SZ" UTC)
 set(plus "")
 if(modified STREQUAL "true")
   set(plus "+")
 endif()
+string(REPLACE "," ";" modules "${MODULES}")
+set(paths "")
+foreach(m ${modules})
+  string(APPEND paths "qorsh/${m};")
+endforeach()
 set(stamp "")
 if(NOT rev STREQUAL "" AND NOT vtime STREQUAL "")
-  foreach(m qorsh qorsh/Harbex qorsh/Velmo qorsh/Brask)
+  foreach(m qorsh ${paths})
     string(APPEND stamp "${m}=${rev}@${vtime}${plus};")
   endforeach()
 endif()
-set(content "// Generated at build time.\n\
+
+# stamp.cpp with the given build time.
+function(stamp_content built out)
+  set(${out} "// Generated at build time.\n\
 extern \"C\" const char* qorsh_vcs_revision() { return \"${rev}\"; }\n\
 extern \"C\" const char* qorsh_vcs_time() { return \"${vtime}\"; }\n\
 extern \"C\" const char* qorsh_vcs_modified() { return \"${modified}\"; }\n\
 extern \"C\" const char* qorsh_build_time() { return \"${built}\"; }\n\
-extern \"C\" const char* qorsh_module_stamp() { return \"${stamp}\"; }\n")
-set(old "")
+extern \"C\" const char* qorsh_modules() { return \"${paths}\"; }\n\
+extern \"C\" const char* qorsh_module_stamp() { return \"${stamp}\"; }\n" PARENT_SCOPE)
+endfunction()
+
 if(EXISTS ${OUT})
   file(READ ${OUT} old)
+  string(REGEX MATCH "qorsh_build_time\\(\\) { return \"([^\"]*)\"" found "${old}")
+  stamp_content("${CMAKE_MATCH_1}" same)
+  if(found AND old STREQUAL same)
+    return()
+  endif()
 endif()
-if(NOT old STREQUAL content)
-  file(WRITE ${OUT} "${content}")
-endif()
+string(TIMESTAMP built "%Y-%m-%dT%H:%M:%SZ" UTC)
+stamp_content("${built}" content)
+file(WRITE ${OUT} "${content}")

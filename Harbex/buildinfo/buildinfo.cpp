@@ -11,6 +11,7 @@ extern "C" __attribute__((weak)) const char* qorsh_vcs_revision() { return ""; }
 extern "C" __attribute__((weak)) const char* qorsh_vcs_time() { return ""; }
 extern "C" __attribute__((weak)) const char* qorsh_vcs_modified() { return ""; }
 extern "C" __attribute__((weak)) const char* qorsh_build_time() { return ""; }
+extern "C" __attribute__((weak)) const char* qorsh_modules() { return ""; }
 extern "C" __attribute__((weak)) const char* qorsh_module_stamp() { return ""; }
 
 namespace harbex::buildinfo {
@@ -280,8 +281,9 @@ Info readInfo(std::string_view name, std::string_view version) {
   for (const auto& [key, value] : settings) {
     if (value && *value) bi.settings[key] = value;
   }
-  for (const char* lib : {"qorsh/Harbex", "qorsh/Velmo", "qorsh/Brask"}) {
-    bi.deps.push_back(Dependency{lib, "(devel)", std::nullopt});
+  // Our own libraries linked into the program, as the build lists them.
+  for (std::string_view lib : splitOn(qorsh_modules(), ';')) {
+    if (!lib.empty()) bi.deps.push_back(Dependency{std::string(lib), "(devel)", std::nullopt});
   }
   const char* built = qorsh_build_time();
   const char* stamp = qorsh_module_stamp();

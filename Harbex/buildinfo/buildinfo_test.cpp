@@ -138,11 +138,10 @@ TEST(Info, Verbose) {
 }
 
 TEST(Info, ReadWithoutStamp) {
+  // Only the program links the stamp, which names the libraries in it.
   Info info = readInfo("qorsh", "0.1.0");
   EXPECT_EQ(info.path, "qorsh");
-  ASSERT_EQ(info.modules.size(), 3u);
-  EXPECT_EQ(info.modules[0].name, "Harbex");
-  EXPECT_TRUE(info.modules[2].local);
+  EXPECT_TRUE(info.modules.empty());
   EXPECT_EQ(info.line(), "qorsh version: 0.1.0");
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Harbex/host.h"
 #include "Harbex/term/decode.h"
 #include "Harbex/term/input.h"
+#include "Harbex/term/terminals.h"
 #include "Harbex/term/tty.h"
 
 namespace harbex::term {
@@ -33,7 +33,7 @@ class Keys : public KeyTerminal {
   std::pair<int, int> size() override;
   Result<size_t> write(std::string_view data) override;
   // Gives the terminal back; later reads fail once the queued codes are out.
-  Status close();
+  Status close() override;
 
  private:
   Status fill();

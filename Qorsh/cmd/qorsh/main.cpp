@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Harbex/buildinfo/buildinfo.h"
+#include "Harbex/buildinfo/version.h"
 #include "Harbex/osfiles.h"
 #include "Harbex/osprocs.h"
 #include "Harbex/term/fullscreen.h"
@@ -34,14 +35,9 @@
 #include "Qorsh/startup.h"
 #include "Qorsh/text.h"
 
-#ifndef _WIN32
-extern char** environ;
-#endif
-
 namespace qorsh {
 namespace {
 
-const char* const buildVersion = "0.1.0.1818";
 const char* const productName = "qorsh";
 
 // Ctrl+C sets the shell's interrupted flag (shared with its sub-shells), and
@@ -69,24 +65,11 @@ std::string startDir(const Drives& drives) {
   return drives.windowsPath(harbex::windowsShellPath(harbex::narrow(buf)));
 }
 
-// The process environment; PATH is in shell form already. The entries whose
-// name begins with "=" (the system's per-drive directories) are left out.
-std::vector<std::string> startEnv(const Drives&) {
-  std::vector<std::string> env;
-  wchar_t* block = GetEnvironmentStringsW();
-  if (!block) return env;
-  for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
-    if (*e != L'=') env.push_back(harbex::narrow(e));
-  }
-  FreeEnvironmentStringsW(block);
-  return env;
-}
-
-// The process's command line as the system holds it.
-std::string cmdLine() { return harbex::narrow(GetCommandLineW()); }
+// The process environment; PATH is in shell form already.
+std::vector<std::string> startEnv(std::vector<std::string> env, const Drives&) { return env; }
 
 // The raw text after the first /C or /K of the command line.
-std::optional<std::string> rawAfterSwitch() { return afterSwitch(cmdLine()); }
+std::optional<std::string> rawAfterSwitch() { return afterSwitch(harbex::narrow(GetCommandLineW())); }
 
 // The argument words, split by the system's rules, in UTF-8.
 std::vector<std::string> argumentWords() {
@@ -117,15 +100,12 @@ std::string startDir(const Drives& drives) {
 }
 
 // The process environment, with PATH in shell form.
-std::vector<std::string> startEnv(const Drives& drives) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
+std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& drives) {
+  for (std::string& entry : env) {
     auto eq = entry.find('=');
     if (eq != std::string::npos && upper(entry.substr(0, eq)) == "PATH") {
       entry = entry.substr(0, eq + 1) + shellSearchPath(drives, entry.substr(eq + 1));
     }
-    env.push_back(std::move(entry));
   }
   return env;
 }
@@ -135,11 +115,31 @@ std::optional<std::string> rawAfterSwitch() { return std::nullopt; }
 
 #endif
 
-int exitStatus(int64_t code) { return static_cast<int>(code); }
+// The key terminal of the prompt and PAUSE.
+harbex::Result<std::shared_ptr<harbex::term::KeyTerminal>> openKeys() {
+  auto keys = harbex::term::openKeys();
+  if (!keys) return keys.error();
+  return std::shared_ptr<harbex::term::KeyTerminal>(*keys);
+}
+
+// The prompt, through the line editor when standard input is a terminal.
+void interact(Shell& sh, bool banner) {
+  if (harbex::isTerminal(0)) {
+    if (auto keys = sh.terminals.keys()) {
+      sh.term = *keys;
+      runPrompt(sh, banner);
+      (void)(*keys)->close();
+      sh.term.reset();
+      return;
+    }
+  }
+  runPrompt(sh, banner);
+}
 
 int run(const std::vector<std::string>& words) {
   std::vector<std::string> problems;
-  Drives drives = defaultDrives(&problems);
+  std::vector<std::string> env = harbex::processEnvironment();
+  Drives drives = defaultDrives(env, &problems);
   for (const auto& p : problems) writeAll(2, "qorsh: " + p + "\r\n");
   std::string cwd = startDir(drives);
 
@@ -147,17 +147,15 @@ int run(const std::vector<std::string>& words) {
   harbex::Host host;
   host.files = std::make_shared<harbex::OSFiles>();
   host.processes = std::make_shared<harbex::OSProcesses>();
-  host.screen = harbex::term::openScreen;
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
-  host.env = startEnv(drives);
-  host.questionTerminal = harbex::openControllingTerminal;
+  host.env = startEnv(std::move(env), drives);
+  host.stack = harbex::threadStackRoom;
   host.program = harbex::programPath();
 
-  std::string version = buildVersion;
-  if (!version.empty() && version[0] == 'v') version.erase(0, 1);
-  Version = version;
+  const std::string buildVersion = harbex::buildinfo::kBuildVersion;
+  Version = buildVersion.starts_with('v') ? buildVersion.substr(1) : buildVersion;
 
   StartupSwitches sw = scanSwitches(words, rawAfterSwitch(), [&host](const std::string& path) {
     auto info = host.files->stat(path);
@@ -182,14 +180,17 @@ int run(const std::vector<std::string>& words) {
   }
 
   Shell sh = Shell::create(drives, cwd, host);
+  sh.terminals.keys = openKeys;
+  sh.terminals.screen = harbex::term::openScreen;
+  sh.terminals.question = harbex::openControllingTerminal;
   sh.delayed = sw.delayed;
+  installInterruptQuestion(sh);
   interrupts(sh);
 
   if (sw.command && !sw.keep) {
     if (sw.quiet) sh.echo = false;
-    return exitStatus(sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files)));
-  }
-  if (sw.firstWord < words.size()) {
+    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+  } else if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
     // A name that begins with "/" is a host path (what the system passes
     // for a "#!" batch file found on PATH): in shell form it names the same
@@ -203,36 +204,23 @@ int run(const std::vector<std::string>& words) {
       const std::string& w = words[i];
       args.push_back(w.empty() ? "\"\"" : joinArgs({w}));
     }
-    // A file that cannot be read is reported by callBatch; the program then
-    // ends with 1, not with the untouched last-command result 0.
-    auto hp = sh.hostPath(name);
-    auto fi = hp ? host.files->stat(*hp) : harbex::Result<harbex::FileInfo>(hp.error());
-    bool readable = fi && !fi->isDir;
-    callBatch(sh, name, args);
-    if (!readable) return 1;
-    if (sh.exited) return exitStatus(sh.exitCode);
-    if (sh.exitB) return exitStatus(sh.errorlevel);
-    return exitStatus(sh.rc);
-  }
-  sh.quietInput = sw.quiet;
-  bool banner = false;
-  if (sw.command) {
-    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    // The batch file's last result is the program's status; a file that
+    // cannot be read (callBatch reports it) ends the program with 1.
+    sh.exitState.endsWithLastResult = true;
+    if (!callBatch(sh, name, args)) sh.exitState.lastResult = 1;
   } else {
-    sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
-    banner = true;
-  }
-  if (sh.exited) return exitStatus(sh.exitCode);
-  if (harbex::isTerminal(0)) {
-    if (auto keys = harbex::term::openKeys()) {
-      sh.term = *keys;
-      int64_t rc = runPrompt(sh, banner);
-      (void)(*keys)->close();
-      sh.term.reset();
-      return exitStatus(rc);
+    sh.quietInput = sw.quiet;
+    bool banner = false;
+    if (sw.command) {
+      sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    } else {
+      sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
+      banner = true;
     }
+    if (!sh.exitState.exited) interact(sh, banner);
   }
-  return exitStatus(runPrompt(sh, banner));
+  // Linux keeps the low eight bits of it; Windows the whole code.
+  return static_cast<int>(sh.exitState.status(sh.errorlevel));
 }
 
 }  // namespace

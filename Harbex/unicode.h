@@ -1,0 +1,42 @@
+// Unicode text in UTF-8: stepping over code points, simple case mapping and
+// case folding, and the folded keys that names are compared by. Bytes that
+// are not valid UTF-8 are kept as they are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace harbex {
+
+// Decodes the code point at s[i]; sets len to its length in bytes. An invalid
+// byte decodes as itself (as a value 0x80..0xFF marked negative: -byte) with
+// length 1.
+int32_t decodeRune(std::string_view s, size_t i, size_t& len);
+void appendRune(std::string& out, int32_t c);
+
+// Simple (one code point to one code point) case mapping.
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+// Lower-casing is one rule wherever case is ignored in text (FIND /I, SORT,
+// wildcard matching): the simple mapping of each code point of valid UTF-8,
+// every other byte unchanged. Runs of ASCII go eight bytes at a time.
+int32_t lowerRune(int32_t c);
+// Appends lower(s) to out.
+void appendLower(std::string& out, std::string_view s);
+// lower(a) compared with lower(b) byte by byte, without building either:
+// negative, zero or positive.
+int compareLower(std::string_view a, std::string_view b);
+// The first eight bytes of lower(s), the first in the highest byte, zeros
+// after its end: two texts whose prefixes differ compare as their prefixes.
+uint64_t lowerPrefix(std::string_view s);
+// Simple case folding of one code point.
+int32_t foldRune(int32_t c);
+// Equal under simple case folding, code point by code point.
+bool equalFold(std::string_view a, std::string_view b);
+bool startsWithFold(std::string_view s, std::string_view prefix);
+// The text with every code point folded: two texts that are equalFold have
+// the same key, so it can index a map of names that ignores case.
+std::string foldKey(std::string_view s);
+
+}  // namespace harbex

@@ -1,0 +1,44 @@
+#include "Qorsh/args.h"
+
+#include <algorithm>
+
+#include "Qorsh/text.h"
+
+namespace qorsh {
+
+namespace {
+
+// Words separated by characters for which isSep holds, outside double
+// quotes; the quotes stay in their words and empty words are dropped.
+template <class IsSep>
+std::vector<std::string> splitQuoted(std::string_view text, IsSep isSep) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && isSep(c)) {
+      if (!cur.empty()) words.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) words.push_back(std::move(cur));
+  return words;
+}
+
+}  // namespace
+
+std::vector<std::string> splitArgs(std::string_view text) {
+  return splitQuoted(text, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
+}
+
+std::vector<std::string> splitAtBlanks(std::string_view text) { return splitQuoted(text, isBlank); }
+
+std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
+  for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
+  return words;
+}
+
+}  // namespace qorsh

@@ -1,0 +1,20 @@
+// The words of a command's argument text, as the built-in commands, CALL,
+// FOR and the programs started by the shell get them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorsh {
+
+// Words separated by blanks, ",", ";" and "=" outside double quotes; the
+// quotes stay in their words.
+std::vector<std::string> splitArgs(std::string_view text);
+// Words separated by blanks (spaces and tabs) only, outside double quotes;
+// the quotes stay in their words.
+std::vector<std::string> splitAtBlanks(std::string_view text);
+// Every double quote removed from every word.
+std::vector<std::string> unquoteArgs(std::vector<std::string> words);
+
+}  // namespace qorsh

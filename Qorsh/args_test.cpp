@@ -1,0 +1,36 @@
+#include "Qorsh/args.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qorsh {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(SplitArgs, SeparatorsOutsideQuotes) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a=b,c;d", {"a", "b", "c", "d"}},
+      {"\"x y\" z", {"\"x y\"", "z"}},
+      {" \t ,;= ", {}},
+      {"\"a,b\"=c", {"\"a,b\"", "c"}},
+      {"pre\"in side\"post next", {"pre\"in side\"post", "next"}},
+      {"\"open to the end", {"\"open to the end"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitArgs(c.text), c.want) << c.text;
+}
+
+TEST(UnquoteArgs, RemovesEveryQuote) {
+  EXPECT_THAT(unquoteArgs({"\"x y\"", "a\"b\"c", "\"\""}), ElementsAre("x y", "abc", ""));
+}
+
+TEST(SplitAtBlanks, OnlyBlanksSeparate) {
+  EXPECT_THAT(splitAtBlanks("make CC=gcc a,b;c \"x y\"\t z"),
+              ElementsAre("make", "CC=gcc", "a,b;c", "\"x y\"", "z"));
+}
+
+}  // namespace
+}  // namespace qorsh
