@@ -97,6 +97,12 @@ class File : public Reader, public Writer {
   // owner and group, of the open file.
   virtual Status chmod(FileMode perm) { return makeError("not supported"); }
   virtual Status chown(std::int64_t uid, std::int64_t gid) { return makeError("not supported"); }
+  // Takes the file's advisory lock for this open file, waiting while
+  // another open file holds it; unlock() or closing gives it back. Only
+  // those who ask for the lock are kept out: reads and writes go on.
+  // ErrKind::Unsupported where the layer has no locks.
+  virtual Status lock() { return makeError("no file locks here", ErrKind::Unsupported); }
+  virtual Status unlock() { return makeError("no file locks here", ErrKind::Unsupported); }
   // What the open file is (it may no longer have the name it was opened by).
   virtual Result<FileInfo> stat() { return makeError("not supported"); }
   // Copies up to max bytes from src's position to this file's position

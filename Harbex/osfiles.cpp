@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -398,6 +399,24 @@ Result<FileInfo> OSFile::stat() {
   if (::fstat(fd_, &st) != 0) return osError(errno);
   return infoOf("", st);
 }
+
+namespace {
+
+Status flockRetrying(int fd, int op) {
+  if (fd < 0) return makeError("file already closed");
+  while (::flock(fd, op) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return makeError(errnoText(errno), ErrKind::Unsupported);
+    return osError(errno);
+  }
+  return {};
+}
+
+}  // namespace
+
+Status OSFile::lock() { return flockRetrying(fd_, LOCK_EX); }
+
+Status OSFile::unlock() { return flockRetrying(fd_, LOCK_UN); }
 
 void openClosedStdStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -50,6 +50,10 @@ class OSFile : public File {
   Status chmod(FileMode perm) override;
   Status chown(std::int64_t uid, std::int64_t gid) override;
   Result<FileInfo> stat() override;
+  // flock: the lock belongs to this open file, so two opens of one file
+  // (in two threads or two processes) exclude each other.
+  Status lock() override;
+  Status unlock() override;
 
  private:
   Result<size_t> readWaiting(char* buf, size_t len);

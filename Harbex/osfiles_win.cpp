@@ -398,6 +398,32 @@ Result<FileInfo> OSFile::stat() {
   return infoOfHandle(handleOf(fd_), "");
 }
 
+namespace {
+
+// Windows byte-range locks are mandatory: a lock over the data would make
+// other opens' reads and writes fail. The lock is taken on one byte far
+// past any real end instead, which only other lockers ever ask for.
+OVERLAPPED lockPlace() {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  return at;
+}
+
+}  // namespace
+
+Status OSFile::lock() {
+  if (fd_ < 0) return makeError("file already closed");
+  OVERLAPPED at = lockPlace();
+  return statusOf(LockFileEx(handleOf(fd_), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+}
+
+Status OSFile::unlock() {
+  if (fd_ < 0) return makeError("file already closed");
+  OVERLAPPED at = lockPlace();
+  return statusOf(UnlockFileEx(handleOf(fd_), 0, 1, 0, &at));
+}
+
 void openClosedStdStreams() {
   // A program started without a console or with a stream closed gets NUL
   // there, so reads end at once and writes are discarded.

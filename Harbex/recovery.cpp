@@ -54,28 +54,32 @@ std::string RecoveryDir::base(const std::string& hostPath) const {
   return dir_ + "/" + recoveryBaseName(hostPath);
 }
 
-Status RecoveryDir::ensureDir() {
-  if (dir_.empty()) return makeError("no place for recovery copies");
+Status makePrivateDir(Files& files, const std::string& dir) {
   // Every missing directory on the way is made private.
-  for (size_t slash = dir_.find('/', 1);; slash = dir_.find('/', slash + 1)) {
-    std::string part = dir_.substr(0, slash);
-    if (!files_.lstat(part)) {
-      Status made = files_.mkdir(part, 0700);
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+    std::string part = dir.substr(0, slash);
+    if (!files.lstat(part)) {
+      Status made = files.mkdir(part, 0700);
       if (!made && !made.error().is(ErrKind::Exist)) return made;
     }
     if (slash == std::string::npos) break;
   }
-  auto info = files_.lstat(dir_);
+  auto info = files.lstat(dir);
   if (!info) return info.error();
-  if (!info->isDir || (info->mode & kModeSymlink)) return makeError(dir_ + " is not a directory");
+  if (!info->isDir || (info->mode & kModeSymlink)) return makeError(dir + " is not a directory");
   if (info->mode & 077) {
-    auto d = files_.openFile(dir_, kOpenRead, 0);
+    auto d = files.openFile(dir, kOpenRead, 0);
     if (!d) return d.error();
     Status s = (*d)->chmod(0700);
     (void)(*d)->close();
     if (!s) return s;
   }
   return {};
+}
+
+Status RecoveryDir::ensureDir() {
+  if (dir_.empty()) return makeError("no place for recovery copies");
+  return makePrivateDir(files_, dir_);
 }
 
 Status RecoveryDir::writeAtomically(const std::string& path, const Produce& write) {

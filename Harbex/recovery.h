@@ -30,6 +30,11 @@ namespace harbex {
 // the base name of the path's recovery copies.
 std::string recoveryBaseName(std::string_view hostPath);
 
+// Makes dir and every missing directory above it with mode 0700, and takes
+// group and other access away from dir when it exists; an error when dir is
+// no directory (a symbolic link included).
+Status makePrivateDir(Files& files, const std::string& dir);
+
 struct RecoveryCopy {
   std::shared_ptr<Reader> text;
   std::string identity;      // the session that kept it

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "Harbex/term/fullscreen.h"
 #include "Qorsh/complete.h"
+#include "Qorsh/histsearch.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -20,6 +22,12 @@ constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
+const char* const kDim = "\x1b[2m";
+const char* const kNotDim = "\x1b[22m";
+
+// Lines entered before that are kept for searching: past this many, the
+// oldest go.
+constexpr size_t kPastKept = 20000;
 
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
@@ -153,6 +161,8 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
   cursorRow_ = 0;
   drawn_ = {};
   popup_.clear();
+  ending_ = false;
+  search_.reset();
   auto got = edit();
   if (!insert_) write(kDefaultCursor);
   return got;
@@ -167,25 +177,38 @@ harbex::Result<std::string> LineEditor::edit() {
       cycle_.clear();
       cycleAt_ = -1;
     }
-    auto step = handle(*key);
+    auto step = search_ ? handleSearch(*key) : handle(*key);
     if (!step) return step.error();
     if (*step == Step::Accept) return accept();
     if (*step == Step::Interrupt) return interrupt();
+    if (search_) {
+      popup_ = {searchPrompt()};
+    } else {
+      popup_.clear();
+    }
     draw();
   }
 }
 
 std::string LineEditor::accept() {
   cursor_ = line_.size();
+  ending_ = true;
+  popup_.clear();
   draw();
   write("\r\n");
   std::string line = toUtf8(line_);
   hist_.add(line);
+  if (!line.empty()) {
+    past_.push_back(line);
+    if (past_.size() > kPastKept) past_.erase(past_.begin(), past_.end() - kPastKept / 2);
+  }
   return line;
 }
 
 harbex::Error LineEditor::interrupt() {
   cursor_ = line_.size();
+  ending_ = true;
+  popup_.clear();
   draw();
   write("^C\r\n");
   return harbex::interruptedError();
@@ -197,9 +220,11 @@ harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
     case ctrlCode('c'): return Step::Interrupt;
     case kCodeEscape: line_.clear(); cursor_ = 0; break;
     case kCodeLeft: if (cursor_ > 0) --cursor_; break;
-    case kCodeRight: case F(1): stepRight(); break;
+    case kCodeRight: if (!takeSuggestion()) stepRight(); break;
+    case F(1): stepRight(); break;
     case kCodeHome: cursor_ = 0; break;
-    case kCodeEnd: cursor_ = line_.size(); break;
+    case kCodeEnd: if (!takeSuggestion()) cursor_ = line_.size(); break;
+    case ctrlCode('r'): startSearch(); break;
     case ctrlCode(kCodeLeft): wordLeft(); break;
     case ctrlCode(kCodeRight): wordRight(); break;
     case kCodeInsert: toggleInsert(); break;
@@ -390,6 +415,91 @@ void LineEditor::complete() {
   setLine(cycle_[static_cast<size_t>(cycleAt_)]);
 }
 
+void LineEditor::remember(const std::vector<std::string>& lines) {
+  past_.insert(past_.begin(), lines.begin(), lines.end());
+  size_t from = lines.size() > History::kMaxEntries ? lines.size() - History::kMaxEntries : 0;
+  for (size_t i = from; i < lines.size(); ++i) hist_.add(lines[i]);
+}
+
+void LineEditor::startSearch() {
+  search_ = Search{"", static_cast<int>(past_.size()), false, line_, cursor_};
+}
+
+void LineEditor::searchFrom(int before, bool skipShown) {
+  Search& s = *search_;
+  const std::string shown = toUtf8(line_);
+  int i = findOlder(past_, s.query, before);
+  while (skipShown && i >= 0 && past_[static_cast<size_t>(i)] == shown) {
+    i = findOlder(past_, s.query, i);
+  }
+  s.failed = i < 0;
+  if (i < 0) return;
+  s.at = i;
+  setLine(past_[static_cast<size_t>(i)]);
+}
+
+std::string LineEditor::searchPrompt() const {
+  return (search_->failed ? "failed search back: " : "search back: ") + search_->query;
+}
+
+harbex::Result<LineEditor::Step> LineEditor::handleSearch(Code key) {
+  Search& s = *search_;
+  const int fromNewest = static_cast<int>(past_.size());
+  switch (key) {
+    case ctrlCode('r'):
+      searchFrom(s.at >= 0 ? s.at : fromNewest, true);
+      return Step::Edit;
+    case kCodeEscape: case ctrlCode('g'):
+      line_ = std::move(s.line);
+      cursor_ = s.cursor;
+      search_.reset();
+      return Step::Edit;
+    case kCodeBackspace: case ctrlCode('h'): {
+      Runes q = toRunes(s.query);
+      if (!q.empty()) q.pop_back();
+      s.query = toUtf8(q);
+      s.at = -1;
+      s.failed = false;
+      if (s.query.empty()) {
+        line_ = s.line;
+        cursor_ = s.cursor;
+      } else {
+        searchFrom(fromNewest, false);
+      }
+      return Step::Edit;
+    }
+    case kCodeLeft: case kCodeRight: case kCodeUp: case kCodeDown:
+      search_.reset();
+      cursor_ = line_.size();
+      return Step::Edit;
+    default: break;
+  }
+  if (isTyped(key)) {
+    appendRune(s.query, key);
+    // The line shown still counts when it holds the longer query too.
+    searchFrom(s.at >= 0 ? s.at + 1 : fromNewest, false);
+    return Step::Edit;
+  }
+  // Any other key ends the search with the line found, and does its work.
+  search_.reset();
+  return handle(key);
+}
+
+std::string LineEditor::suggestion() const {
+  if (!hints_ || ending_ || search_ || !popup_.empty() || line_.empty() || cursor_ != line_.size()) {
+    return "";
+  }
+  return suggestionFor(past_, toUtf8(line_));
+}
+
+bool LineEditor::takeSuggestion() {
+  std::string rest = suggestion();
+  if (rest.empty()) return false;
+  for (int32_t c : toRunes(rest)) line_.push_back(c);
+  cursor_ = line_.size();
+  return true;
+}
+
 harbex::Result<std::optional<int32_t>> LineEditor::askChar(std::string_view question) {
   PopupScope scope{popup_};
   popup_ = {std::string(question)};
@@ -518,6 +628,12 @@ void LineEditor::draw() {
   int E = col;
   if (E > 0 && E % W == 0) out += "\r\n";
   drawn_ = Layout{W, P, E, {}};
+  if (std::string rest = suggestion(); !rest.empty()) {
+    // Up to the column before the edge: it never wraps onto a row of its own.
+    int shown = 0;
+    std::string dim = fitted(rest, W - 1 - E % W, shown);
+    if (shown > 0) out += kDim + dim + kNotDim;
+  }
   if (!popup_.empty()) {
     for (const auto& line : popup_) {
       int cols = 0;
@@ -534,6 +650,22 @@ void LineEditor::draw() {
   write(out);
 }
 
+namespace {
+
+// Whether the terminal the shell's variables describe shows colours.
+bool showsColours(const Shell& sh) {
+  if (sh.getVar("NO_COLOR")) return false;
+#ifdef _WIN32
+  return true;
+#else
+  std::optional<std::string> term = sh.getVar("TERM");
+  auto settings = harbex::term::screenSettingsFor(term ? term->c_str() : nullptr, false);
+  return settings && settings->caps.colors > 0;
+#endif
+}
+
+}  // namespace
+
 void openLineEditor(Shell& sh) {
   Shell* shell = &sh;
   sh.editor = std::make_shared<LineEditor>(
@@ -542,10 +674,16 @@ void openLineEditor(Shell& sh) {
 
 harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer) {
   LineEditor& ed = *sh.editor;
-  if (!answer) return ed.readLine(prompt);
+  if (!answer) {
+    ed.showSuggestions(showsColours(sh));
+    return ed.readLine(prompt);
+  }
   History commands = std::exchange(ed.history(), History{});
+  std::vector<std::string> past = std::exchange(ed.past(), {});
+  ed.showSuggestions(false);
   auto got = ed.readLine(prompt);
   ed.history() = std::move(commands);
+  ed.past() = std::move(past);
   return got;
 }
 

@@ -1,7 +1,8 @@
 // The line editor of the interactive prompt: reads one command line from a
 // key terminal and redraws it in place after the prompt while the user
-// edits it, with the command history, the function-key template commands
-// and Tab completion.
+// edits it, with the command history, the function-key template commands,
+// Tab completion, the reverse search through the lines entered before
+// (Ctrl+R) and the suggestion of such a line after what is typed.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,16 @@ class LineEditor {
   harbex::Result<std::string> readLine(std::string_view prompt);
 
   History& history() { return hist_; }
+  // The lines entered before, oldest first (earlier sessions' ones, then
+  // this session's), that Ctrl+R searches and suggestions come from.
+  std::vector<std::string>& past() { return past_; }
+  // Takes in earlier sessions' lines, oldest first, before the first line
+  // is read: all can be searched, and the newest also go into the history
+  // the history keys step through.
+  void remember(const std::vector<std::string>& lines);
+  // Whether a suggestion shows after the typed text (in a dim colour, so
+  // only where the terminal shows colours).
+  void showSuggestions(bool on) { hints_ = on; }
 
  private:
   using Runes = std::vector<int32_t>;
@@ -64,6 +75,15 @@ class LineEditor {
   harbex::Status pickNumber();
   harbex::Result<Step> pickFromList();
   void complete();
+  void startSearch();
+  harbex::Result<Step> handleSearch(harbex::screen::Code key);
+  // Looks for the query from the line before index `before` back, past
+  // lines equal to the one shown with skipShown; the line shows the match,
+  // or stays as it was when there is none.
+  void searchFrom(int before, bool skipShown);
+  std::string searchPrompt() const;
+  std::string suggestion() const;
+  bool takeSuggestion();
 
   harbex::Result<std::optional<int32_t>> askChar(std::string_view question);
   harbex::Result<std::optional<int>> askNumber();
@@ -101,6 +121,21 @@ class LineEditor {
   bool insert_ = true;
   std::vector<std::string> cycle_;  // Tab candidates
   int cycleAt_ = -1;                // the candidate shown, -1: no cycle
+  bool ending_ = false;             // the last draw of the line: no suggestion
+
+  // A reverse search going on: what is looked for, the line that matched
+  // (an index into past_), and the line as it was before the search.
+  struct Search {
+    std::string query;
+    int at = -1;
+    bool failed = false;
+    Runes line;
+    size_t cursor = 0;
+  };
+  std::optional<Search> search_;
+
+  std::vector<std::string> past_;
+  bool hints_ = false;
 };
 
 class Shell;

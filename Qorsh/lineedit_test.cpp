@@ -50,7 +50,8 @@ std::deque<Code> script(std::string_view s) {
       {"Bs", kCodeBackspace}, {"Up", kCodeUp}, {"Down", kCodeDown}, {"PgUp", kCodePgUp},
       {"PgDn", kCodePgDn}, {"Tab", kCodeTab}, {"CtrlC", ctrlCode('c')},
       {"CtrlH", ctrlCode('h')}, {"CtrlJ", ctrlCode('j')}, {"CtrlZ", ctrlCode('z')},
-      {"CtrlX", ctrlCode('x')}, {"F10", keyCode(KeyF10)},
+      {"CtrlX", ctrlCode('x')}, {"F10", keyCode(KeyF10)}, {"CtrlR", ctrlCode('r')},
+      {"CtrlG", ctrlCode('g')},
   };
   std::deque<Code> keys;
   size_t len = 0;
@@ -183,6 +184,111 @@ std::vector<std::string> numbered(int n) {
   std::vector<std::string> v;
   for (int i = 0; i < n; ++i) v.push_back("cmd" + std::to_string(i));
   return v;
+}
+
+// Lines of earlier sessions, as the prompt gives them to the editor.
+Editing rememberingEditor(const std::vector<std::string>& earlier) {
+  Editing e;
+  e.ed.remember(earlier);
+  return e;
+}
+
+TEST(LineEditor, ReverseSearch) {
+  const Case cases[] = {
+      {"<CtrlR>echo<Enter>", "echo world"},
+      {"<CtrlR>echo<CtrlR><Enter>", "echo hello"},
+      {"<CtrlR>echo<CtrlR><CtrlR><Enter>", "echo hello"},
+      {"<CtrlR>o<CtrlR><CtrlR><Enter>", "echo hello"},
+      {"<CtrlR>ECHO H<Enter>", "echo hello"},
+      {"<CtrlR>c:\\<Enter>", "dir C:\\x"},
+      {"keep<CtrlR>zzz<Enter>", "keep"},
+      {"keep<CtrlR>echo<Esc>!<Enter>", "keep!"},
+      {"ke<CtrlR>echo<CtrlG>ep<Enter>", "keep"},
+      {"<CtrlR>echo<Left>!<Enter>", "echo world!"},
+      {"<CtrlR>echo<Up><Enter>", "echo world"},
+      {"<CtrlR>echo h<Bs><Bs><Enter>", "echo world"},
+      {"x<CtrlR>e<Bs><Enter>", "x"},
+      {"<CtrlR>cop<Home>X<Enter>", "Xcopy a b"},
+      {"<CtrlR>echo<CtrlC>", "error: interrupted"},
+      {"<CtrlR><Enter>", "cls"},
+  };
+  for (const auto& c : cases) {
+    Editing e = rememberingEditor({"dir C:\\x", "echo hello", "copy a b", "echo world", "cls"});
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+}
+
+TEST(LineEditor, ReverseSearchSkipsRepeatsAndSeesThisSessionsLines) {
+  Editing e = rememberingEditor({"echo a", "echo b", "echo b"});
+  EXPECT_EQ(e.line("<CtrlR>echo<CtrlR><Enter>"), "echo a");
+  EXPECT_EQ(e.line("echo new<Enter>"), "echo new");
+  EXPECT_EQ(e.line("<CtrlR>ne<Enter>"), "echo new");
+}
+
+TEST(LineEditor, ReverseSearchShowsWhatItLooksFor) {
+  Editing e = rememberingEditor({"echo hello"});
+  ASSERT_TRUE(e.read("<CtrlR>ech<CtrlR>x<Esc><Enter>"));
+  std::string shown;
+  for (const auto& w : e.keys->writes) shown += w;
+  EXPECT_NE(shown.find("echo hello\r\nsearch back: ech"), std::string::npos);
+  EXPECT_NE(shown.find("echo hello\r\nfailed search back: echx"), std::string::npos);
+  // The last draw has no search line under it.
+  EXPECT_EQ(e.keys->writes.back(), "\r\n");
+  EXPECT_EQ(e.keys->writes[e.keys->writes.size() - 2].find("search"), std::string::npos);
+}
+
+TEST(LineEditor, EarlierSessionsFillTheHistoryKeys) {
+  Editing e = rememberingEditor(numbered(60));
+  EXPECT_EQ(e.ed.history().size(), 50);
+  EXPECT_EQ(e.line("<Up><Enter>"), "cmd59");
+  EXPECT_EQ(e.line("<PgUp><Enter>"), "cmd10");
+  EXPECT_EQ(e.line("<CtrlR>cmd3<CtrlR><Enter>"), "cmd38");
+  EXPECT_EQ(e.line("<CtrlR>cmd2<Enter>"), "cmd29");
+  EXPECT_EQ(e.line("<CtrlR>cmd1<Enter>"), "cmd10");  // entered in this session
+  EXPECT_EQ(e.line("<CtrlR>cmd5<Enter>"), "cmd59");
+  EXPECT_EQ(e.line("<CtrlR>cmd0<Enter>"), "cmd0");
+}
+
+TEST(LineEditor, SuggestionTakenAtTheEndOfTheLine) {
+  const Case cases[] = {
+      {"ec<Right><Enter>", "echo two"},
+      {"ec<End><Enter>", "echo two"},
+      {"echo o<Right><Enter>", "echo one"},
+      {"ec<Left><Right><Enter>", "ec"},
+      {"ec<Right>!<Enter>", "echo two!"},
+      {"ech<Right><Right><Enter>", "echo two"},
+      {"<Right><Enter>", "c"},
+      {"ec<F1><Enter>", "ec "},
+  };
+  for (const auto& c : cases) {
+    Editing e = rememberingEditor({"dir /w", "echo one", "echo two", "cd x"});
+    e.ed.showSuggestions(true);
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+  Editing off = rememberingEditor({"echo one", "cd x"});
+  EXPECT_EQ(off.line("ec<Right><Enter>"), "ec ");
+}
+
+TEST(LineEditor, SuggestionIsDimClippedAndGoneWhenTheLineIsEntered) {
+  Editing e = rememberingEditor({"echo 0123456789"});
+  e.ed.showSuggestions(true);
+  e.keys->cols = 10;
+  ASSERT_TRUE(e.read("ec<Enter>", "> "));
+  const auto& w = e.keys->writes;
+  ASSERT_GE(w.size(), 3u);
+  // "> ec" takes 4 columns; 5 of the 6 before the edge show the rest.
+  EXPECT_NE(w[w.size() - 3].find("> ec\x1b[2mho 01\x1b[22m\r\x1b[4C"), std::string::npos)
+      << w[w.size() - 3];
+  EXPECT_EQ(w[w.size() - 2].find("\x1b[2m"), std::string::npos);
+}
+
+TEST(LineEditor, NoSuggestionAwayFromTheEnd) {
+  Editing e = rememberingEditor({"echo one"});
+  e.ed.showSuggestions(true);
+  ASSERT_TRUE(e.read("ec<Left><Enter>"));
+  const auto& w = e.keys->writes;
+  EXPECT_NE(w[w.size() - 4].find("\x1b[2m"), std::string::npos);  // after "ec"
+  EXPECT_EQ(w[w.size() - 3].find("\x1b[2m"), std::string::npos);  // after Left
 }
 
 TEST(LineEditor, HistoryList) {

@@ -1,5 +1,6 @@
 #include "Qorsh/prompt.h"
 
+#include "Qorsh/histfile.h"
 #include "Qorsh/lineedit.h"
 #include "Qorsh/prompttext.h"
 #include "Qorsh/readline.h"
@@ -70,9 +71,18 @@ void installInterruptQuestion(Shell& sh) { sh.batchInterruptPolicy = terminateBa
 
 int runPrompt(Shell& sh, bool skipFirstBlank) {
   sh.Interactive = true;
+  // Lines typed at the terminal are kept across sessions; lines that come
+  // from a pipe or a file are not typed ones.
+  std::unique_ptr<HistoryFile> saved;
   if (sh.term) {
     sh.termOut = sh.fds[1];
     openLineEditor(sh);
+    saved = openHistoryFile(sh);
+    if (auto lines = saved ? saved->load() : std::vector<std::string>{}) {
+      sh.editor->remember(*lines);
+    } else {
+      saved.reset();
+    }
     (void)sh.term->pause();
   }
   bool skipBlank = skipFirstBlank;
@@ -89,6 +99,7 @@ int runPrompt(Shell& sh, bool skipFirstBlank) {
       }
       break;
     }
+    if (saved) (void)saved->append(*line);
     if (trimBlanks(*line).empty()) {
       skipBlank = true;
       continue;

@@ -44,7 +44,8 @@ class Tmux {
     // take the next session.
     static int made = 0;
     socket_ = "qorsh-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++made);
-    run("new-session -d -s t -x 100 -y 30 " + shellQuote(command));
+    // The prompt keeps no history here: never in the user's own file.
+    run("new-session -d -s t -x 100 -y 30 " + shellQuote("export QORSH_HISTORY=off; " + command));
   }
   ~Tmux() { run("kill-server"); }
 

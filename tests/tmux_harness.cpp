@@ -158,6 +158,9 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, TmuxOptions options) {
     args.push_back("-u");
     args.push_back(name);
   }
+  // The prompt keeps its history in the scratch directory, never in the
+  // user's own (options.env may name another place).
+  args.insert(args.end(), {"-u", "QORSH_HISTORY", "XDG_STATE_HOME=" + file("state")});
   for (const std::string& entry : options.env) args.push_back(entry);
   args.insert(args.end(), argv.begin(), argv.end());
   if (!tmux(args)) error_ = "tmux could not start the session";
