@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <latch>
 #include <thread>
 
 #include "Qorsh/shell_testing.h"
@@ -106,17 +107,19 @@ void expectWholeSuffixes(const std::vector<std::string>& got, int writers, int e
       if (line.starts_with(tag)) seq.push_back(std::stoi(line.substr(tag.size())));
     }
     for (size_t i = 0; i < seq.size(); ++i) {
-      EXPECT_EQ(seq[i], each - static_cast<int>(seq.size()) + static_cast<int>(i)) << tag;
+      ASSERT_EQ(seq[i], each - static_cast<int>(seq.size()) + static_cast<int>(i)) << tag;
     }
   }
 }
 
 void appendAtOnce(Store& s, int writers, int each, HistoryLimits limits) {
   std::vector<std::thread> threads;
+  std::latch ready(writers);
   for (int w = 0; w < writers; ++w) {
-    threads.emplace_back([&s, w, each, limits] {
+    threads.emplace_back([&s, &ready, w, each, limits] {
       HistoryFile h = s.open(limits);
       (void)h.load();
+      ready.arrive_and_wait();
       for (int i = 0; i < each; ++i) {
         std::string line = "w" + std::to_string(w) + "-" + std::to_string(i);
         EXPECT_TRUE(h.append(line));
@@ -136,15 +139,15 @@ TEST(HistoryFile, WritersAtOnceLoseNoLine) {
 
 TEST(HistoryFile, WritersAtOnceKeepWholeLinesWhileTrimming) {
   Store s;
-  appendAtOnce(s, 3, 300, {.keep = 20, .trimAt = 30});
+  appendAtOnce(s, 4, 250, {.keep = 100, .trimAt = 110});
   std::vector<std::string> got;
   {
     std::istringstream in(s.text());
     for (std::string line; std::getline(in, line);) got.push_back(line);
   }
-  EXPECT_GE(got.size(), 20u);
-  EXPECT_LE(got.size(), 90u);
-  expectWholeSuffixes(got, 3, 300);
+  EXPECT_GE(got.size(), 100u);
+  EXPECT_LE(got.size(), 440u);
+  expectWholeSuffixes(got, 4, 250);
 }
 
 TEST(HistoryFile, PlaceFollowsTheVariables) {
