@@ -94,6 +94,11 @@ harbex::Result<std::vector<std::string>> HistoryFile::trimLocked() {
 harbex::Result<std::vector<std::string>> HistoryFile::load() {
   auto f = openLocked();
   if (!f) return f.error();
+  // A device or a pipe named as the file would never end or never answer.
+  if (auto info = (*f)->stat(); info && !info->isRegular()) {
+    (void)(*f)->close();
+    return harbex::makeError(path_ + " is not a regular file");
+  }
   auto lines = trimLocked();
   (void)(*f)->close();
   return lines;
@@ -120,6 +125,12 @@ bool keepsInHistory(std::string_view line) {
 }
 
 std::string qorshStateDir(const Shell& sh) {
+#ifdef _WIN32
+  auto local = sh.getVar("LOCALAPPDATA");
+  if (!local || local->empty()) return "";
+  auto dir = sh.hostPath(*local);
+  return dir ? harbex::joinPath(*dir, "qorsh") : "";
+#else
   std::string base = absoluteVar(sh, "XDG_STATE_HOME");
   if (base.empty()) {
     std::string home = absoluteVar(sh, "HOME");
@@ -127,6 +138,7 @@ std::string qorshStateDir(const Shell& sh) {
     base = home + "/.local/state";
   }
   return harbex::cleanPath(base + "/qorsh");
+#endif
 }
 
 std::unique_ptr<HistoryFile> openHistoryFile(Shell& sh) {

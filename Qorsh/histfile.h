@@ -62,7 +62,8 @@ class HistoryFile {
 bool keepsInHistory(std::string_view line);
 
 // The directory this program keeps a user's state in (host path), or
-// nothing: qorsh in XDG_STATE_HOME, else in HOME/.local/state.
+// nothing: qorsh in XDG_STATE_HOME, else in HOME/.local/state (in
+// LOCALAPPDATA on Windows).
 std::string qorshStateDir(const Shell& sh);
 
 // The history file of the prompt, made ready: QORSH_HISTORY names the file

@@ -64,6 +64,13 @@ TEST(HistoryFile, AppendsLinesAndLoadsThemBackInAPrivateFile) {
   EXPECT_EQ(s.load(), lines({"dir", "cd C:\\t\xc3\xa9", "echo \x1a"}));
 }
 
+TEST(HistoryFile, RefusesWhatIsNoRegularFile) {
+  auto files = std::make_shared<harbex::OSFiles>();
+  EXPECT_FALSE(HistoryFile(files, "/dev/zero").load());
+  ScratchDir dir;
+  EXPECT_FALSE(HistoryFile(files, dir.path()).load());
+}
+
 TEST(HistoryFile, ReadsFilesWrittenElsewhereAndSkipsEmptyRecords) {
   Store s;
   std::ofstream(s.path, std::ios::binary) << "one\r\n\n\ntwo\nthree";
