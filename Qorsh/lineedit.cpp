@@ -22,8 +22,15 @@ constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
+// A suggestion is drawn faint; the Windows console has no faint text, and
+// draws it grey instead.
+#ifdef _WIN32
+const char* const kDim = "\x1b[90m";
+const char* const kNotDim = "\x1b[39m";
+#else
 const char* const kDim = "\x1b[2m";
 const char* const kNotDim = "\x1b[22m";
+#endif
 
 // Lines entered before that are kept for searching: past this many, the
 // oldest go.

@@ -210,7 +210,8 @@ TEST(LineEditor, ReverseSearch) {
       {"x<CtrlR>e<Bs><Enter>", "x"},
       {"<CtrlR>cop<Home>X<Enter>", "Xcopy a b"},
       {"<CtrlR>echo<CtrlC>", "error: interrupted"},
-      {"<CtrlR><Enter>", "cls"},
+      {"<CtrlR><Enter>", ""},
+      {"<CtrlR><CtrlR><CtrlR><Enter>", "echo world"},
   };
   for (const auto& c : cases) {
     Editing e = rememberingEditor({"dir C:\\x", "echo hello", "copy a b", "echo world", "cls"});

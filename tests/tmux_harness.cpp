@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -159,8 +160,11 @@ TmuxSession::TmuxSession(std::vector<std::string> argv, TmuxOptions options) {
     args.push_back(name);
   }
   // The prompt keeps its history in the scratch directory, never in the
-  // user's own (options.env may name another place).
-  args.insert(args.end(), {"-u", "QORSH_HISTORY", "XDG_STATE_HOME=" + file("state")});
+  // user's own (options.env may name another place, options.unset HOME's).
+  args.insert(args.end(), {"-u", "QORSH_HISTORY"});
+  if (std::find(options.unset.begin(), options.unset.end(), "XDG_STATE_HOME") == options.unset.end()) {
+    args.push_back("XDG_STATE_HOME=" + file("state"));
+  }
   for (const std::string& entry : options.env) args.push_back(entry);
   args.insert(args.end(), argv.begin(), argv.end());
   if (!tmux(args)) error_ = "tmux could not start the session";

@@ -69,9 +69,10 @@ class TmuxSession {
  public:
   // Starts argv (a program and its arguments) in a new window of cols by
   // rows cells. The program inherits the test's environment (with TMUX
-  // removed and a UTF-8 LC_CTYPE, QORSH_HISTORY taken out and
-  // XDG_STATE_HOME in the session's scratch directory) plus options.env;
-  // tmux sets TERM=screen unless options.env gives another.
+  // removed and a UTF-8 LC_CTYPE, QORSH_HISTORY taken out and, unless
+  // options.unset names it, XDG_STATE_HOME in the session's scratch
+  // directory) plus options.env; tmux sets TERM=screen unless options.env
+  // gives another.
   explicit TmuxSession(std::vector<std::string> argv, TmuxOptions options = {});
   ~TmuxSession();
 
