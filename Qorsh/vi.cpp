@@ -5,6 +5,7 @@
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/userdirs.h"
 #include "Qorsh/vishell.h"
 
 namespace qorsh {
@@ -12,13 +13,6 @@ namespace qorsh {
 namespace {
 
 bool isSwitch(std::string_view w) { return (w.size() > 1 && w[0] == '-') || (!w.empty() && w[0] == '/'); }
-
-// An absolute host path from a variable, or nothing (relative ones do not
-// count).
-std::string absoluteVar(const Shell& sh, std::string_view name) {
-  auto v = sh.getVar(name);
-  return v && !v->empty() && (*v)[0] == '/' ? *v : std::string();
-}
 
 brask::HostFiles::Setup filesSetup(const Shell& sh) {
   brask::HostFiles::Setup setup;
@@ -80,14 +74,9 @@ std::string viRecoveryDir(const Shell& sh) {
   auto dir = sh.hostPath(*profile);
   return dir ? *dir + "/.qorsh_recovery" : "";
 #else
-  // The user's state directory; without a home there is nowhere private.
-  std::string base = absoluteVar(sh, "XDG_STATE_HOME");
-  if (base.empty()) {
-    std::string home = absoluteVar(sh, "HOME");
-    if (home.empty()) return "";
-    base = home + "/.local/state";
-  }
-  return cleanPath(base + "/qorsh/recovery");
+  // Under the user's state directory; without one there is nowhere private.
+  std::string base = userStateDir(sh);
+  return base.empty() ? "" : cleanPath(base + "/qorsh/recovery");
 #endif
 }
 
