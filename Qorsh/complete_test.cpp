@@ -17,11 +17,12 @@ class Completion : public ::testing::Test, public testkit::TestShell {
   }
 };
 
+struct Case {
+  std::string before;
+  Lines want;
+};
+
 TEST_F(Completion, CompletesTheLastWord) {
-  struct Case {
-    std::string before;
-    Lines want;
-  };
   const Case cases[] = {
       {"type al", {"type Alpha.txt", "type alps"}},
       {"type AL", {"type Alpha.txt", "type alps"}},
@@ -45,11 +46,6 @@ TEST_F(Completion, EmptyWordListsTheWholeDirectory) {
   EXPECT_EQ(completions(sh, "dir "),
             (Lines{"dir Alpha.txt", "dir alps", "dir beta", "dir \"My Docs\"", "dir sub"}));
 }
-
-struct Case {
-  std::string before;
-  Lines want;
-};
 
 // Commands and variables over a fake disk: C:\work is the current directory,
 // PATH holds C:\bin, a quoted C:\tools and a directory that is not there.

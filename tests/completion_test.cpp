@@ -48,29 +48,25 @@ class CompletionE2E : public testing::Test {
 
 TEST_F(CompletionE2E, TabCompletesBuiltinsProgramsAndVariables) {
   auto t = startPrompt();
+  // Types text, then Tab; whether the line then reads want.
+  auto tab = [&](const std::string& text, const std::string& want) {
+    if (!text.empty()) t->type(text);
+    t->keys({"Tab"});
+    return t->waitFor(prompt() + want + "\n");
+  };
 
   // A built-in's name, in the case it was begun in, then a variable's:
   // Tab again goes on to the next variable.
-  t->type("ech");
-  t->keys({"Tab"});
-  ASSERT_TRUE(t->waitFor(prompt() + "echo\n")) << t->screen();
-  t->type(" %PA");
-  t->keys({"Tab"});
-  ASSERT_TRUE(t->waitFor(prompt() + "echo %PATH%\n")) << t->screen();
-  t->keys({"Tab"});
-  ASSERT_TRUE(t->waitFor(prompt() + "echo %PATHEXT%\n")) << t->screen();
+  ASSERT_TRUE(tab("ech", "echo")) << t->screen();
+  ASSERT_TRUE(tab(" %PA", "echo %PATH%")) << t->screen();
+  ASSERT_TRUE(tab("", "echo %PATHEXT%")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitFor("\n.COM;.EXE;.BAT;.CMD\n")) << t->screen();
-
-  t->type("EC");
-  t->keys({"Tab"});
-  ASSERT_TRUE(t->waitFor(prompt() + "ECHO\n")) << t->screen();
+  ASSERT_TRUE(tab("EC", "ECHO")) << t->screen();
   t->keys({"Escape"});
 
   // A program on PATH, completed and run.
-  t->type("qzm");
-  t->keys({"Tab"});
-  ASSERT_TRUE(t->waitFor(prompt() + "qzmytool\n")) << t->screen();
+  ASSERT_TRUE(tab("qzm", "qzmytool")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitFor("\nran-qzmytool\n")) << t->screen();
 
