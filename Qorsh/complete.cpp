@@ -64,10 +64,6 @@ void sortCandidates(std::vector<Candidate>& found) {
 
 // --- Variables ---
 
-// The names getVar answers without a stored variable.
-constexpr std::string_view kDynamicVars[] = {"CD",           "CMDCMDLINE", "CMDEXTVERSION", "DATE",
-                                             "ERRORLEVEL",   "RANDOM",     "TIME"};
-
 // Where an unclosed reference opened by mark ends the text ("echo %PA"): the
 // position of the mark, or npos. The marks earlier in the same blank-separated
 // word pair up into closed references ("%A%%PA").
@@ -92,7 +88,7 @@ std::vector<Candidate> variables(const Shell& sh, std::string_view typed, char m
     if (key.starts_with(prefix)) found.push_back({key, mark + std::string(name) + mark});
   };
   for (const auto& [key, var] : sh.vars) add(var.name);
-  for (auto name : kDynamicVars) {
+  for (auto name : dynamicVarNames()) {
     if (!sh.storedVar(name)) add(name);
   }
   return found;
