@@ -31,8 +31,9 @@ if(SCDOC)
   install(FILES ${QORSH_MANPAGE_FILE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   find_program(GROFF groff)
   if(GROFF AND GTest_FOUND)
-    # The page must render without a single warning.
+    # The page renders without a single warning and names every built-in.
     add_test(NAME manpage COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${QORSH_MANPAGE_FILE}
+             -DSOURCE=${manpage_source} -DQORSH=$<TARGET_FILE:qorsh>
              -P ${CMAKE_SOURCE_DIR}/cmake/manpage-check.cmake)
   endif()
 elseif(QORSH_MANPAGE)
