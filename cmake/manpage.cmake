@@ -14,4 +14,9 @@ if(NOT status EQUAL 0)
   file(REMOVE ${OUT}.new)
   message(FATAL_ERROR "scdoc failed on ${IN}:\n${errors}")
 endif()
+# No hyphenation: the page is full of paths and names that a hyphen would
+# change (~/.lo-cal). The header macro turns it on, so it goes off after it.
+file(READ ${OUT}.new page)
+string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" page "${page}")
+file(WRITE ${OUT}.new "${page}")
 file(RENAME ${OUT}.new ${OUT})
