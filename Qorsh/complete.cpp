@@ -1,7 +1,13 @@
 #include "Qorsh/complete.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
+#include "Harbex/host.h"
+#include "Qorsh/builtins.h"
+#include "Qorsh/external.h"
+#include "Qorsh/fileops.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -34,44 +40,188 @@ size_t wordStart(std::string_view text) {
   return start;
 }
 
+// Whether a word starting at start names the command to run: only blanks
+// and "@" stand between it and the line's start, or a "&", "|" or "(".
+bool atCommand(std::string_view text, size_t start) {
+  size_t i = start;
+  while (i > 0 && (isBlank(text[i - 1]) || text[i - 1] == '@')) --i;
+  return i == 0 || std::string_view("&|(").find(text[i - 1]) != std::string_view::npos;
+}
+
 struct Candidate {
-  std::string key;  // lower-cased name
-  std::string name;
+  std::string key;   // lower-cased word
+  std::string word;  // what replaces the typed part
 };
+
+// Sorted by key, each word once; among equal keys the first added stays
+// first.
+void sortCandidates(std::vector<Candidate>& found) {
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  std::set<std::string> seen;
+  std::erase_if(found, [&seen](const Candidate& c) { return !seen.insert(c.word).second; });
+}
+
+// --- Variables ---
+
+// Where an unclosed reference opened by mark ends the text ("echo %PA"): the
+// position of the mark, or npos. The marks earlier in the same blank-separated
+// word pair up into closed references ("%A%%PA").
+size_t openReference(std::string_view text, char mark) {
+  size_t at = text.rfind(mark);
+  if (at == std::string_view::npos) return at;
+  if (text.find_first_of(" \t\"=:&|<>()", at + 1) != std::string_view::npos) {
+    return std::string_view::npos;
+  }
+  size_t wordBegin = text.find_last_of(" \t", at);
+  wordBegin = wordBegin == std::string_view::npos ? 0 : wordBegin + 1;
+  auto marks = std::count(text.begin() + static_cast<long>(wordBegin),
+                          text.begin() + static_cast<long>(at), mark);
+  return marks % 2 == 0 ? at : std::string_view::npos;
+}
+
+std::vector<Candidate> variables(const Shell& sh, std::string_view typed, char mark) {
+  std::string prefix = lower(typed);
+  std::vector<Candidate> found;
+  auto add = [&](std::string_view name) {
+    std::string key = lower(name);
+    if (key.starts_with(prefix)) found.push_back({key, mark + std::string(name) + mark});
+  };
+  for (const auto& [key, var] : sh.vars) add(var.name);
+  for (auto name : dynamicVarNames()) {
+    if (!sh.storedVar(name)) add(name);
+  }
+  return found;
+}
+
+// --- Commands ---
+
+// The built-in commands starting with prefix (lower case), in upper case
+// when the user began the word with a capital.
+void addBuiltins(std::string_view typed, const std::string& prefix,
+                 std::vector<Candidate>& found) {
+  bool capital = !typed.empty() && typed[0] >= 'A' && typed[0] <= 'Z';
+  for (const Command& c : commandTable()) {
+    if (!c.exists()) continue;
+    std::string key = lower(c.name);
+    if (key.starts_with(prefix)) found.push_back({key, capital ? std::string(c.name) : key});
+  }
+}
+
+bool hasExtension(std::string_view name, const std::vector<std::string>& exts) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext = upper(name.substr(dot));
+  return std::any_of(exts.begin(), exts.end(),
+                     [&ext](const std::string& e) { return !e.empty() && upper(e) == ext; });
+}
+
+// How an entry of a searched directory would be typed to run it, when that
+// starts with prefix: without its extension when that is one of exts (the
+// search adds it back), or with it when the prefix already goes past the
+// stem; an executable file without such an extension by its own name.
+std::optional<std::string> programName(const Shell& sh, const std::string& hostDir,
+                                       const harbex::DirEntry& e, const std::string& prefix,
+                                       const std::vector<std::string>& exts) {
+  std::string key = lower(e.name);
+  if (hasExtension(e.name, exts)) {
+    std::string stem = e.name.substr(0, e.name.rfind('.'));
+    if (!stem.empty() && lower(stem).starts_with(prefix)) return stem;
+    if (key.starts_with(prefix)) return e.name;
+    return std::nullopt;
+  }
+  if (!key.starts_with(prefix)) return std::nullopt;
+  auto st = sh.host.files->stat(joinPath(hostDir, e.name));
+  if (st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0) return e.name;
+  return std::nullopt;
+}
+
+// The programs that typing a name starting with prefix would find, except
+// those named like a built-in command already found (which runs instead).
+void addPrograms(const Shell& sh, const std::string& prefix, std::vector<Candidate>& found) {
+  std::set<std::string> builtins;
+  for (const auto& c : found) builtins.insert(c.key);
+  auto exts = programExtensions(sh);
+  for (const auto& dir : programDirs(sh)) {
+    auto hostDir = sh.hostPath(dir);
+    if (!hostDir) continue;
+    auto entries = sh.host.files->readDir(*hostDir);
+    if (!entries) continue;
+    for (const auto& e : *entries) {
+      if (e.isDir) continue;
+      auto name = programName(sh, *hostDir, e, prefix, exts);
+      if (!name) continue;
+      std::string key = lower(*name);
+      if (!builtins.contains(key)) found.push_back({std::move(key), std::move(*name)});
+    }
+  }
+}
+
+// --- Files ---
+
+void addFiles(const Shell& sh, const std::string& dir, const std::string& prefix,
+              std::vector<Candidate>& found) {
+  auto listed = sh.hostPath(dir.empty() ? sh.cwd : dir + ".");
+  if (!listed) return;
+  auto entries = sh.host.files->readDir(*listed);
+  if (!entries) return;
+  for (const auto& e : *entries) {
+    std::string key = lower(e.name);
+    if (key.starts_with(prefix)) found.push_back({std::move(key), e.name});
+  }
+}
+
+std::vector<std::string> linesOf(std::string_view head, const std::string& dir, bool quoted,
+                                 std::vector<Candidate> found) {
+  sortCandidates(found);
+  std::vector<std::string> lines;
+  for (const auto& c : found) {
+    std::string completed = dir + c.word;
+    if (quoted || needsQuotes(completed)) completed = "\"" + completed + "\"";
+    lines.push_back(std::string(head) + completed);
+  }
+  return lines;
+}
 
 }  // namespace
 
 std::vector<std::string> completions(const Shell& sh, std::string_view before) {
+  for (char mark : {'%', '!'}) {
+    if (mark == '!' && !sh.delayed) continue;
+    size_t at = openReference(before, mark);
+    if (at == std::string_view::npos) continue;
+    std::vector<Candidate> found = variables(sh, before.substr(at + 1), mark);
+    sortCandidates(found);
+    std::vector<std::string> lines;
+    for (const auto& c : found) lines.push_back(std::string(before.substr(0, at)) + c.word);
+    return lines;
+  }
+
+  if (!sh.host.files) return {};
   size_t start = wordStart(before);
+  size_t named = start;
+  while (named < before.size() && before[named] == '@') ++named;
+  bool command = atCommand(before, named);
+  if (command) start = named;
+
   std::string word(before.substr(start));
   bool quoted = word.find('"') != std::string::npos;
   std::erase(word, '"');
 
   size_t cut = word.find_last_of("\\/:");
   std::string dir = cut == std::string::npos ? std::string() : word.substr(0, cut + 1);
-  std::string prefix = lower(cut == std::string::npos ? word : word.substr(cut + 1));
-
-  auto listed = sh.hostPath(dir.empty() ? sh.cwd : dir + ".");
-  if (!listed || !sh.host.files) return {};
-  auto entries = sh.host.files->readDir(*listed);
-  if (!entries) return {};
+  std::string typed = cut == std::string::npos ? word : word.substr(cut + 1);
+  std::string prefix = lower(typed);
 
   std::vector<Candidate> found;
-  for (const auto& e : *entries) {
-    std::string key = lower(e.name);
-    if (key.starts_with(prefix)) found.push_back({std::move(key), e.name});
+  if (command && dir.empty()) {
+    // A quoted word is never taken for a built-in command: "echo" in quotes
+    // runs a program.
+    if (!quoted) addBuiltins(typed, prefix, found);
+    addPrograms(sh, prefix, found);
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-
-  std::string head(before.substr(0, start));
-  std::vector<std::string> lines;
-  for (const auto& c : found) {
-    std::string completed = dir + c.name;
-    if (quoted || needsQuotes(completed)) completed = "\"" + completed + "\"";
-    lines.push_back(head + completed);
-  }
-  return lines;
+  addFiles(sh, dir, prefix, found);
+  return linesOf(before.substr(0, start), dir, quoted, std::move(found));
 }
 
 }  // namespace qorsh

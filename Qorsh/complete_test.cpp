@@ -17,15 +17,16 @@ class Completion : public ::testing::Test, public testkit::TestShell {
   }
 };
 
+struct Case {
+  std::string before;
+  Lines want;
+};
+
 TEST_F(Completion, CompletesTheLastWord) {
-  struct Case {
-    std::string before;
-    Lines want;
-  };
   const Case cases[] = {
       {"type al", {"type Alpha.txt", "type alps"}},
       {"type AL", {"type Alpha.txt", "type alps"}},
-      {"b", {"beta"}},
+      {"b", {"beta", "break"}},
       {"echo x&type be", {"echo x&type beta"}},
       {"copy a=be", {"copy a=beta"}},
       {"(dir b", {"(dir beta"}},
@@ -44,6 +45,93 @@ TEST_F(Completion, CompletesTheLastWord) {
 TEST_F(Completion, EmptyWordListsTheWholeDirectory) {
   EXPECT_EQ(completions(sh, "dir "),
             (Lines{"dir Alpha.txt", "dir alps", "dir beta", "dir \"My Docs\"", "dir sub"}));
+}
+
+// Commands and variables over a fake disk: C:\work is the current directory,
+// PATH holds C:\bin, a quoted C:\tools and a directory that is not there.
+class CommandCompletion : public ::testing::Test, public testkit::FakeHostShell {
+ protected:
+  void SetUp() override {
+    for (auto p : {"/bin/make", "/bin/run.sh", "/bin/echo", "/tools/make", "/tools/mkpass"}) {
+      files->addFile(p, "", 0755);
+    }
+    files->addFile("/bin/readme", "");         // not executable
+    files->addFile("/bin/Deploy.BAT", "");     // found by its extension
+    files->addDir("/bin/mover.d");             // a directory is no program
+    files->addFile("/work/mover.cmd", "");     // the current directory is searched first
+    files->addFile("/work/notes.txt", "");
+    sh.setVar("PATH", "C:\\bin;\"C:\\tools\";C:\\nosuch");
+    sh.setVar("MyVar", "1");
+  }
+  void expectCases(const std::vector<Case>& cases) {
+    for (const auto& c : cases) EXPECT_EQ(completions(sh, c.before), c.want) << c.before;
+  }
+};
+
+TEST_F(CommandCompletion, FirstWordOffersBuiltinsProgramsAndFiles) {
+  expectCases({
+      {"ma", {"make"}},
+      {"m", {"make", "md", "mkdir", "mkpass", "more", "move", "mover", "mover.cmd"}},
+      {"M", {"make", "MD", "MKDIR", "mkpass", "MORE", "MOVE", "mover", "mover.cmd"}},
+      // The built-in runs, not the program of the same name.
+      {"ec", {"echo"}},
+      {"EC", {"ECHO"}},
+      {"de", {"del", "Deploy"}},
+      {"deploy.b", {"Deploy.BAT"}},
+      {"ru", {"run.sh"}},
+      {"rea", {}},
+      {"no", {"notes.txt"}},
+      // Quoted, a word is a program's name and never a built-in's.
+      {"\"ec", {"\"echo\""}},
+  });
+}
+
+TEST_F(CommandCompletion, CommandPositionFollowsSeparatorsAndAt) {
+  expectCases({
+      {"@ec", {"@echo"}},
+      {"@ ec", {"@ echo"}},
+      {"  ec", {"  echo"}},
+      {"dir & ec", {"dir & echo"}},
+      {"dir&&ec", {"dir&&echo"}},
+      {"dir || ec", {"dir || echo"}},
+      {"dir | ec", {"dir | echo"}},
+      {"(ec", {"(echo"}},
+      {"echo ec", {}},
+      {"echo x&type ma", {}},
+  });
+}
+
+TEST_F(CommandCompletion, WordWithAPathCompletesFilesOnly) {
+  expectCases({
+      {"C:\\bin\\ma", {"C:\\bin\\make"}},
+      {"\\bin\\re", {"\\bin\\readme"}},
+      {"\\bin\\mo", {"\\bin\\mover.d"}},
+      {"C:ec", {}},
+  });
+}
+
+TEST_F(CommandCompletion, PercentCompletesVariableNames) {
+  expectCases({
+      {"echo %PA", {"echo %PATH%", "echo %PATHEXT%"}},
+      {"echo %pa", {"echo %PATH%", "echo %PATHEXT%"}},
+      {"set x=%my", {"set x=%MyVar%"}},
+      {"echo %PATH%;%PATHE", {"echo %PATH%;%PATHEXT%"}},
+      {"echo 100% %PATHE", {"echo 100% %PATHEXT%"}},
+      {"echo %err", {"echo %ERRORLEVEL%"}},
+      // A closed reference, a substring and a blank end no name.
+      {"echo %PATH%", {}},
+      {"echo %PATH:~0", {}},
+      {"echo %nosuch", {}},
+      {"echo !PATHE", {}},
+  });
+}
+
+TEST_F(CommandCompletion, ExclamationCompletesVariablesWithDelayedExpansion) {
+  sh.delayed = true;
+  expectCases({
+      {"echo !PATHE", {"echo !PATHEXT!"}},
+      {"echo !PATH!%PATHE", {"echo !PATH!%PATHEXT%"}},
+  });
 }
 
 }  // namespace

@@ -10,19 +10,13 @@
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/userdirs.h"
 #include "Velmo/editargs.h"
 #include "Velmo/editfiles.h"
 
 namespace qorsh {
 
 namespace {
-
-// A variable that holds an absolute path of the host's own (HOME and
-// XDG_CONFIG_HOME, as the system sets them); empty otherwise.
-std::string hostPathVar(const Shell& sh, std::string_view name) {
-  std::string value = sh.getVar(name).value_or("");
-  return !value.empty() && value[0] == '/' ? value : "";
-}
 
 // The host's files as the editor sees them: names in the shell's form,
 // taken relative to the current directory.
@@ -43,10 +37,10 @@ void failEdit(Shell& sh, const std::string& message) {
 
 std::string editSettingsFile(const Shell& sh) {
   return velmo::editConfigName([&](const std::string& name) -> std::string {
-    if (name == "XDG_CONFIG_HOME") return hostPathVar(sh, name);
+    if (name == "XDG_CONFIG_HOME") return absoluteHostVar(sh, name);
     if (name != "HOME") return "";
     std::string profile = sh.getVar("USERPROFILE").value_or("");
-    if (profile.empty()) return hostPathVar(sh, "HOME");
+    if (profile.empty()) return absoluteHostVar(sh, "HOME");
     auto path = sh.hostPath(profile);
     return path ? *path : "";
   });
@@ -63,7 +57,7 @@ void biEdit(Shell& sh, std::string_view args) {
     if (!name.empty()) config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
     files->keepRecovery(velmo::editRecoveryDir(
         [&](const std::string& var) {
-          return var == "XDG_STATE_HOME" || var == "HOME" ? hostPathVar(sh, var) : "";
+          return var == "XDG_STATE_HOME" || var == "HOME" ? absoluteHostVar(sh, var) : "";
         },
         name));
   }

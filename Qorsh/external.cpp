@@ -191,6 +191,24 @@ std::optional<std::string> findIgnoringCase(const Shell& sh, const std::string& 
   return Search(sh).findIgnoringCase(hostPath);
 }
 
+std::vector<std::string> programExtensions(const Shell& sh) {
+  std::string pathext = sh.getVar("PATHEXT").value_or(".COM;.EXE;.BAT;.CMD");
+  std::vector<std::string> exts;
+  for (auto ext : harbex::splitOn(pathext, ';')) exts.emplace_back(ext);
+  return exts;
+}
+
+std::vector<std::string> programDirs(const Shell& sh) {
+  std::vector<std::string> dirs{"."};
+  if (auto path = sh.getVar("PATH")) {
+    for (auto piece : harbex::splitOn(*path, ';')) {
+      std::string d(trimQuotes(piece));
+      if (!d.empty()) dirs.push_back(std::move(d));
+    }
+  }
+  return dirs;
+}
+
 FoundProgram findProgram(const Shell& sh, std::string_view name) {
   FoundProgram none;
   if (name.empty() || !sh.host.files) return none;
@@ -199,21 +217,11 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
   const std::string kMarker = "\x01";
   std::vector<std::string> exts{""};
   if (!hasExt) {
-    std::string pathext = sh.getVar("PATHEXT").value_or(".COM;.EXE;.BAT;.CMD");
-    exts.clear();
-    for (auto ext : harbex::splitOn(pathext, ';')) exts.emplace_back(ext);
+    exts = programExtensions(sh);
     exts.push_back(kMarker);
   }
   std::vector<std::string> dirs{""};
-  if (name.find_first_of("\\/:") == std::string_view::npos) {
-    dirs = {"."};
-    if (auto path = sh.getVar("PATH")) {
-      for (auto piece : harbex::splitOn(*path, ';')) {
-        std::string d(trimQuotes(piece));
-        if (!d.empty()) dirs.push_back(std::move(d));
-      }
-    }
-  }
+  if (name.find_first_of("\\/:") == std::string_view::npos) dirs = programDirs(sh);
 
   Search search(sh);
   for (const auto& dir : dirs) {

@@ -18,6 +18,12 @@ struct FoundProgram {
   bool found() const { return !path.empty(); }
 };
 
+// The extensions a command word without one is tried with: PATHEXT split at
+// ";", in order.
+std::vector<std::string> programExtensions(const Shell& sh);
+// The directories a command word without a path is looked for in: "." (the
+// current directory), then each piece of PATH without its quotes.
+std::vector<std::string> programDirs(const Shell& sh);
 // Searches the current directory, then PATH, trying each PATHEXT extension
 // and finally the name itself as an executable file.
 FoundProgram findProgram(const Shell& sh, std::string_view name);

@@ -8,6 +8,7 @@
 #include "Harbex/strings.h"
 #include "Harbex/unicode.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/userdirs.h"
 
 namespace qorsh {
 
@@ -36,11 +37,18 @@ std::vector<std::string> splitRecords(std::string_view text) {
   return lines;
 }
 
-// An absolute host path from a variable, or nothing (relative ones do not
-// count).
-std::string absoluteVar(const Shell& sh, std::string_view name) {
-  auto v = sh.getVar(name);
-  return v && !v->empty() && (*v)[0] == '/' ? *v : std::string();
+// The directory of this program's state for the user: qorsh in the user's
+// state directory (in LOCALAPPDATA on Windows); empty when there is none.
+std::string qorshStateDir(const Shell& sh) {
+#ifdef _WIN32
+  auto local = sh.getVar("LOCALAPPDATA");
+  if (!local || local->empty()) return "";
+  auto dir = sh.hostPath(*local);
+  return dir ? harbex::joinPath(*dir, "qorsh") : "";
+#else
+  std::string base = userStateDir(sh);
+  return base.empty() ? "" : harbex::cleanPath(base + "/qorsh");
+#endif
 }
 
 }  // namespace
@@ -122,23 +130,6 @@ harbex::Status HistoryFile::append(std::string_view line) {
 bool keepsInHistory(std::string_view line) {
   if (line.empty() || line[0] == ' ' || line[0] == '\t') return false;
   return line.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
-}
-
-std::string qorshStateDir(const Shell& sh) {
-#ifdef _WIN32
-  auto local = sh.getVar("LOCALAPPDATA");
-  if (!local || local->empty()) return "";
-  auto dir = sh.hostPath(*local);
-  return dir ? harbex::joinPath(*dir, "qorsh") : "";
-#else
-  std::string base = absoluteVar(sh, "XDG_STATE_HOME");
-  if (base.empty()) {
-    std::string home = absoluteVar(sh, "HOME");
-    if (home.empty()) return "";
-    base = home + "/.local/state";
-  }
-  return harbex::cleanPath(base + "/qorsh");
-#endif
 }
 
 std::unique_ptr<HistoryFile> openHistoryFile(Shell& sh) {

@@ -61,15 +61,11 @@ class HistoryFile {
 // entered).
 bool keepsInHistory(std::string_view line);
 
-// The directory this program keeps a user's state in (host path), or
-// nothing: qorsh in XDG_STATE_HOME, else in HOME/.local/state (in
-// LOCALAPPDATA on Windows).
-std::string qorshStateDir(const Shell& sh);
-
 // The history file of the prompt, made ready: QORSH_HISTORY names the file
-// ("off" or an empty value: no history file), else it is "history" in the
-// state directory, which is made (mode 0700) when missing. Nothing when
-// there is to be no history file or no place for one.
+// ("off" or an empty value: no history file), else it is qorsh/history in
+// the user's state directory (XDG_STATE_HOME, else HOME/.local/state; in
+// LOCALAPPDATA on Windows), the qorsh directory made private (mode 0700).
+// Nothing when there is to be no history file or no place for one.
 std::unique_ptr<HistoryFile> openHistoryFile(Shell& sh);
 
 }  // namespace qorsh

@@ -105,18 +105,34 @@ int randomNumber() {
   return static_cast<int>(gen() % 32768);
 }
 
+// The variables answered when none of that name is stored, in name order.
+struct DynamicVar {
+  std::string_view name;
+  std::string (*value)(const Shell& sh);
+};
+constexpr DynamicVar kDynamicVars[] = {
+    {"CD", [](const Shell& sh) { return sh.cwd; }},
+    {"CMDCMDLINE", [](const Shell&) { return std::string("qorsh"); }},
+    {"CMDEXTVERSION", [](const Shell&) { return std::string("2"); }},
+    {"DATE", [](const Shell&) { return dateText(); }},
+    {"ERRORLEVEL", [](const Shell& sh) { return std::to_string(sh.errorlevel); }},
+    {"RANDOM", [](const Shell&) { return std::to_string(randomNumber()); }},
+    {"TIME", [](const Shell&) { return timeText(); }},
+};
+
 }  // namespace
+
+std::vector<std::string_view> dynamicVarNames() {
+  std::vector<std::string_view> names;
+  for (const DynamicVar& v : kDynamicVars) names.push_back(v.name);
+  return names;
+}
 
 std::optional<std::string> Shell::getVar(std::string_view name) const {
   std::string key = upper(name);
   if (auto it = vars.find(key); it != vars.end()) return it->second.value;
-  if (key == "CD") return cwd;
-  if (key == "DATE") return dateText();
-  if (key == "TIME") return timeText();
-  if (key == "RANDOM") return std::to_string(randomNumber());
-  if (key == "CMDCMDLINE") return std::string("qorsh");
-  if (key == "ERRORLEVEL") return std::to_string(errorlevel);
-  if (key == "CMDEXTVERSION") return std::string("2");
+  for (const DynamicVar& v : kDynamicVars)
+    if (key == v.name) return v.value(*this);
   return std::nullopt;
 }
 

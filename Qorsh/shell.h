@@ -83,6 +83,9 @@ class Shell;
 // go on.
 using BatchInterruptPolicy = std::function<bool(Shell&)>;
 
+// The names of the dynamic variables, in name order.
+std::vector<std::string_view> dynamicVarNames();
+
 class Shell {
  public:
   static Shell create(Drives drives, std::string cwd, harbex::Host host);

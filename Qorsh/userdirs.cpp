@@ -1,0 +1,19 @@
+#include "Qorsh/userdirs.h"
+
+#include "Harbex/paths.h"
+#include "Qorsh/shell.h"
+
+namespace qorsh {
+
+std::string absoluteHostVar(const Shell& sh, std::string_view name) {
+  std::string value = sh.getVar(name).value_or("");
+  return !value.empty() && value[0] == '/' ? value : "";
+}
+
+std::string userStateDir(const Shell& sh) {
+  if (std::string state = absoluteHostVar(sh, "XDG_STATE_HOME"); !state.empty()) return state;
+  std::string home = absoluteHostVar(sh, "HOME");
+  return home.empty() ? "" : harbex::joinPath(home, ".local/state");
+}
+
+}  // namespace qorsh

@@ -1,0 +1,20 @@
+// Where the user's own files go: directories named by variables that the
+// system sets in host form (HOME, XDG_STATE_HOME, XDG_CONFIG_HOME).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qorsh {
+
+class Shell;
+
+// The variable's value when it is an absolute host path; empty otherwise
+// (a relative or unset value names no place of the user's).
+std::string absoluteHostVar(const Shell& sh, std::string_view name);
+
+// The user's state directory: XDG_STATE_HOME, else HOME/.local/state;
+// empty when neither is set to an absolute path.
+std::string userStateDir(const Shell& sh);
+
+}  // namespace qorsh

@@ -4,8 +4,8 @@
 #include "Brask/hostfiles.h"
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
-#include "Qorsh/histfile.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/userdirs.h"
 #include "Qorsh/vishell.h"
 
 namespace qorsh {
@@ -74,9 +74,9 @@ std::string viRecoveryDir(const Shell& sh) {
   auto dir = sh.hostPath(*profile);
   return dir ? *dir + "/.qorsh_recovery" : "";
 #else
-  // The user's state directory; without a home there is nowhere private.
-  std::string base = qorshStateDir(sh);
-  return base.empty() ? "" : base + "/recovery";
+  // Under the user's state directory; without one there is nowhere private.
+  std::string base = userStateDir(sh);
+  return base.empty() ? "" : cleanPath(base + "/qorsh/recovery");
 #endif
 }
 
