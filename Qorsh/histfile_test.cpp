@@ -90,6 +90,24 @@ TEST(HistoryFile, TrimsToTheNewestLinesOncePastTheLimit) {
   EXPECT_EQ(s.load().size(), 8u);
 }
 
+TEST(HistoryFile, GoesOnWithoutLocksAndKeepsTheFileWholeWhenTheDiskIsFull) {
+  auto fs = std::make_shared<harbex::FakeFiles>();
+  fs->addDir("/s");
+  HistoryFile h(fs, "/s/history", {.keep = 2, .trimAt = 3});
+  ASSERT_TRUE(h.load());
+  for (const char* line : {"a", "b", "c", "d"}) ASSERT_TRUE(h.append(line));
+  EXPECT_EQ(fs->content("/s/history"), "c\nd\n");
+  fs->failWrite(1);
+  auto full = h.append("e");
+  ASSERT_FALSE(full);
+  EXPECT_TRUE(full.error().is(harbex::ErrKind::NoSpace));
+  ASSERT_TRUE(h.append("e"));
+  fs->failWrite(2);  // the line goes in, the trimmed copy does not
+  EXPECT_FALSE(h.append("f"));
+  EXPECT_EQ(fs->content("/s/history"), "c\nd\ne\nf\n");
+  EXPECT_EQ(fs->openCount(), 0);
+}
+
 TEST(HistoryFile, LoadTrimsAFileThatGrewTooLong) {
   Store s;
   {

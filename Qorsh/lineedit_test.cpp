@@ -460,6 +460,10 @@ TEST(LineEditorAtThePrompt, LinesAndAnswers) {
   keys->keys = script("<Up><Enter>");
   EXPECT_EQ(*readPromptLine(sh, "C:\\>"), "dir");
   EXPECT_EQ(sh.editor->history().cmds, std::vector<std::string>{"dir"});
+  // An answer neither searches the commands nor joins them.
+  keys->keys = script("<CtrlR>di<Enter>");
+  EXPECT_EQ(*readAnswer(sh, "Terminate batch job (Y/N)? "), "");
+  EXPECT_EQ(sh.editor->past(), (std::vector<std::string>{"dir", "dir"}));
 
   keys->keys = script("di<CtrlC>");
   auto cut = readPromptLine(sh, "C:\\>");
