@@ -406,7 +406,9 @@ Status flockRetrying(int fd, int op) {
   if (fd < 0) return makeError("file already closed");
   while (::flock(fd, op) != 0) {
     if (errno == EINTR) continue;
-    if (errno == ENOLCK || errno == EOPNOTSUPP) return makeError(errnoText(errno), ErrKind::Unsupported);
+    if (errno == ENOLCK || errno == EOPNOTSUPP) {
+      return makeError(errnoText(errno), ErrKind::Unsupported);
+    }
     return osError(errno);
   }
   return {};

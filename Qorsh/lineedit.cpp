@@ -493,9 +493,8 @@ harbex::Result<LineEditor::Step> LineEditor::handleSearch(Code key) {
 }
 
 std::string LineEditor::suggestion() const {
-  if (!hints_ || ending_ || search_ || !popup_.empty() || line_.empty() || cursor_ != line_.size()) {
-    return "";
-  }
+  bool atEnd = !line_.empty() && cursor_ == line_.size();
+  if (!hints_ || ending_ || search_ || !popup_.empty() || !atEnd) return "";
   return suggestionFor(past_, toUtf8(line_));
 }
 
