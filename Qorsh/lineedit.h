@@ -140,7 +140,7 @@ class LineEditor {
 
 class Shell;
 
-// Makes sh.editor over sh.term, with file-name completion against the shell.
+// Makes sh.editor over sh.term, with Tab completion against the shell.
 void openLineEditor(Shell& sh);
 // Reads one line through sh.editor. An answer to a question neither enters
 // nor recalls the command history.
