@@ -37,20 +37,6 @@ std::vector<std::string> splitRecords(std::string_view text) {
   return lines;
 }
 
-// The directory of this program's state for the user: qorsh in the user's
-// state directory (in LOCALAPPDATA on Windows); empty when there is none.
-std::string qorshStateDir(const Shell& sh) {
-#ifdef _WIN32
-  auto local = sh.getVar("LOCALAPPDATA");
-  if (!local || local->empty()) return "";
-  auto dir = sh.hostPath(*local);
-  return dir ? harbex::joinPath(*dir, "qorsh") : "";
-#else
-  std::string base = userStateDir(sh);
-  return base.empty() ? "" : harbex::cleanPath(base + "/qorsh");
-#endif
-}
-
 }  // namespace
 
 HistoryFile::HistoryFile(std::shared_ptr<harbex::Files> files, std::string path,

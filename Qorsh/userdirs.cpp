@@ -16,4 +16,16 @@ std::string userStateDir(const Shell& sh) {
   return home.empty() ? "" : harbex::joinPath(home, ".local/state");
 }
 
+std::string qorshStateDir(const Shell& sh) {
+#ifdef _WIN32
+  auto local = sh.getVar("LOCALAPPDATA");
+  if (!local || local->empty()) return "";
+  auto dir = sh.hostPath(*local);
+  return dir ? harbex::joinPath(*dir, "qorsh") : "";
+#else
+  std::string base = userStateDir(sh);
+  return base.empty() ? "" : harbex::cleanPath(base + "/qorsh");
+#endif
+}
+
 }  // namespace qorsh

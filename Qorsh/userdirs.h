@@ -17,4 +17,8 @@ std::string absoluteHostVar(const Shell& sh, std::string_view name);
 // empty when neither is set to an absolute path.
 std::string userStateDir(const Shell& sh);
 
+// This program's own state directory: qorsh in the user's state directory
+// (in LOCALAPPDATA on Windows); empty when there is none.
+std::string qorshStateDir(const Shell& sh);
+
 }  // namespace qorsh

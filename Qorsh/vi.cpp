@@ -74,9 +74,10 @@ std::string viRecoveryDir(const Shell& sh) {
   auto dir = sh.hostPath(*profile);
   return dir ? *dir + "/.qorsh_recovery" : "";
 #else
-  // Under the user's state directory; without one there is nowhere private.
-  std::string base = userStateDir(sh);
-  return base.empty() ? "" : cleanPath(base + "/qorsh/recovery");
+  // Under the program's state directory; without one there is nowhere
+  // private.
+  std::string base = qorshStateDir(sh);
+  return base.empty() ? "" : base + "/recovery";
 #endif
 }
 
