@@ -22,15 +22,6 @@ constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
-// A suggestion is drawn faint; the Windows console has no faint text, and
-// draws it grey instead.
-#ifdef _WIN32
-const char* const kDim = "\x1b[90m";
-const char* const kNotDim = "\x1b[39m";
-#else
-const char* const kDim = "\x1b[2m";
-const char* const kNotDim = "\x1b[22m";
-#endif
 
 // Lines entered before that are kept for searching: past this many, the
 // oldest go.
@@ -638,7 +629,7 @@ void LineEditor::draw() {
     // Up to the column before the edge: it never wraps onto a row of its own.
     int shown = 0;
     std::string dim = fitted(rest, W - 1 - E % W, shown);
-    if (shown > 0) out += kDim + dim + kNotDim;
+    if (shown > 0) out += std::string(kSuggestionOn) + dim + std::string(kSuggestionOff);
   }
   if (!popup_.empty()) {
     for (const auto& line : popup_) {

@@ -19,6 +19,16 @@
 
 namespace qorsh {
 
+// What a suggestion is drawn between: faint text; the Windows console has
+// no faint text, and draws it grey instead.
+#ifdef _WIN32
+constexpr std::string_view kSuggestionOn = "\x1b[90m";
+constexpr std::string_view kSuggestionOff = "\x1b[39m";
+#else
+constexpr std::string_view kSuggestionOn = "\x1b[2m";
+constexpr std::string_view kSuggestionOff = "\x1b[22m";
+#endif
+
 // The complete lines Tab may put in place of the text before the cursor.
 using Completer = std::function<std::vector<std::string>(std::string_view before)>;
 

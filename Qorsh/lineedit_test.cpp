@@ -278,9 +278,10 @@ TEST(LineEditor, SuggestionIsDimClippedAndGoneWhenTheLineIsEntered) {
   const auto& w = e.keys->writes;
   ASSERT_GE(w.size(), 3u);
   // "> ec" takes 4 columns; 5 of the 6 before the edge show the rest.
-  EXPECT_NE(w[w.size() - 3].find("> ec\x1b[2mho 01\x1b[22m\r\x1b[4C"), std::string::npos)
-      << w[w.size() - 3];
-  EXPECT_EQ(w[w.size() - 2].find("\x1b[2m"), std::string::npos);
+  const std::string shown =
+      "> ec" + std::string(kSuggestionOn) + "ho 01" + std::string(kSuggestionOff) + "\r\x1b[4C";
+  EXPECT_NE(w[w.size() - 3].find(shown), std::string::npos) << w[w.size() - 3];
+  EXPECT_EQ(w[w.size() - 2].find(kSuggestionOn), std::string::npos);
 }
 
 TEST(LineEditor, NoSuggestionAwayFromTheEnd) {
@@ -288,8 +289,8 @@ TEST(LineEditor, NoSuggestionAwayFromTheEnd) {
   e.ed.showSuggestions(true);
   ASSERT_TRUE(e.read("ec<Left><Enter>"));
   const auto& w = e.keys->writes;
-  EXPECT_NE(w[w.size() - 4].find("\x1b[2m"), std::string::npos);  // after "ec"
-  EXPECT_EQ(w[w.size() - 3].find("\x1b[2m"), std::string::npos);  // after Left
+  EXPECT_NE(w[w.size() - 4].find(kSuggestionOn), std::string::npos);  // after "ec"
+  EXPECT_EQ(w[w.size() - 3].find(kSuggestionOn), std::string::npos);  // after Left
 }
 
 TEST(LineEditor, HistoryList) {
