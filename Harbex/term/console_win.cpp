@@ -144,14 +144,14 @@ class WinConsole : public Console {
 
 }  // namespace
 
-Result<std::shared_ptr<Tty>> openTTY(bool screenMode) {
+Result<std::shared_ptr<Tty>> openTty(bool screenMode) {
   auto t = WinTty::open(std::make_shared<WinConsole>(), screenMode);
   if (!t) return t.error();
   return std::shared_ptr<Tty>(*t);
 }
 
-Result<KeysDevice> openKeysTTY() {
-  auto t = openTTY(false);
+Result<KeysDevice> openKeysTty() {
+  auto t = openTty(false);
   if (!t) return t.error();
   return KeysDevice{*t, ansiTerminfo()};
 }
@@ -162,7 +162,7 @@ Result<std::shared_ptr<screen::Terminal>> openScreen() {
   ScreenSettings settings;
   settings.caps.colors = std::getenv("NO_COLOR") ? 0 : 16;
   settings.caps.altTap = true;
-  Result<std::shared_ptr<Tty>> device = openTTY(true);
+  Result<std::shared_ptr<Tty>> device = openTty(true);
   if (!device) return device.error();
   Result<std::shared_ptr<Screen>> s = Screen::create(*device, ansiTerminfo(), settings);
   if (!s) return s.error();

@@ -9,7 +9,7 @@ namespace harbex::term {
 Result<std::shared_ptr<screen::Terminal>> openScreen() {
   Result<ScreenSettings> settings = screenSettingsFor(std::getenv("TERM"), std::getenv("NO_COLOR") != nullptr);
   if (!settings) return settings.error();
-  Result<std::shared_ptr<Tty>> device = openTTY(true);
+  Result<std::shared_ptr<Tty>> device = openTty(true);
   if (!device) return device.error();
   Result<std::shared_ptr<Screen>> s = Screen::create(*device, ansiTerminfo(), *settings);
   if (!s) return s.error();

@@ -67,7 +67,7 @@ Status Keys::close() {
 }
 
 Result<std::shared_ptr<Keys>> openKeys() {
-  Result<KeysDevice> dev = openKeysTTY();
+  Result<KeysDevice> dev = openKeysTty();
   if (!dev) return dev.error();
   return std::make_shared<Keys>(dev->device, dev->description);
 }

@@ -79,7 +79,7 @@ class Pauser {
 // input where the device has a mode for it, and on POSIX systems SIGHUP and
 // SIGTERM end the input (as end of file) instead of the program, which
 // ends when the device is restored.
-Result<std::shared_ptr<Tty>> openTTY(bool screenMode);
+Result<std::shared_ptr<Tty>> openTty(bool screenMode);
 
 struct KeysDevice {
   std::shared_ptr<Tty> device;
@@ -87,6 +87,6 @@ struct KeysDevice {
 };
 
 // The device for the prompt's key terminal, with its description.
-Result<KeysDevice> openKeysTTY();
+Result<KeysDevice> openKeysTty();
 
 }  // namespace harbex::term

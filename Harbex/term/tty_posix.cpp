@@ -356,15 +356,15 @@ Status PosixTty::restore() {
   return *restored_;
 }
 
-Result<std::shared_ptr<Tty>> openTTY(bool screenMode) {
+Result<std::shared_ptr<Tty>> openTty(bool screenMode) {
   // A terminal's mouse reports are switched on by escape sequences.
   Result<std::shared_ptr<PosixTty>> t = PosixTty::open("/dev/tty", screenMode);
   if (!t) return t.error();
   return std::shared_ptr<Tty>(*t);
 }
 
-Result<KeysDevice> openKeysTTY() {
-  Result<std::shared_ptr<Tty>> t = openTTY(false);
+Result<KeysDevice> openKeysTty() {
+  Result<std::shared_ptr<Tty>> t = openTty(false);
   if (!t) return t.error();
   return KeysDevice{*t, ansiTerminfo()};
 }

@@ -228,7 +228,7 @@ std::shared_ptr<WinTty> opened(const std::shared_ptr<FakeConsole>& c, bool scree
   return t.ok() ? *t : nullptr;
 }
 
-TEST(WinTTY, OpenSetsModesAndCodePage) {
+TEST(WinTty, OpenSetsModesAndCodePage) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   EXPECT_EQ(c->log, (std::vector<std::string>{"in 152", "out 15", "cp 65001"}));
@@ -241,7 +241,7 @@ TEST(WinTTY, OpenSetsModesAndCodePage) {
   EXPECT_EQ(keys->log.front(), "in 136");
 }
 
-TEST(WinTTY, OpenFailures) {
+TEST(WinTty, OpenFailures) {
   struct Case {
     const char* fail;
     std::string message;
@@ -265,7 +265,7 @@ TEST(WinTTY, OpenFailures) {
   }
 }
 
-TEST(WinTTY, PauseResumeRestore) {
+TEST(WinTty, PauseResumeRestore) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   c->log.clear();
@@ -277,7 +277,7 @@ TEST(WinTTY, PauseResumeRestore) {
                                               "cp 437", "in 503", "out 3"}));  // restore
 }
 
-TEST(WinTTY, UnknownCodePageIsLeftAlone) {
+TEST(WinTty, UnknownCodePageIsLeftAlone) {
   auto c = std::make_shared<FakeConsole>();
   c->failing.insert("outputCodePage");
   auto t = opened(c);
@@ -287,7 +287,7 @@ TEST(WinTTY, UnknownCodePageIsLeftAlone) {
   EXPECT_EQ(c->log, (std::vector<std::string>{"in 503", "out 3", "in 503", "out 3"}));
 }
 
-TEST(WinTTY, RestoreReportsTheInputModeErrorFirst) {
+TEST(WinTty, RestoreReportsTheInputModeErrorFirst) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   c->failing = {"in", "out"};
@@ -299,7 +299,7 @@ TEST(WinTTY, RestoreReportsTheInputModeErrorFirst) {
   EXPECT_EQ(t->resume().error().message, "out refused");
 }
 
-TEST(WinTTY, ReadKeysRepeatsAndShiftsMouseIntoTheWindow) {
+TEST(WinTty, ReadKeysRepeatsAndShiftsMouseIntoTheWindow) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   c->win = ConsoleWindow{10, 100, 89, 124};  // scrolled down and right
@@ -321,7 +321,7 @@ TEST(WinTTY, ReadKeysRepeatsAndShiftsMouseIntoTheWindow) {
   EXPECT_EQ(*events, (std::vector<Event>{mouseEvent(screen::MouseRelease, 12, 105)}));
 }
 
-TEST(WinTTY, ResizeTokens) {
+TEST(WinTty, ResizeTokens) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   // A size record with no change posts nothing.
@@ -343,7 +343,7 @@ TEST(WinTTY, ResizeTokens) {
   EXPECT_FALSE(t->resized().tryTake());
 }
 
-TEST(WinTTY, RefusesByteReads) {
+TEST(WinTty, RefusesByteReads) {
   auto c = std::make_shared<FakeConsole>();
   auto t = opened(c);
   char buf[4];
