@@ -70,7 +70,7 @@ bool terminateBatch(Shell& sh) {
 void installInterruptQuestion(Shell& sh) { sh.batchInterruptPolicy = terminateBatch; }
 
 int runPrompt(Shell& sh, bool skipFirstBlank) {
-  sh.Interactive = true;
+  sh.interactive = true;
   // Lines typed at the terminal are kept across sessions; lines that come
   // from a pipe or a file are not typed ones.
   std::unique_ptr<HistoryFile> saved;

@@ -151,7 +151,7 @@ TEST(runPrompt, RedirectedInputShowsEachCommandAfterItsPrompt) {
     ps.sh.quietInput = c.quiet;
     EXPECT_EQ(runPrompt(ps.sh, c.skipFirst), 0) << c.input;
     EXPECT_EQ(ps.out->text(), c.want) << c.input;
-    EXPECT_TRUE(ps.sh.Interactive);
+    EXPECT_TRUE(ps.sh.interactive);
   }
 }
 

@@ -297,7 +297,7 @@ Shell subShell(const Shell& sh) {
   sub.delayed = false;
   sub.errorlevel = sh.errorlevel;
   sub.fds = sh.fds;
-  sub.Interactive = true;
+  sub.interactive = true;
   sub.terminals = sh.terminals;
   sub.interrupted = sh.interrupted;
   sub.batchInterruptPolicy = sh.batchInterruptPolicy;

@@ -116,7 +116,7 @@ void setArith(Shell& sh, std::string_view text) {
     sh.errorlevel = arithErrorLevel(r.error());
     return;
   }
-  if (!sh.batch && sh.Interactive) sh.out(std::to_string(*r));
+  if (!sh.batch && sh.interactive) sh.out(std::to_string(*r));
 }
 
 }  // namespace qorsh

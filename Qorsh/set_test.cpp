@@ -150,7 +150,7 @@ TEST(SetTest, PromptWithoutNameOnlyShowsText) {
 
 TEST(SetTest, Arith) {
   Fixture f;
-  f.sh.Interactive = true;
+  f.sh.interactive = true;
   biSet(f.sh, " /a 1+2*3");
   EXPECT_EQ(f.out->text(), "7");
   f.out->clear();
@@ -166,7 +166,7 @@ TEST(SetTest, Arith) {
   EXPECT_EQ(f.out->text(), "");
   f.sh.batch.reset();
 
-  f.sh.Interactive = false;
+  f.sh.interactive = false;
   biSet(f.sh, " /a 1+1");
   EXPECT_EQ(f.out->text(), "");
 

@@ -148,7 +148,7 @@ class Shell {
   std::map<int, std::shared_ptr<FDesc>> fds;
   std::shared_ptr<BatchFile> batch;
   std::vector<std::shared_ptr<LocalFrame>> locals;
-  bool Interactive = false;
+  bool interactive = false;
   ExitState exitState;
   std::vector<std::string> dirStack;
   // The terminals the shell may open (full screen, questions, keys), and
