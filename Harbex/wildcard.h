@@ -1,7 +1,8 @@
 // Wildcard patterns and the file sets they stand for: matching one name,
 // the matching entries of a directory, and the directories of a tree. The
-// interpreter (FOR, IF EXIST, program arguments), the file commands and the
-// editors' file dialogs share them.
+// interpreter (FOR, IF EXIST, program arguments) and the file commands share
+// them. (EDIT's file dialog has patterns of its own, with character
+// classes.)
 #pragma once
 
 #include <string>
