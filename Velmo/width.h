@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Harbex/term/width.h"
+#include "Harbex/unicode.h"
 
 namespace velmo {
 
@@ -30,6 +31,8 @@ inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
 using harbex::term::isWordChar;
 
 // The lower-case form of c (c itself when it has none).
-char32_t lowerRune(char32_t c);
+inline char32_t lowerRune(char32_t c) {
+  return static_cast<char32_t>(harbex::lowerRune(static_cast<int32_t>(c)));
+}
 
 }  // namespace velmo
