@@ -245,6 +245,10 @@ class SignalingWriter : public Writer {
     std::unique_lock lock(mu_);
     cond_.wait(lock, [&] { return text_.find(text) != std::string::npos; });
   }
+  std::string text() {
+    std::lock_guard lock(mu_);
+    return text_;
+  }
 
  private:
   std::mutex mu_;
@@ -264,16 +268,24 @@ TEST(OSProcesses, NewSessionLeadsItsOwnGroup) {
 }
 
 TEST(OSProcesses, SignalsReachTheWholeGroup) {
-  // The grandchild holds the output pipe: Wait returns only when it is gone
-  // too.
+  // Each shell of the group says which signal reached it. The outer one
+  // waits for the inner one in the foreground and forwards nothing, so the
+  // inner word can only come from a signal sent to the whole group; the
+  // grandchild holds the output pipe, so Wait returns only when it is gone.
   struct Case {
     const char* script;
     bool kill;
     int code;
+    const char* out;
   };
   const Case cases[] = {
-      {"echo ready; sleep 30; echo after", false, 130},
-      {"trap '' INT; echo ready; sleep 30", true, 137},
+      {"trap 'echo outer-int; exit 5' INT; "
+       "sh -c \"trap 'echo inner-int; exit 4' INT; echo ready; while :; do sleep 0.01; done\"; "
+       "echo not-reached",
+       false, 5, "ready\ninner-int\nouter-int\n"},
+      // Ignored by both, so only the kill ends them.
+      {"trap '' INT; sh -c 'echo ready; while :; do sleep 0.01; done'; echo not-reached", true,
+       137, "ready\n"},
   };
   for (const Case& k : cases) {
     auto out = std::make_shared<SignalingWriter>();
@@ -283,13 +295,12 @@ TEST(OSProcesses, SignalsReachTheWholeGroup) {
     auto p = OSProcesses().start(std::move(c));
     ASSERT_TRUE(p);
     out->waitFor("ready");
+    EXPECT_TRUE((*p)->interrupt());
     if (k.kill) {
-      EXPECT_TRUE((*p)->interrupt());  // ignored
       EXPECT_TRUE((*p)->kill());
-    } else {
-      EXPECT_TRUE((*p)->interrupt());
     }
     EXPECT_EQ(*(*p)->wait(), k.code) << k.script;
+    EXPECT_EQ(out->text(), k.out) << k.script;
   }
 }
 
