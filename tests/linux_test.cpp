@@ -173,4 +173,24 @@ TEST(LinuxE2E, CommandLinesFromAFile) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST(LinuxE2E, WindowsSessionVariables) {
+  // Defined for the shell and its children where the environment lacks them;
+  // COMSPEC runs qorsh itself.
+  auto r = runQorsh({"/c",
+                     "echo [%OS%] [%SystemRoot%]& env | findstr /b OS= & %COMSPEC% /C exit /B 3"});
+  EXPECT_EQ(r.out, "[Windows_NT] [C:\\]\r\nOS=Windows_NT\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 3);
+
+  e2e::Options set;
+  set.env = {"OS=Linux", "TMPDIR=/var/tmp"};
+  auto kept = runQorsh({"/c", "echo [%OS%] [%TEMP%] [%TMP%]"}, set);
+  EXPECT_EQ(kept.out, "[Linux] [C:\\var\\tmp] [C:\\var\\tmp]\r\n");
+
+  e2e::Options off;
+  off.env = {"QORSH_WINDOWS_ENV=off"};
+  auto none = runQorsh({"/c", "if defined windir (echo set) else echo none"}, off);
+  EXPECT_EQ(none.out, "none\r\n");
+}
+
 }  // namespace

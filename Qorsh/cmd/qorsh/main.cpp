@@ -6,6 +6,8 @@
 #include <shellapi.h>
 // clang-format on
 #else
+#include <pwd.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +36,7 @@
 #include "Qorsh/shell.h"
 #include "Qorsh/startup.h"
 #include "Qorsh/text.h"
+#include "Qorsh/winenv.h"
 
 namespace qorsh {
 namespace {
@@ -99,7 +102,38 @@ std::string startDir(const Drives& drives) {
   return drives.windowsPath(buf);
 }
 
-// The process environment, with PATH in shell form.
+// What batch files learn of a Windows session from its variables, read off
+// this host.
+HostFacts hostFacts(const std::vector<std::string>& env) {
+  auto var = [&env](std::string_view name) -> std::string {
+    for (const std::string& entry : env) {
+      if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+          entry[name.size()] == '=') {
+        return entry.substr(name.size() + 1);
+      }
+    }
+    return "";
+  };
+  HostFacts f;
+  f.program = harbex::programPath();
+  f.user = var("USER");
+  if (f.user.empty()) {
+    if (const passwd* pw = getpwuid(getuid())) f.user = pw->pw_name;
+  }
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) == 0) f.hostName = name;
+  f.home = var("HOME");
+  f.tempDir = var("TMPDIR");
+  if (f.tempDir.empty() || f.tempDir[0] != '/') f.tempDir = "/tmp";
+  utsname u{};
+  if (uname(&u) == 0) f.machine = u.machine;
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  f.processors = n > 0 ? static_cast<unsigned>(n) : 1;
+  return f;
+}
+
+// The process environment, with PATH in shell form and the variables of a
+// Windows session that it lacks.
 std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& drives) {
   for (std::string& entry : env) {
     auto eq = entry.find('=');
@@ -107,7 +141,8 @@ std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& dr
       entry = entry.substr(0, eq + 1) + shellSearchPath(drives, entry.substr(eq + 1));
     }
   }
-  return env;
+  HostFacts facts = hostFacts(env);
+  return withWindowsEnv(std::move(env), facts, drives);
 }
 
 // The command line as one text is not kept on this system.
