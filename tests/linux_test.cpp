@@ -55,7 +55,8 @@ TEST(LinuxE2E, BatchFileNamedByItsHostPath) {
 
 TEST(LinuxE2E, BatchFileRunsAsAProgram) {
   TempDir dir;
-  writeProgram(dir, "tool.bat", "#!" + kBinary + "\n@echo off\necho %~nx0 [%1]\n");
+  // Only the "#!" line must end in LF: the rest may keep CR LF.
+  writeProgram(dir, "tool.bat", "#!" + kBinary + "\n@echo off\r\necho %~nx0 [%1]\r\n");
   e2e::Options o;
   o.dir = dir.path();
   // The system starts the interpreter of the "#!" line with the file's path:
