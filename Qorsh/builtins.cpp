@@ -20,6 +20,7 @@ constexpr Command kCommands[] = {
      "Runs a batch file, or a label, and comes back"},
     {"CD", biCd, kInternal, "CD [/D] [drive:][path] | CD [..]",
      "Shows or changes the current folder"},
+    {"CHCP", biChcp, 0, "CHCP [nnn]", "Shows the code page, which is always UTF-8 (65001)"},
     {"CHDIR", biCd, kInternal, "CHDIR [/D] [drive:][path]",
      "Shows or changes the current folder"},
     {"CLS", biCls, kInternal, "CLS", "Clears the screen"},

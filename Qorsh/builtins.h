@@ -89,6 +89,7 @@ void biPath(Shell& sh, std::string_view args);
 void biDate(Shell& sh, std::string_view args);
 void biTime(Shell& sh, std::string_view args);
 void biVol(Shell& sh, std::string_view args);
+void biChcp(Shell& sh, std::string_view args);
 // start.cpp
 void biStart(Shell& sh, std::string_view args);
 // help.cpp

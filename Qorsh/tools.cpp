@@ -1,5 +1,5 @@
 // Small commands that report or set one thing each: WHERE, CLS, PROMPT,
-// PATH, DATE, TIME and VOL.
+// PATH, DATE, TIME, VOL and CHCP.
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -99,6 +99,19 @@ void biTime(Shell& sh, std::string_view args) {
 void biVol(Shell& sh, std::string_view) {
   std::string drive = sh.cwd.substr(0, 1);
   sh.out(" Volume in drive " + drive + " has no label.\r\n Volume Serial Number is 0000-0000\r\n");
+}
+
+// Text is UTF-8 throughout, so the code page is 65001 whatever a batch file
+// asks for; a number is accepted so that "chcp 65001 >nul" and the like go on.
+void biChcp(Shell& sh, std::string_view args) {
+  std::string a(trimBlanks(args));
+  if (!a.empty() && a.find_first_not_of("0123456789") != std::string::npos) {
+    sh.errorln("Parameter format not correct - " + a);
+    sh.errorlevel = 1;
+    return;
+  }
+  sh.out("Active code page: 65001.\r\n");
+  sh.errorlevel = 0;
 }
 
 }  // namespace qorsh

@@ -57,6 +57,15 @@ TEST(ToolsE2E, SettingsAndReports) {
             ".\n\nPATH [[drive:]path[;...]] | PATH ;\r\n");
 }
 
+TEST(ToolsE2E, CodePageIsUtf8) {
+  TempDir dir;
+  auto r = runBatch(dir,
+                    "chcp\nchcp 437 >nul\necho [%errorlevel%]\nchcp 65001\n"
+                    "chcp utf8\necho [%errorlevel%]\n");
+  EXPECT_EQ(r.out, "Active code page: 65001.\r\n[0]\r\nActive code page: 65001.\r\n[1]\r\n");
+  EXPECT_EQ(r.err, "Parameter format not correct - utf8\r\n");
+}
+
 TEST(ToolsE2E, PromptCodesAtThePrompt) {
   TempDir dir;
   e2e::Options o;
