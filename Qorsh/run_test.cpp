@@ -32,6 +32,18 @@ TEST(CommandName, Table) {
       {"echo(x", "echo", "(x"},
       {"set+a", "set", "+a"},
       {"foo.bar:baz", "foo.bar:baz", ""},
+      // Quoted parts inside the word belong to it; after an internal name a
+      // quote ends it.
+      {"\"C:\\j d\"\\bin\\java a", "\"C:\\j d\"\\bin\\java", " a"},
+      {"C:\\P\" \"F\\x.exe y", "C:\\P\" \"F\\x.exe", " y"},
+      {"echo\"x\"", "echo", "\"x\""},
+      {"run \"x", "run", " \"x"},
+      // A drive-letter or backslash path keeps its slashes.
+      {"C:\\m/x/tool.exe c", "C:\\m/x/tool.exe", " c"},
+      {"\\m/x/tool.exe", "\\m/x/tool.exe", ""},
+      {"\"C:\\x\"/y/z", "\"C:\\x\"/y/z", ""},
+      {"tools/x", "tools", "/x"},
+      {"echo/", "echo", "/"},
       // Host paths run to the first blank outside quotes.
       {"/usr/bin/make -j2", "/usr/bin/make", " -j2"},
       {"./configure --prefix=/x", "./configure", " --prefix=/x"},
