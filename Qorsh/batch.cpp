@@ -127,7 +127,8 @@ std::shared_ptr<BatchFile> newContext(const Shell& sh, std::string_view name,
   b->args.reserve(args.size() + 1);
   b->args.push_back(std::string(name));
   for (auto& a : args) b->args.push_back(std::move(a));
-  b->argText = std::move(argText);
+  // Fixed now, so that SHIFT never changes %*.
+  b->argText = argText ? std::move(*argText) : b->allArgs();
   b->parent = std::move(parent);
   return b;
 }
@@ -345,7 +346,7 @@ void callLabel(Shell& sh, std::vector<std::string> words, std::optional<std::str
   b->lines = caller->lines;
   b->labels = caller->labels;
   b->args = std::move(words);
-  b->argText = std::move(argText);
+  b->argText = argText ? std::move(*argText) : b->allArgs();
   b->parent = caller;
   sh.batch = b;
   if (!gotoLabel(sh, *b, b->args[0])) {

@@ -33,7 +33,8 @@ struct BatchFile {
   size_t pos = 0;                 // next line to read
   std::vector<std::string> args;  // args[0]: name as called, or ":label"
   // The arguments as they were written, blanks, commas and equals signs
-  // kept (%*); none: args from position 1 joined with blanks.
+  // kept (%*); none (a context made by hand): args from position 1 joined
+  // with blanks.
   std::optional<std::string> argText;
   size_t shift = 0;               // added to parameter numbers 1..9
   std::shared_ptr<BatchFile> parent;

@@ -72,7 +72,7 @@ TEST_F(BatchTest, Parameters) {
 TEST_F(BatchTest, ShiftWithPosition) {
   runFile("s.bat", "@shift /1\n@echo %0 %1 %2 [%3]\n@shift /9\n@echo %1\n@shift /7\n@echo %*\n",
           {"a", "b", "c"});
-  EXPECT_EQ(out->text(), "s.bat b c []\r\nc\r\nb c\r\n");
+  EXPECT_EQ(out->text(), "s.bat b c []\r\nc\r\na b c\r\n") << "%* stays as it was written";
 }
 
 TEST_F(BatchTest, GotoForwardBackwardAndEof) {
