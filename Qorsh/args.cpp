@@ -36,6 +36,12 @@ std::vector<std::string> splitArgs(std::string_view text) {
 
 std::vector<std::string> splitAtBlanks(std::string_view text) { return splitQuoted(text, isBlank); }
 
+std::string_view argumentText(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t,;=");
+  if (start == std::string_view::npos) return {};
+  return trimBlanks(text.substr(start));
+}
+
 std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
   for (auto& w : words) w.erase(std::remove(w.begin(), w.end(), '"'), w.end());
   return words;

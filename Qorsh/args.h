@@ -14,6 +14,9 @@ std::vector<std::string> splitArgs(std::string_view text);
 // Words separated by blanks (spaces and tabs) only, outside double quotes;
 // the quotes stay in their words.
 std::vector<std::string> splitAtBlanks(std::string_view text);
+// The argument text of a batch call as %* gives it: as written, without the
+// separators before the first word and the blanks after the last.
+std::string_view argumentText(std::string_view text);
 // Every double quote removed from every word.
 std::vector<std::string> unquoteArgs(std::vector<std::string> words);
 

@@ -23,6 +23,19 @@ TEST(SplitArgs, SeparatorsOutsideQuotes) {
   for (const auto& c : cases) EXPECT_EQ(splitArgs(c.text), c.want) << c.text;
 }
 
+TEST(ArgumentText, AsWrittenWithoutOuterSeparators) {
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {" -Dx=1,2 \"c d;e\"", "-Dx=1,2 \"c d;e\""},
+      {",;= a  b \t", "a  b"},
+      {" \t", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(argumentText(c.text), c.want) << c.text;
+}
+
 TEST(UnquoteArgs, RemovesEveryQuote) {
   EXPECT_THAT(unquoteArgs({"\"x y\"", "a\"b\"c", "\"\""}), ElementsAre("x y", "abc", ""));
 }

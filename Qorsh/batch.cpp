@@ -115,16 +115,20 @@ void endFrames(Shell& sh, BatchFile& batch) {
   }
 }
 
-std::shared_ptr<BatchFile> newContext(std::string_view name, const BatchText& text,
-                                      std::vector<std::string> args,
+std::shared_ptr<BatchFile> newContext(const Shell& sh, std::string_view name,
+                                      const BatchText& text, std::vector<std::string> args,
+                                      std::optional<std::string> argText,
                                       std::shared_ptr<BatchFile> parent) {
   auto b = std::make_shared<BatchFile>();
   b->name = std::string(name);
+  b->path = sh.fullPath(name);
   b->lines = text.lines;
   b->labels = text.labels;
   b->args.reserve(args.size() + 1);
   b->args.push_back(std::string(name));
   for (auto& a : args) b->args.push_back(std::move(a));
+  // Fixed now, so that SHIFT never changes %*.
+  b->argText = argText ? std::move(*argText) : b->allArgs();
   b->parent = std::move(parent);
   return b;
 }
@@ -148,7 +152,7 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
       break;
     }
     auto replaced = batch;
-    batch = newContext(next.name, *text, std::move(next.args), caller);
+    batch = newContext(sh, next.name, *text, std::move(next.args), std::move(next.argText), caller);
     batch->locals = replaced->locals;
     size_t n = static_cast<size_t>(replaced->locals);
     for (size_t i = sh.locals.size() - std::min(n, sh.locals.size()); i < sh.locals.size(); ++i) {
@@ -160,9 +164,38 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
   sh.batch = caller;
 }
 
+// The line after the redirections it begins with ("2>nul", "> f", "<#").
+std::string_view skipLeadingRedirs(std::string_view line) {
+  for (;;) {
+    size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i < line.size() && isDigit(line[i]) && i + 1 < line.size() &&
+        (line[i + 1] == '<' || line[i + 1] == '>'))
+      ++i;
+    if (i >= line.size() || (line[i] != '<' && line[i] != '>')) return line;
+    while (i < line.size() && (line[i] == '<' || line[i] == '>' || line[i] == '&')) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '"') quoted = !quoted;
+      if (!quoted && (isBlank(c) || c == '&' || c == '|' || c == '<' || c == '>' || c == ')'))
+        break;
+      if (!quoted && c == '^') ++i;
+    }
+    line = line.substr(std::min(i, line.size()));
+  }
+}
+
+// Labels, comments and blank lines. A line whose command begins with ":"
+// after its redirections is a label too, and nothing of it is opened: the
+// first line "<# : ..." of a file that is also a PowerShell script is silent.
 bool isSkippedLine(std::string_view line) {
   line = skipLineStart(line);
-  return line.empty() || line[0] == ':';
+  if (line.empty() || line[0] == ':') return true;
+  if (line[0] != '<' && line[0] != '>' && !isDigit(line[0])) return false;
+  line = skipLineStart(skipLeadingRedirs(line));
+  return !line.empty() && line[0] == ':';
 }
 
 }  // namespace
@@ -273,7 +306,8 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   }
 }
 
-bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
+bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args,
+               std::optional<std::string> argText) {
   CallLevel level(sh);
   if (!level.entered()) return true;
   auto text = loadBatch(sh, name);
@@ -284,30 +318,35 @@ bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) 
   }
   bool outermost = !sh.batch;
   bool echo = sh.echo;
-  runContext(sh, newContext(name, *text, std::move(args), sh.batch));
+  runContext(sh, newContext(sh, name, *text, std::move(args), std::move(argText), sh.batch));
   if (outermost) sh.echo = echo;
+  // What "&&" and "||" after the call see.
+  sh.errorlevel.setFailed(sh.errorlevel != 0);
   return true;
 }
 
-void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args) {
+void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args,
+                  std::optional<std::string> argText) {
   if (!sh.batch) {
-    callBatch(sh, name, std::move(args));
+    callBatch(sh, name, std::move(args), std::move(argText));
     return;
   }
   sh.batch->done = true;
-  sh.batch->successor = BatchSuccessor{std::string(name), std::move(args)};
+  sh.batch->successor = BatchSuccessor{std::string(name), std::move(args), std::move(argText)};
 }
 
-void callLabel(Shell& sh, std::vector<std::string> words) {
+void callLabel(Shell& sh, std::vector<std::string> words, std::optional<std::string> argText) {
   if (!sh.batch || words.empty()) return;
   CallLevel level(sh);
   if (!level.entered()) return;
   auto caller = sh.batch;
   auto b = std::make_shared<BatchFile>();
   b->name = caller->name;
+  b->path = caller->path;
   b->lines = caller->lines;
   b->labels = caller->labels;
   b->args = std::move(words);
+  b->argText = argText ? std::move(*argText) : b->allArgs();
   b->parent = caller;
   sh.batch = b;
   if (!gotoLabel(sh, *b, b->args[0])) {
@@ -315,6 +354,7 @@ void callLabel(Shell& sh, std::vector<std::string> words) {
     return;
   }
   runContext(sh, b);
+  sh.errorlevel.setFailed(sh.errorlevel != 0);
 }
 
 std::optional<size_t> findLabel(const BatchFile& batch, std::string_view label) {
@@ -336,16 +376,27 @@ bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text) {
     batch.done = true;
     return true;
   }
-  batch.jumped = true;
-  if (auto at = findLabel(batch, label)) {
-    batch.pos = *at + 1;
-    return true;
+  if (!label.empty()) {
+    if (auto at = findLabel(batch, label)) {
+      batch.jumped = true;
+      batch.pos = *at + 1;
+      return true;
+    }
+    sh.errorln("The system cannot find the batch label specified - " + std::string(label));
+  } else {
+    sh.errorln("No batch label specified to GOTO command.");
   }
-  sh.errorln("The system cannot find the batch label specified - " + std::string(label));
   sh.errorlevel = 1;
   sh.exitState.lastResult = 1;
+  // The context ends here, its SETLOCAL frames with it, but the rest of the
+  // line runs on in the caller's context (at the top level, outside any
+  // batch file): "(goto) 2>nul & echo after" returns from a CALL and then
+  // echoes, and a file can end itself and then start a program.
   batch.done = true;
-  for (auto b = batch.parent; b; b = b->parent) b->done = true;
+  if (sh.batch.get() == &batch) {
+    endFrames(sh, batch);
+    sh.batch = batch.parent;
+  }
   return false;
 }
 

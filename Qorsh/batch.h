@@ -21,13 +21,21 @@ struct LabelIndex;
 struct BatchSuccessor {
   std::string name;
   std::vector<std::string> args;
+  std::optional<std::string> argText;
 };
 
 struct BatchFile {
   std::string name;  // the file name as it was called
+  // The file's full path, taken when it was loaded: what the %~ forms of
+  // %0 describe, in a label reached by CALL too, wherever CD went since.
+  std::string path;
   std::shared_ptr<const std::vector<std::string>> lines;  // shared by CALL :label
   size_t pos = 0;                 // next line to read
   std::vector<std::string> args;  // args[0]: name as called, or ":label"
+  // The arguments as they were written, blanks, commas and equals signs
+  // kept (%*); none (a context made by hand): args from position 1 joined
+  // with blanks.
+  std::optional<std::string> argText;
   size_t shift = 0;               // added to parameter numbers 1..9
   std::shared_ptr<BatchFile> parent;
   int locals = 0;  // SETLOCAL frames pushed and not yet ended
@@ -37,7 +45,7 @@ struct BatchFile {
   std::shared_ptr<const LabelIndex> labels;  // shared like lines
   std::optional<BatchSuccessor> successor;
 
-  // Arguments from position 1 on, joined with single blanks (%*).
+  // The arguments as written (%*), which SHIFT does not change.
   std::string allArgs() const;
 };
 

@@ -15,6 +15,7 @@
 #include "Qorsh/parse.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/startup.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -106,14 +107,15 @@ void callCommand(Shell& sh, std::string_view text) {
   if (node->kind == NodeKind::Simple) {
     const auto& simple = static_cast<const SimpleNode&>(*node);
     CommandSplit split = commandName(simple.text);
-    std::string_view word = trimQuotes(split.word);
+    std::string word = split.word;
+    std::erase(word, '"');
     // A built-in runs as itself even when a batch file of its name exists.
     if (!word.empty() && !findBuiltin(upper(split.word))) {
       FoundProgram prog = findProgram(sh, word);
       if (prog.found() && prog.isBatch) {
         auto undo = redirect(sh, simple.redirs);
         if (!undo) return;
-        callBatch(sh, prog.path, splitArgs(split.rest));
+        callBatch(sh, prog.path, splitArgs(split.rest), std::string(argumentText(split.rest)));
         undo->undo(sh);
         return;
       }
@@ -127,7 +129,9 @@ void callCommand(Shell& sh, std::string_view text) {
 void biCall(Shell& sh, std::string_view args) {
   std::string_view text = trimLeftBlanks(args);
   if (sh.batch && !text.empty() && text[0] == ':') {
-    callLabel(sh, splitArgs(text));
+    size_t label = text.find_first_of(" \t,;=");
+    std::string_view rest = label == std::string_view::npos ? "" : text.substr(label);
+    callLabel(sh, splitArgs(text), std::string(argumentText(rest)));
     return;
   }
   callCommand(sh, text);
@@ -254,11 +258,10 @@ void biCmd(Shell& sh, std::string_view args) {
     }
   }
   if (!command) return;
-  std::string_view line = *command;
-  if (line.size() >= 2 && line.front() == '"' && line.back() == '"' &&
-      std::count(line.begin(), line.end(), '"') == 2) {
-    line = line.substr(1, line.size() - 2);
-  }
+  // The quote rule of the program's own /C and /K: cmd /c ""C:\P F\x.exe" a"
+  // runs x.exe, and so does cmd /c "C:\P F\x.exe".
+  std::string line(*command);
+  if (sh.host.files) line = cmdQuotes(line, sh.drives, sh.cwd, *sh.host.files);
   if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.runLine(line);

@@ -72,7 +72,7 @@ TEST_F(BatchTest, Parameters) {
 TEST_F(BatchTest, ShiftWithPosition) {
   runFile("s.bat", "@shift /1\n@echo %0 %1 %2 [%3]\n@shift /9\n@echo %1\n@shift /7\n@echo %*\n",
           {"a", "b", "c"});
-  EXPECT_EQ(out->text(), "s.bat b c []\r\nc\r\nb c\r\n");
+  EXPECT_EQ(out->text(), "s.bat b c []\r\nc\r\na b c\r\n") << "%* stays as it was written";
 }
 
 TEST_F(BatchTest, GotoForwardBackwardAndEof) {
@@ -104,13 +104,13 @@ TEST_F(BatchTest, GotoPrefersLabelBelowAndFindsCommentLabels) {
   EXPECT_EQ(out->text(), "below\r\n");
 }
 
-TEST_F(BatchTest, GotoMissingLabelStopsTheChain) {
-  file("inner.bat", "@goto nowhere\n@echo inner after\n");
-  runFile("outer.bat", "@call inner.bat\n@echo outer after\n");
-  EXPECT_EQ(out->text(), "");
+// Only the file whose GOTO failed ends; its caller goes on.
+TEST_F(BatchTest, GotoMissingLabelEndsOneLevel) {
+  file("inner.bat", "@setlocal\n@set x=in\n@goto nowhere & echo same line %x%\n@echo inner after\n");
+  runFile("outer.bat", "@call inner.bat\n@echo outer after %errorlevel% [%x%]\n");
+  EXPECT_EQ(out->text(), "same line in\r\nouter after 1 []\r\n");
   EXPECT_EQ(err->text(), "The system cannot find the batch label specified - nowhere\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
-  EXPECT_EQ(sh.exitState.lastResult, 1);
   EXPECT_FALSE(sh.batch);
 }
 

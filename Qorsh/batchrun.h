@@ -31,22 +31,27 @@ bool nestingRefused(Shell& sh);
 // Runs a batch file to its end and comes back (CALL, and the program's
 // batch-file start). False when the file could not be read (the message
 // was written and the ERRORLEVEL set to 1).
-bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args);
+// argText is the argument text as written (%*); none: the arguments joined.
+bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args,
+               std::optional<std::string> argText = std::nullopt);
 // A batch file named as a command without CALL. Inside a batch it ends the
 // running context and takes its place once the current line has unwound, so
 // a batch file that restarts itself does not nest; at the prompt it runs
 // like callBatch.
-void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args);
+void runBatchFile(Shell& sh, std::string_view name, std::vector<std::string> args,
+                  std::optional<std::string> argText = std::nullopt);
 // CALL :label: words[0] is the label with its colon, then the arguments.
-void callLabel(Shell& sh, std::vector<std::string> words);
+void callLabel(Shell& sh, std::vector<std::string> words,
+               std::optional<std::string> argText = std::nullopt);
 
 // The line loop of one context.
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch);
 // The next line, with lines ending in a single "^" joined to the next one.
 std::optional<std::string> nextLine(BatchFile& batch);
 
-// GOTO in the given context. Returns false when the label was not found
-// (the message was written and the whole chain stopped).
+// GOTO in the given context. Returns false when the label was not found or
+// none was given: the message was written and the context ended, and the
+// caller's context is the current one for the rest of the line.
 bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text);
 // The index of the line that holds label (folded match), searching from pos
 // to the end and then from the top; none when no line has it.

@@ -39,13 +39,25 @@ std::pair<std::string_view, std::string_view> splitCommandWord(std::string_view 
     return {text.substr(0, end), text.substr(end)};
   }
 #endif
-  if (text[0] == '"') {
-    size_t close = text.find('"', 1);
-    if (close != std::string_view::npos) return {text.substr(0, close + 1), text.substr(close + 1)};
-  }
+  // A word that begins as a drive-letter or backslash path keeps its
+  // slashes: C:\m/x/tool.exe is one word, while dir/w is DIR and /w.
+  std::string_view bare = text[0] == '"' ? text.substr(1) : text;
+  const bool path =
+      bare.starts_with('\\') || (bare.size() >= 2 && isAsciiLetter(bare[0]) && bare[1] == ':');
   size_t end = 0;
   for (; end < text.size(); ++end) {
     char c = text[end];
+    if (c == '"') {
+      // Quoted parts belong to the word, which runs on after them
+      // ("%JAVA_HOME%"\bin\java); a quote that is never closed, or one
+      // right after an internal name (echo"x"), ends it.
+      size_t close = text.find('"', end + 1);
+      if (close == std::string_view::npos || (end > 0 && isInternalName(upper(text.substr(0, end)))))
+        break;
+      end = close;
+      continue;
+    }
+    if (c == '/' && path) continue;
     if (endsCommandWord(c)) break;
     // "echo." and "cd\" end the word of an internal command at the dot.
     if ((c == '.' || c == ':' || c == '\\') && isInternalName(upper(text.substr(0, end)))) break;

@@ -226,7 +226,10 @@ std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
       }
       if (c == '~') {
         if (auto t = tildeArg(text.substr(i + 2))) {
-          out += modify(sh, batchParam(*sh.batch, t->digit), t->modifiers);
+          // The modifiers of 0 describe the batch file, in a label too.
+          const BatchFile& b = *sh.batch;
+          bool file = t->digit == 0 && !t->modifiers.empty() && !b.path.empty();
+          out += modify(sh, file ? b.path : batchParam(b, t->digit), t->modifiers);
           i += 2 + t->length;
           continue;
         }

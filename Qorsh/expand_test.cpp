@@ -158,6 +158,21 @@ TEST(ExpandPercent, BatchParameters) {
   expectPercent(sh, true, {{"[%0]", "[]"}, {"[%*]", "[]"}});
 }
 
+// In a label reached by CALL, %0 is the label and %* the arguments as
+// written, while the modifiers of 0 describe the file itself.
+TEST(ExpandPercent, LabelContext) {
+  Shell sh = newShell();
+  startBatch(sh, {":sub", "x", "1"});
+  sh.batch->name = "bin\\r.bat";
+  sh.batch->path = "C:\\work\\bin\\r.bat";
+  sh.batch->argText = "x=1";
+  expectPercent(sh, true, {
+      {"%0 %~0", ":sub :sub"},
+      {"%~dp0|%~nx0|%~f0", "C:\\work\\bin\\|r.bat|C:\\work\\bin\\r.bat"},
+      {"[%*] %1 %2", "[x=1] x 1"},
+  });
+}
+
 TEST(TildeArg, ReadsModifiersUpToADigit) {
   auto t = tildeArg("dpNX0rest");
   ASSERT_TRUE(t);

@@ -292,15 +292,14 @@ std::vector<std::string> childEnviron(const Shell& sh) {
 }
 
 void runExternal(Shell& sh, std::string_view word, std::string_view args) {
-  std::string name(trimQuotes(word));
-#ifndef _WIN32
-  // A host path may have quotes anywhere: /opt/"my tools"/run.
-  if (isHostPathWord(word)) std::erase(name, '"');
-#endif
+  // Quotes may stand anywhere in the word: "%JAVA_HOME%"\bin\java,
+  // /opt/"my tools"/run.
+  std::string name(word);
+  std::erase(name, '"');
   FoundProgram prog = findProgram(sh, name);
   if (prog.found() && prog.isBatch) {
     // Started without CALL: inside a batch it takes the caller's place.
-    runBatchFile(sh, prog.path, splitArgs(args));
+    runBatchFile(sh, prog.path, splitArgs(args), std::string(argumentText(args)));
     return;
   }
   if (!prog.found() || !sh.host.processes) {

@@ -13,22 +13,27 @@
 #include "Qorsh/forvar.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/startup.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
 
 namespace {
 
+// Runs one pass of a body; false when the loop ends here: the line stopped,
+// or a GOTO that failed ended the batch context the loop runs in.
+bool runPass(Shell& sh, const Node* body) {
+  const BatchFile* context = sh.batch.get();
+  run(sh, body);
+  return !sh.lineStopped() && sh.batch.get() == context;
+}
+
 // Runs the body once; false when the loop ends here.
 bool runBody(Shell& sh, const ForNode& node, std::string_view value) {
   if (sh.checkInterrupt()) return false;
-  if (!hasPercent(node.body.get())) {
-    run(sh, node.body.get());
-    return !sh.lineStopped();
-  }
+  if (!hasPercent(node.body.get())) return runPass(sh, node.body.get());
   NodePtr body = substitute(sh, node.body.get(), {{node.v, value}});
-  run(sh, body.get());
-  return !sh.lineStopped();
+  return runPass(sh, body.get());
 }
 
 std::string withoutQuotes(std::string_view s) {
@@ -122,8 +127,7 @@ class LineRunner {
       vars.push_back({static_cast<char>(c), (*values)[i]});
     }
     NodePtr body = substitute(sh_, node_.body.get(), vars);
-    run(sh_, body.get());
-    return !sh_.lineStopped();
+    return runPass(sh_, body.get());
   }
 
   Shell& sh_;
@@ -141,6 +145,8 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
   const char first = s.empty() ? 0 : s.front();
   if ((first == '`' && opts.usebackq) || (first == '\'' && !opts.usebackq)) {
     std::string command(stripEnds(s, "`'"));
+    // The command keeps the outer quotes as CMD /C does.
+    if (sh.host.files) command = cmdQuotes(command, sh.drives, sh.cwd, *sh.host.files);
     Shell sub = subShell(sh);
     auto out = std::make_shared<harbex::StringWriter>();
     sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
@@ -186,6 +192,7 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
 }  // namespace
 
 void runFor(Shell& sh, const ForNode& node) {
+  sh.errorlevel.setFailed(false);
   std::string set = expandDelayed(sh, node.set);
   switch (node.flag) {
     case ForFlag::Lines: return forF(sh, node, set);

@@ -255,6 +255,20 @@ class Parser {
       skipBlanks();
       quiet = true;
     }
+    // Redirections written before a block apply to it: "2>nul (echo a)".
+    std::vector<Redir> leading;
+    if (peek() == '<' || peek() == '>' || (isDigit(peek()) && (peek(1) == '<' || peek(1) == '>'))) {
+      size_t mark = pos_;
+      std::optional<ParseError> err = err_;
+      leading = trailingRedirs();
+      skipBlanks();
+      if (peek() != '(') {
+        // Not a block: the simple command reads them again.
+        leading.clear();
+        pos_ = mark;
+        err_ = std::move(err);
+      }
+    }
     if (peek() == '(') {
       ++pos_;
       auto block = std::make_unique<BlockNode>();
@@ -262,7 +276,8 @@ class Parser {
       skipBlanks();
       if (peek() == ')') ++pos_;
       else fail(Kind::Unclosed);
-      block->redirs = trailingRedirs();
+      block->redirs = std::move(leading);
+      for (Redir& r : trailingRedirs()) block->redirs.push_back(std::move(r));
       return block;
     }
     std::string word = firstWord();

@@ -164,6 +164,10 @@ TEST(Parse, BlocksOnOneLine) {
       {"(", "B(-)", "unclosed"},
       {"(echo a", "B([echo a])", "unclosed"},
       {"(echo \")\"", "B([echo \")\"])", "unclosed"},
+      // Redirections before a block belong to it, before those after it.
+      {">f.txt (echo a) 2>nul", "B([echo a]) 1>{f.txt} 2>{nul}"},
+      {"@2>nul >>\"a b\" (echo a)", "B([echo a]) 2>{nul} 1>>{a b}"},
+      {"2>nul echo (a)", "[ echo (a)] 2>{nul}"},
   });
 }
 

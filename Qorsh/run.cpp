@@ -1,5 +1,6 @@
 #include "Qorsh/run.h"
 
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -37,7 +38,10 @@ int64_t decimalOrZero(std::string_view s) {
 
 bool pathExists(Shell& sh, std::string_view operand) {
   if (!sh.host.files) return false;
-  auto host = sh.hostPath(trimQuotes(operand));
+  // Quotes may stand inside the name too: "%JAVA_HOME%"\bin\java.exe.
+  std::string name(operand);
+  std::erase(name, '"');
+  auto host = sh.hostPath(name);
   if (!host) return false;
   if (harbex::hasWildcard(*host)) return !harbex::matchFiles(*sh.host.files, *host, false).empty();
   return sh.host.files->stat(*host).ok();
@@ -61,8 +65,10 @@ void runSeq(Shell& sh, const SeqNode& top) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const SeqNode& seq = **it;
     if (sh.lineStopped()) return;
-    if (seq.op == SeqOp::IfOk && sh.errorlevel != 0) continue;
-    if (seq.op == SeqOp::IfFailed && sh.errorlevel == 0) continue;
+    // Whether the left side failed, not the ERRORLEVEL it left: ECHO after
+    // a failure succeeds with the ERRORLEVEL still at 1.
+    if (seq.op == SeqOp::IfOk && sh.errorlevel.failed()) continue;
+    if (seq.op == SeqOp::IfFailed && !sh.errorlevel.failed()) continue;
     run(sh, seq.right.get());
   }
 }
@@ -98,6 +104,7 @@ namespace {
 // Carries out a command by its upper-cased word: REM, a built-in or a program.
 void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
   if (name == "REM") return;  // a comment
+  sh.errorlevel.setFailed(false);
   if (Builtin fn = findBuiltin(name)) {
     if (isHelpRequest(rest) && name != "ECHO") {
       if (Builtin help = findBuiltin("HELP")) help(sh, name);
@@ -134,7 +141,8 @@ void runSimple(Shell& sh, const SimpleNode& node) {
   } else {
     std::tie(word, rest) = splitCommandWord(text);
   }
-  if (word.empty()) return;
+  // Neither does a label: "2>nul :note" opens nothing.
+  if (word.empty() || word[0] == ':') return;
   std::optional<RedirectUndo> undo;
   if (!node.redirs.empty()) {
     undo = redirect(sh, node.redirs);
@@ -151,6 +159,7 @@ CommandSplit commandName(std::string_view text) {
 }
 
 void runIf(Shell& sh, const IfNode& node) {
+  sh.errorlevel.setFailed(false);
   std::string a = expandDelayed(sh, node.a);
   std::string b = expandDelayed(sh, node.b);
   bool cond = false;
@@ -215,6 +224,18 @@ void RedirectUndo::undo(Shell& sh) {
 
 namespace {
 
+// A failed redirection. A loop that retries one ("9>lock || goto retry")
+// gets slower once the failures go on and on, so it neither floods stream 2
+// nor takes a whole processor while it waits; Ctrl+C ends it as any loop.
+void redirectFailed(Shell& sh, RedirectUndo& u) {
+  constexpr int kFreeFailures = 64;
+  sh.errorlevel = 1;
+  u.undo(sh);
+  if (++sh.redirectFailures > kFreeFailures) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 bool isNulName(std::string_view target) {
   return equalFold(target, "nul") || equalFold(target, "nul:");
 }
@@ -249,6 +270,17 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
     if (!u.saved_.count(r.fd)) {
       auto it = sh.fds.find(r.fd);
       u.saved_[r.fd] = it == sh.fds.end() ? nullptr : it->second;
+      // While a standard stream is redirected, the one it replaces stays
+      // reachable in the lowest free number from 3 on, as in the Windows
+      // prompt: "2>nul (... 2>&3)" writes to the real stream 2.
+      if (r.fd <= 2 && it != sh.fds.end()) {
+        for (int keep = 3; keep <= 9; ++keep) {
+          if (sh.fds.count(keep)) continue;
+          if (!u.saved_.count(keep)) u.saved_[keep] = nullptr;
+          sh.fds[keep] = it->second;
+          break;
+        }
+      }
     }
     if (isDup(r.op)) {
       std::shared_ptr<FDesc> dup;
@@ -262,8 +294,7 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
                    std::to_string(r.fd) + ".");
         // The command did not run: report it as a failure, as a file that
         // cannot be opened is.
-        sh.errorlevel = 1;
-        u.undo(sh);
+        redirectFailed(sh, u);
         return std::nullopt;
       }
       sh.fds[r.fd] = dup;
@@ -274,14 +305,14 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
       auto f = openTarget(sh, target, r.op);
       if (!f) {
         sh.errorln(f.error().message);
-        sh.errorlevel = 1;
-        u.undo(sh);
+        redirectFailed(sh, u);
         return std::nullopt;
       }
       sh.fds[r.fd] = std::make_shared<FDesc>(FDesc{*f, *f});
       u.opened_.push_back(*f);
     }
   }
+  if (!list.empty()) sh.redirectFailures = 0;
   return u;
 }
 

@@ -32,6 +32,18 @@ TEST(CommandName, Table) {
       {"echo(x", "echo", "(x"},
       {"set+a", "set", "+a"},
       {"foo.bar:baz", "foo.bar:baz", ""},
+      // Quoted parts inside the word belong to it; after an internal name a
+      // quote ends it.
+      {"\"C:\\j d\"\\bin\\java a", "\"C:\\j d\"\\bin\\java", " a"},
+      {"C:\\P\" \"F\\x.exe y", "C:\\P\" \"F\\x.exe", " y"},
+      {"echo\"x\"", "echo", "\"x\""},
+      {"run \"x", "run", " \"x"},
+      // A drive-letter or backslash path keeps its slashes.
+      {"C:\\m/x/tool.exe c", "C:\\m/x/tool.exe", " c"},
+      {"\\m/x/tool.exe", "\\m/x/tool.exe", ""},
+      {"\"C:\\x\"/y/z", "\"C:\\x\"/y/z", ""},
+      {"tools/x", "tools", "/x"},
+      {"echo/", "echo", "/"},
       // Host paths run to the first blank outside quotes.
       {"/usr/bin/make -j2", "/usr/bin/make", " -j2"},
       {"./configure --prefix=/x", "./configure", " --prefix=/x"},
@@ -82,7 +94,7 @@ class RunTest : public ::testing::Test, public testkit::TestShell {
   RunTest() : TestShell({.programs = true, .env = {"PATH=" + searchPath()}}) {}
 };
 
-TEST_F(RunTest, SequencesTestTheErrorLevelOfTheirLeftSide) {
+TEST_F(RunTest, SequencesTestWhetherTheirLeftSideSucceeded) {
   struct Case {
     const char* line;
     const char* out;
@@ -98,6 +110,12 @@ TEST_F(RunTest, SequencesTestTheErrorLevelOfTheirLeftSide) {
       {"true && printf a & printf b", "ab", 0},
       {"true || printf a && printf b", "b", 0},
       {"false || false || printf c", "c", 0},
+      // A built-in that leaves the ERRORLEVEL alone succeeds or fails by
+      // itself, whatever the ERRORLEVEL still is.
+      {"false & cd . && echo x>nul && printf a", "a", 0},
+      {"false & del nosuch.txt 2>nul || printf b", "b", 0},
+      {"true & del nosuch.txt 2>nul && printf c", "", 0},
+      {"false & type nosuch.txt 2>nul || printf d", "d", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(line(c.line), c.out) << c.line;
@@ -203,6 +221,19 @@ TEST_F(RunTest, RedirectionFailuresStopTheCommand) {
   // Everything undone: the streams are the shell's own again.
   EXPECT_EQ(line("printf ok"), "ok");
   EXPECT_EQ(sh.fds.size(), 3u);
+}
+
+// While a standard stream is redirected, the stream it replaced is kept in
+// the lowest free number from 3 on, and only as long.
+TEST_F(RunTest, RedirectedStreamIsKeptInTheLowestFreeNumber) {
+  EXPECT_EQ(line("(printf kept >&3 & printf file) > f.txt"), "kept");
+  EXPECT_EQ(read("f.txt"), "file");
+  EXPECT_EQ(line("(printf e >&4 & printf o >&3) > nul 2> g.txt"), "o");
+  EXPECT_EQ(err->text(), "e");
+  EXPECT_EQ(read("g.txt"), "");
+  EXPECT_EQ(sh.fds.size(), 3u);
+  EXPECT_EQ(line("printf x 4>&3"), "");
+  EXPECT_EQ(err->text(), "The handle could not be duplicated during redirection of handle 4.\r\n");
 }
 
 TEST_F(RunTest, FailedRedirectionUndoesTheEarlierOnes) {

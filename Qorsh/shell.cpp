@@ -178,6 +178,7 @@ void Shell::writeFailed(int fd, const harbex::Error& error) {
 }
 
 void Shell::errorln(std::string_view message) {
+  errorlevel.setFailed(true);
   std::string line(message);
   line += "\r\n";
   write(2, line);

@@ -74,6 +74,28 @@ struct ExitState {
   }
 };
 
+// The ERRORLEVEL, and whether the command that ran last failed, which is
+// what "&&" and "||" test. A command fails when it stores a value other than
+// 0 (even the one that was there) or reports an error on stream 2; one that
+// leaves the ERRORLEVEL alone and reports nothing succeeds, whatever the
+// value still is.
+class ErrorLevel {
+ public:
+  ErrorLevel() = default;
+  ErrorLevel& operator=(int64_t value) {
+    value_ = value;
+    failed_ = value != 0;
+    return *this;
+  }
+  operator int64_t() const { return value_; }
+  bool failed() const { return failed_; }
+  void setFailed(bool failed) { failed_ = failed; }
+
+ private:
+  int64_t value_ = 0;
+  bool failed_ = false;
+};
+
 struct BatchFile;
 struct LocalFrame;
 class LineEditor;
@@ -144,7 +166,7 @@ class Shell {
   std::unordered_map<std::string, EnvVar> vars;  // keyed by upper-case name
   bool echo = true;
   bool delayed = false;
-  int64_t errorlevel = 0;
+  ErrorLevel errorlevel;
   std::map<int, std::shared_ptr<FDesc>> fds;
   std::shared_ptr<BatchFile> batch;
   std::vector<std::shared_ptr<LocalFrame>> locals;
@@ -166,6 +188,10 @@ class Shell {
   // Nesting of batch calls (CALL of files and labels), to stop endless
   // recursion before the stack runs out.
   int callDepth = 0;
+  // Redirections that failed one after another, with none succeeding in
+  // between: past a few dozen each failure waits a little, so that a retry
+  // loop on a file that cannot be opened does not spin at full speed.
+  int redirectFailures = 0;
   // Batch lines and CALL texts already parsed, reused when the same text
   // runs again.
   ParseCache parsed;

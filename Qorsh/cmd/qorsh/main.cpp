@@ -30,6 +30,7 @@
 #include "Harbex/win.h"
 #include "Harbex/winpath.h"
 #endif
+#include "Qorsh/args.h"
 #include "Qorsh/batchrun.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/prompt.h"
@@ -233,16 +234,18 @@ int run(const std::vector<std::string>& words) {
     std::string name = words[sw.firstWord];
     if (name[0] == '/') name = drives.windowsPath(name);
     // The words arrive without the quotes they were typed with; a word with
-    // blanks gets them back, so that it stays one batch parameter.
-    std::vector<std::string> args;
+    // blanks gets them back, so that it stays one batch parameter. The text
+    // they make is %*, and its parameters are split as a CALL's are.
+    std::string argText;
     for (size_t i = sw.firstWord + 1; i < words.size(); ++i) {
       const std::string& w = words[i];
-      args.push_back(w.empty() ? "\"\"" : joinArgs({w}));
+      if (!argText.empty()) argText += ' ';
+      argText += w.empty() ? "\"\"" : joinArgs({w});
     }
     // The batch file's last result is the program's status; a file that
     // cannot be read (callBatch reports it) ends the program with 1.
     sh.exitState.endsWithLastResult = true;
-    if (!callBatch(sh, name, args)) sh.exitState.lastResult = 1;
+    if (!callBatch(sh, name, splitArgs(argText), argText)) sh.exitState.lastResult = 1;
   } else {
     sh.quietInput = sw.quiet;
     bool banner = false;
