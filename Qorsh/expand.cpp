@@ -83,7 +83,22 @@ bool hasLetter(std::string_view mods, char c) { return mods.find(c) != std::stri
 }  // namespace
 
 std::string substring(std::string_view value, std::string_view range) {
-  const int64_t len = static_cast<int64_t>(value.size());
+  // Positions count characters: code points of valid UTF-8, any other byte
+  // one each. at[k] is where character k begins (in ASCII text, k itself).
+  bool ascii = std::none_of(value.begin(), value.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  std::vector<size_t> at;
+  if (!ascii) {
+    for (size_t i = 0, n = 0; i < value.size(); i += n) {
+      at.push_back(i);
+      decodeRune(value, i, n);
+    }
+    at.push_back(value.size());
+  }
+  auto offset = [&](int64_t k) {
+    return ascii ? static_cast<size_t>(k) : at[static_cast<size_t>(k)];
+  };
+  const int64_t len = static_cast<int64_t>(ascii ? value.size() : at.size() - 1);
   size_t comma = range.find(',');
   int64_t start = substringNumber(range.substr(0, comma));
   if (start < 0) start = std::max<int64_t>(0, len + start);
@@ -94,7 +109,8 @@ std::string substring(std::string_view value, std::string_view range) {
     if (count < 0) end = std::max(start, len + count);
     else end = count > len - start ? len : start + count;
   }
-  return std::string(value.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  size_t from = offset(start), to = offset(end);
+  return std::string(value.substr(from, to - from));
 }
 
 std::string replaceVar(std::string_view value, std::string_view search,

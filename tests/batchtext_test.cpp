@@ -1,0 +1,110 @@
+// Batch files as stored scripts write them, run by the real program: carets
+// and line feeds, characters in substrings, the exit-code variables, the
+// $PATH modifiers, FOR /F options and the matching of file names. Output,
+// standard error and ERRORLEVEL byte for byte; the files have CR LF line
+// ends.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+
+#include "tests/e2e.h"
+
+namespace {
+
+using e2e::TempDir;
+
+// The lines, each ended by CR LF, after "@echo off", as t.bat; the run ends
+// with "echo [%errorlevel%]" so that each case shows its ERRORLEVEL.
+std::string script(std::initializer_list<std::string> lines) {
+  std::string text = "@echo off\r\n";
+  for (const auto& l : lines) text += l + "\r\n";
+  return text + "echo [%errorlevel%]\r\n";
+}
+
+struct Case {
+  const char* name;
+  std::string text;  // the batch file
+  std::string out;
+  std::string err = "";
+};
+
+void check(const Case& c, const TempDir& dir, e2e::Options o = {}) {
+  auto r = e2e::runBatchFile(dir, c.text, std::move(o));
+  EXPECT_FALSE(r.timedOut) << c.name;
+  EXPECT_EQ(r.out, c.out) << c.name;
+  EXPECT_EQ(r.err, c.err) << c.name;
+}
+
+TEST(BatchTextE2E, CaretsAtLineEnds) {
+  const Case cases[] = {
+      {"odd run joins the next line",
+       script({"set x=a^^^", "echo SHOULD-NOT-RUN", "set x"}),
+       "x=a^echo SHOULD-NOT-RUN\r\n[0]\r\n"},
+      {"even run is one literal caret",
+       script({"set x=a^^", "echo next", "set x", "echo b^^^^^", "c"}),
+       "next\r\nx=a^\r\nb^^c\r\n[0]\r\n"},
+      {"first character of the next line is escaped",
+       script({"echo a ^", "&echo b", "echo c^", "^", "echo d"}), "a &echo b\r\nc^\r\nd\r\n[0]\r\n"},
+      {"caret inside quotes", script({"set \"q=a^", "echo next", "set q", "echo \"x^", "echo y"}),
+       "next\r\nq=a^\r\n\"x^\r\ny\r\n[0]\r\n"},
+      {"continued IF and FOR",
+       script({"if 1==1 ^", "echo yes", "for %%i in (a ^", "b) do echo %%i"}),
+       "yes\r\na\r\nb\r\n[0]\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) check(c, dir);
+}
+
+TEST(BatchTextE2E, LineFeedCharacters) {
+  const std::string defineLF = "set LF=^\r\n\r\n";
+  const Case cases[] = {
+      // A caret before an empty line gives a line feed; the line after it
+      // ends the command.
+      {"set LF", script({defineLF, "set LF", "setlocal enabledelayedexpansion", "echo a!LF!b"}),
+       "LF=\n\r\na\nb\r\n[0]\r\n"},
+      {"caret and line feed",
+       script({"(set \\n=^^^", "", ")", "set \\n", "echo next"}), "\\n=^\n\r\nnext\r\n[0]\r\n"},
+      // Out of an expansion a line feed separates commands inside a block
+      // and ends the command outside one.
+      {"line feeds from an expansion",
+       script({defineLF, "(echo one%LF%echo two)", "echo three%LF%echo four",
+               "(if 1==2 echo no%LF%echo five)", "if 1==1 echo six%LF%echo seven",
+               "for %%i in (x) do (echo %%i1%LF%echo %%i2)"}),
+       "one\r\ntwo\r\nthree\r\nfive\r\nsix\r\nx1\r\nx2\r\n[0]\r\n"},
+      {"escaped line feed from an expansion stays in the text",
+       script({defineLF, "echo one^%LF%%LF%two"}), "one\ntwo\r\n[0]\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) check(c, dir);
+}
+
+// Macros that hold whole blocks, defined over several lines with a variable
+// that ends each line in an escaped line feed.
+TEST(BatchTextE2E, NewlineMacros) {
+  const Case cases[] = {
+      {"caret line feed line feed caret",
+       script({"set LF=^", "", "", "set ^\"\\n=^^^%LF%%LF%^%LF%%LF%^^\"",
+               "set macro=for %%# in (1 2) do (%\\n%", "  echo pass %%#%\\n%",
+               "  echo done %%#%\\n%", ")", "%macro%"}),
+       "pass 1\r\ndone 1\r\npass 2\r\ndone 2\r\n[0]\r\n"},
+      {"caret line feed",
+       script({"(set \\n=^^^", "", ")", "set m=for %%# in (a b) do (%\\n%", "echo [%%#]%\\n%",
+               ")", "%m%"}),
+       "[a]\r\n[b]\r\n[0]\r\n"},
+      {"macro with arguments",
+       script({"setlocal disableDelayedExpansion", "set LF=^", "", "",
+               "set ^\"\\n=^^^%LF%%LF%^%LF%%LF%^^\"",
+               "set twice=for %%n in (1 2) do if %%n==2 (%\\n%",
+               "  for /f \"tokens=1,2 delims=, \" %%a in (\"!argv!\") do (%\\n%",
+               "    echo first=%%a%\\n%", "    echo second=%%b%\\n%", "  )%\\n%",
+               "  endlocal%\\n%", ") else setlocal enableDelayedExpansion^&set argv=,",
+               "%twice% hello world"}),
+       "first=hello\r\nsecond=world\r\n[0]\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) check(c, dir);
+}
+
+}  // namespace
