@@ -102,6 +102,29 @@ TEST(ExpandPercent, SubstringsAndReplacements) {
   });
 }
 
+TEST(Substring, CountsCharacters) {
+  const std::string uber = "\u00DCber";  // Ü is two bytes
+  struct S {
+    std::string value, range, out;
+  };
+  std::vector<S> cases = {
+      {uber, "0,1", "\u00DC"},
+      {uber, "1", "ber"},
+      {uber, "-3", "ber"},
+      {uber, "-4,1", "\u00DC"},
+      {uber, "0,-3", "\u00DC"},
+      {uber, "3,5", "r"},
+      {"\u20AC\U0001F600x", "1,1", "\U0001F600"},  // three and four bytes
+      {"\u20AC\U0001F600x", "-1", "x"},
+      // Bytes that are not UTF-8 count one each, a cut-off sequence too.
+      {"a\xff" "b", "1,1", "\xff"},
+      {"\xc3" "ab", "0,1", "\xc3"},
+      {"\xe2\x82" "x", "1", "\x82" "x"},
+      {"\xc3\xbc", "0,1", "\xc3\xbc"},
+  };
+  for (const S& c : cases) EXPECT_EQ(substring(c.value, c.range), c.out) << c.value << " ~" << c.range;
+}
+
 TEST(ReplaceVar, ComparesCodePointsAtTheValuesOwnOffsets) {
   const std::string kelvin = "\u212A";  // folds to "k", three bytes against one
   struct R {
@@ -116,6 +139,11 @@ TEST(ReplaceVar, ComparesCodePointsAtTheValuesOwnOffsets) {
       {"\u00C9t\u00E9", "\u00E9", "e", "ete"},
       {"a\xff" "b\xfe", "\xff", "-", "a-b\xfe"},
       {"abcabd", "*ABD", "x", "x"},
+      // A search never matches part of a character.
+      {"\u00DCber", "\xc3", "x", "\u00DCber"},
+      {"\u00DCber", "\x9c", "x", "\u00DCber"},
+      {"\u00DCber", "*\x9c", "x", "\u00DCber"},
+      {"\u00DCber", "\u00FC", "U", "Uber"},
       {"aaaaab", "aab", "!", "aaa!"},
   };
   for (const R& c : cases)

@@ -107,4 +107,37 @@ TEST(BatchTextE2E, NewlineMacros) {
   for (const auto& c : cases) check(c, dir);
 }
 
+
+TEST(BatchTextE2E, SubstringsCountCharacters) {
+  const Case cases[] = {
+      {"percent and exclamation forms",
+       script({"setlocal enabledelayedexpansion", "set s=\u00DCber",
+               "echo [%s:~0,1%] [%s:~1%] [%s:~-2,1%] [!s:~0,2!] [!s:~-4,1!]"}),
+       "[\u00DC] [ber] [e] [\u00DCb] [\u00DC]\r\n[0]\r\n"},
+      {"invalid bytes count one each", script({"set b=\xff\xc3" "ab", "echo [%b:~1,1%] [%b:~2%]"}),
+       "[\xc3] [ab]\r\n[0]\r\n"},
+      // The search is compared character by character; a byte of a
+      // character never matches on its own.
+      {"replacements keep characters whole",
+       script({"set s=\u00DCber", "echo [%s:\x9c=x%] [%s:\xc3=x%] [%s:*\x9c=x%] [%s:\u00FC=U%]"}),
+       "[\u00DCber] [\u00DCber] [\u00DCber] [Uber]\r\n[0]\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) check(c, dir);
+}
+
+TEST(BatchTextE2E, ExitCodeVariables) {
+  TempDir dir;
+  check({"last exit code",
+         script({"echo [%=ExitCode%] [%=ExitCodeAscii%]", "cmd /c exit 65",
+                 "echo [%=ExitCodeAscii%] [%=ExitCode%]", "type nosuch 2>nul",
+                 "echo [%=exitcode%] [%errorlevel%]", "sh -c \"exit 3\"",
+                 "echo [%=ExitCodeAscii%] [%=ExitCode%]", "call :sub",
+                 "echo [%=ExitCode%] [%=ExitCodeAscii%]", "cmd /c exit -2",
+                 "echo [%=ExitCode%]", "goto :eof", ":sub", "exit /b 122"}),
+         "[00000000] []\r\n[A] [00000041]\r\n[00000041] [1]\r\n[] [00000003]\r\n"
+         "[0000007A] [z]\r\n[FFFFFFFE]\r\n"},
+        dir);
+}
+
 }  // namespace
