@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Qorsh/batch.h"
+#include "Qorsh/external.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -152,7 +153,16 @@ std::optional<std::string> expandVar(const Shell& sh, std::string_view reference
 std::optional<TildeArg> tildeArg(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (isDigit(c)) return TildeArg{std::string(text.substr(0, i)), c - '0', i + 1};
+    if (isDigit(c)) return TildeArg{std::string(text.substr(0, i)), c - '0', i + 1, {}};
+    if (c == '$') {
+      size_t colon = text.find(':', i + 1);
+      if (colon == std::string_view::npos || colon == i + 1 || colon + 1 >= text.size() ||
+          !isDigit(text[colon + 1])) {
+        return std::nullopt;
+      }
+      return TildeArg{std::string(text.substr(0, i)), text[colon + 1] - '0', colon + 2,
+                      std::string(text.substr(i + 1, colon - i - 1))};
+    }
     switch (asciiLower(c)) {
       case 'f': case 'd': case 'p': case 'n': case 'x':
       case 's': case 'a': case 't': case 'z':
@@ -209,6 +219,27 @@ std::string modify(const Shell& sh, std::string_view value, std::string_view mod
   return std::to_string(info->size);
 }
 
+std::string modifyFound(const Shell& sh, std::string_view value, std::string_view modifiers,
+                        std::string_view searchVar) {
+  std::string_view name = trimQuotes(value);
+  auto dirs = sh.getVar(searchVar);
+  if (name.empty() || !dirs || !sh.host.files) return "";
+  for (size_t start = 0; start <= dirs->size();) {
+    size_t end = std::min(dirs->find(';', start), dirs->size());
+    std::string_view dir = trimQuotes(std::string_view(*dirs).substr(start, end - start));
+    start = end + 1;
+    if (dir.empty()) continue;
+    if (dir.back() == '\\') dir.remove_suffix(1);
+    auto host = sh.hostPath(std::string(dir) + "\\" + std::string(name));
+    if (!host) continue;
+    if (auto found = findIgnoringCase(sh, *host)) {
+      std::string full = sh.drives.windowsPath(*found);
+      return modifiers.empty() ? full : modify(sh, full, modifiers);
+    }
+  }
+  return "";
+}
+
 std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
   std::string out;
   out.reserve(text.size());
@@ -242,7 +273,9 @@ std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
       }
       if (c == '~') {
         if (auto t = tildeArg(text.substr(i + 2))) {
-          out += modify(sh, batchParam(*sh.batch, t->digit), t->modifiers);
+          std::string arg = batchParam(*sh.batch, t->digit);
+          out += t->searchVar.empty() ? modify(sh, arg, t->modifiers)
+                                      : modifyFound(sh, arg, t->modifiers, t->searchVar);
           i += 2 + t->length;
           continue;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "Qorsh/batch.h"
@@ -197,6 +198,19 @@ TEST(TildeArg, ReadsModifiersUpToADigit) {
   EXPECT_EQ(t->modifiers, "");
   EXPECT_EQ(t->digit, 9);
   for (const char* bad : {"", "dp", "q1", "d p0", "%1"}) EXPECT_FALSE(tildeArg(bad)) << bad;
+
+  t = tildeArg("dp$PATH:1x");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->modifiers, "dp");
+  EXPECT_EQ(t->searchVar, "PATH");
+  EXPECT_EQ(t->digit, 1);
+  EXPECT_EQ(t->length, 9u);
+  t = tildeArg("$my dirs:0");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->searchVar, "my dirs");
+  EXPECT_EQ(t->length, 10u);
+  for (const char* bad : {"$PATH", "$PATH:", "$PATH:x", "$:1", "d$PATH1"})
+    EXPECT_FALSE(tildeArg(bad)) << bad;
 }
 
 TEST(Modify, PartsOfThePath) {
@@ -230,6 +244,26 @@ TEST(Modify, SizeOfAFile) {
 
   EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
   EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");
+
+  // The $NAME: form finds the file in the directories the variable lists.
+  std::filesystem::create_directory(dir.path() + "/bin");
+  std::ofstream(dir.path() + "/bin/tool.exe") << "x";
+  sh.setVar("DIRS", "C:\\nowhere;;\"" + shellDir + "\\bin\\\";" + shellDir);
+  struct F {
+    std::string value, mods, var, out;
+  };
+  std::vector<F> found = {
+      {"tool.exe", "", "DIRS", shellDir + "\\bin\\tool.exe"},
+      {"\"tool.exe\"", "dp", "dirs", shellDir + "\\bin\\"},
+      {"tool.exe", "nx", "DIRS", "tool.exe"},
+      {"five.txt", "z", "DIRS", "5"},
+      {"bin", "", "DIRS", ""},  // a directory is no file
+      {"missing.exe", "", "DIRS", ""},
+      {"tool.exe", "", "UNDEFINED", ""},
+      {"", "", "DIRS", ""},
+  };
+  for (const F& f : found)
+    EXPECT_EQ(modifyFound(sh, f.value, f.mods, f.var), f.out) << f.value << " ~" << f.mods;
 }
 
 TEST(ExpandDelayed, OnlyWhenSwitchedOn) {

@@ -140,4 +140,75 @@ TEST(BatchTextE2E, ExitCodeVariables) {
         dir);
 }
 
+
+TEST(BatchTextE2E, ModifiersOfThePathVariable) {
+  TempDir dir;
+  dir.write("bin/java.exe", "x");
+  dir.write("other/java.exe", "x");
+  std::string bin = dir.shellPath() + "\\bin";
+  auto lines = {"set PATH=C:\\nowhere;" + bin + ";" + dir.shellPath() + "\\other",
+                std::string("for %%i in (java.exe nosuch.exe) do echo [%%~$PATH:i]"),
+                std::string("for %%i in (java.exe) do echo [%%~dp$PATH:i] [%%~nx$PATH:i]"),
+                std::string("for %%i in (java.exe) do echo [%%~$NOSUCH:i]"),
+                std::string("call :sub java.exe \"java.exe\" missing"), std::string("goto :eof"),
+                std::string(":sub"),
+                std::string("echo [%~$PATH:1] [%~dp$PATH:2] [%~$PATH:3] [%~f$PATH:1]")};
+  std::string text = "@echo off\r\n";
+  for (const auto& l : lines) text += l + "\r\n";
+  check({"$PATH", text,
+         "[" + bin + "\\java.exe]\r\n[]\r\n[" + bin + "\\] [java.exe]\r\n[]\r\n[" + bin +
+             "\\java.exe] [" + bin + "\\] [] [" + bin + "\\java.exe]\r\n"},
+        dir);
+}
+
+TEST(BatchTextE2E, ForFUsebackIsUsebackq) {
+  TempDir dir;
+  dir.write("my file.txt", "one two\r\nthree four\r\n");
+  check({"useback",
+         script({"for /f \"useback tokens=2\" %%a in (\"my file.txt\") do echo [%%a]",
+                 "for /f \"delims=; useback\" %%a in (`echo x;y`) do echo [%%a]",
+                 "for /f \"UseBack\" %%a in ('a b') do echo [%%a]"}),
+         "[two]\r\n[four]\r\n[x]\r\n[a]\r\n[0]\r\n"},
+        dir);
+}
+
+TEST(BatchTextE2E, WhereQuietAndInATree) {
+  TempDir dir;
+  dir.write("bin/tool.bat", "@echo tool\r\n");
+  dir.write("tree/a.txt", "");
+  dir.write("tree/b.log", "");
+  dir.write("tree/sub/c.txt", "");
+  dir.write("tree/sub/tool.cmd", "");
+  dir.write("tree/sub/deep/D.TXT", "");
+  std::string t = dir.shellPath() + "\\tree";
+  check({"where /q and /r",
+         script({"set PATH=" + dir.shellPath() + "\\bin", "where /q tool", "echo [%errorlevel%]",
+                 "where /Q nosuch", "echo [%errorlevel%]", "where /r tree *.txt",
+                 "echo [%errorlevel%]", "where /r tree tool b.log", "echo [%errorlevel%]",
+                 "where /r tree nosuch", "echo [%errorlevel%]", "where /q /r tree *.log",
+                 "echo [%errorlevel%]", "where /r nodir *.txt"}),
+         "[0]\r\n[1]\r\n" + t + "\\a.txt\r\n" + t + "\\sub\\c.txt\r\n" + t +
+             "\\sub\\deep\\D.TXT\r\n[0]\r\n" + t + "\\sub\\tool.cmd\r\n" + t +
+             "\\b.log\r\n[0]\r\n[1]\r\n[0]\r\n[1]\r\n",
+         "INFO: Could not find files for the given pattern(s).\r\n"
+         "INFO: Could not find files for the given pattern(s).\r\n"},
+        dir);
+}
+
+// "*." is the stock form of "the names without an extension".
+TEST(BatchTextE2E, StarDotMatchesNamesWithoutExtension) {
+  TempDir dir;
+  dir.write("README", "r");
+  dir.write("Makefile", "m");
+  dir.write("a.txt", "a");
+  dir.write("sub/x", "x");
+  check({"dir, for and del",
+         script({"dir /b *.", "for %%f in (*.) do echo [%%f]", "del *.", "echo [%errorlevel%]",
+                 "dir /b", "del *.", "dir /b sub\\*."}),
+         "Makefile\r\nREADME\r\nsub\r\n[Makefile]\r\n[README]\r\n[0]\r\na.txt\r\nsub\r\n"
+         "t.bat\r\nx\r\n[0]\r\n",
+         "Could Not Find " + dir.shellPath() + "\\*.\r\n"},
+        dir);
+}
+
 }  // namespace
