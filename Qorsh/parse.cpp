@@ -308,7 +308,11 @@ class Parser {
     if (word == "FOR") return forCommand(depth);
     if (word == "REM") {
       auto rem = std::make_unique<SimpleNode>();
-      size_t end = std::min(text_.find('\n', pos_), text_.size());
+      // The remark runs to a line feed; one after a caret (a line joined to
+      // the next) belongs to it.
+      size_t end = pos_;
+      while (end < text_.size() && text_[end] != '\n') end += text_[end] == '^' ? 2 : 1;
+      end = std::min(end, text_.size());
       rem->text = text_.substr(pos_, end - pos_);
       rem->quiet = quiet;
       rem->comment = true;

@@ -258,6 +258,7 @@ TEST(Parse, LineFeedsAndCaretsAtLineEnds) {
       {"(if 1==2 echo a\necho b)", {}, "B((IF[1 == 2] [echo a] & [echo b]))"},
       {"(echo \"a\necho b\")", {}, "B(([echo \"a] & [echo b\")]))", "unclosed"},
       {"(rem x\necho b)", {}, "B(([rem x] & [echo b]))"},
+      {"(rem x ^\necho b\necho c)", {}, "B(([rem x ^\necho b] & [echo c]))"},
       {"(echo a > f\necho b)", {}, "B(([echo a ] 1>{f} & [echo b]))"},
       {"echo one\necho two", {"echo three"}, "[echo one]"},
       {"if a==a echo one\necho two", {}, "IF[a == a] [echo one]"},
