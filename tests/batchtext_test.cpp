@@ -4,10 +4,9 @@
 // standard error and ERRORLEVEL byte for byte; the files have CR LF line
 // ends.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "tests/e2e.h"
 
@@ -30,8 +29,8 @@ struct Case {
   std::string err = "";
 };
 
-void check(const Case& c, const TempDir& dir, e2e::Options o = {}) {
-  auto r = e2e::runBatchFile(dir, c.text, std::move(o));
+void check(const Case& c, const TempDir& dir) {
+  auto r = e2e::runBatchFile(dir, c.text);
   EXPECT_FALSE(r.timedOut) << c.name;
   EXPECT_EQ(r.out, c.out) << c.name;
   EXPECT_EQ(r.err, c.err) << c.name;
@@ -106,7 +105,6 @@ TEST(BatchTextE2E, NewlineMacros) {
   TempDir dir;
   for (const auto& c : cases) check(c, dir);
 }
-
 
 TEST(BatchTextE2E, SubstringsCountCharacters) {
   const Case cases[] = {
