@@ -63,6 +63,9 @@ TEST(BatchTextE2E, LineFeedCharacters) {
       // ends the command.
       {"set LF", script({defineLF, "set LF", "setlocal enabledelayedexpansion", "echo a!LF!b"}),
        "LF=\n\r\na\nb\r\n[0]\r\n"},
+      {"escaped quotes around the line feed",
+       script({"set ^\"LF=^", "", "^\" the empty line above is the value", "set LF"}),
+       "LF=\n\r\n[0]\r\n"},
       {"caret and line feed",
        script({"(set \\n=^^^", "", ")", "set \\n", "echo next"}), "\\n=^\n\r\nnext\r\n[0]\r\n"},
       // Out of an expansion a line feed separates commands inside a block
