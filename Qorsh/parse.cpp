@@ -138,8 +138,16 @@ class Parser {
   // A line feed in the text (one that came out of an expansion, or was
   // escaped in a batch line) ends a line just as the end of the text does.
   bool atLineEnd() const { return atEnd() || peek() == '\n'; }
-  // Skips the rest of the line, up to its line feed or the end.
-  void skipLine() { pos_ = std::min(text_.find('\n', pos_), text_.size()); }
+  // Where the line that pos_ is in ends: at its first line feed that no
+  // caret escapes (one after a caret joins the next line to it), or at the
+  // end of the text.
+  size_t lineEnd() const {
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\n') end += text_[end] == '^' ? 2 : 1;
+    return std::min(end, text_.size());
+  }
+  // Skips the rest of the line.
+  void skipLine() { pos_ = lineEnd(); }
 
   // Replaces the line with the next one of the continuation source.
   bool fetch() {
@@ -308,11 +316,7 @@ class Parser {
     if (word == "FOR") return forCommand(depth);
     if (word == "REM") {
       auto rem = std::make_unique<SimpleNode>();
-      // The remark runs to a line feed; one after a caret (a line joined to
-      // the next) belongs to it.
-      size_t end = pos_;
-      while (end < text_.size() && text_[end] != '\n') end += text_[end] == '^' ? 2 : 1;
-      end = std::min(end, text_.size());
+      size_t end = lineEnd();
       rem->text = text_.substr(pos_, end - pos_);
       rem->quiet = quiet;
       rem->comment = true;

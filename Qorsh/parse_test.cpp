@@ -259,6 +259,8 @@ TEST(Parse, LineFeedsAndCaretsAtLineEnds) {
       {"(echo \"a\necho b\")", {}, "B(([echo \"a] & [echo b\")]))", "unclosed"},
       {"(rem x\necho b)", {}, "B(([rem x] & [echo b]))"},
       {"(rem x ^\necho b\necho c)", {}, "B(([rem x ^\necho b] & [echo c]))"},
+      {"(:: x ^\necho b\necho c)", {}, "B([echo c])"},
+      {"(", {":: x ^\necho b", "echo c)"}, "B([echo c])"},
       {"(echo a > f\necho b)", {}, "B(([echo a ] 1>{f} & [echo b]))"},
       {"echo one\necho two", {"echo three"}, "[echo one]"},
       {"if a==a echo one\necho two", {}, "IF[a == a] [echo one]"},
