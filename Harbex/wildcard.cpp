@@ -9,7 +9,9 @@ namespace harbex {
 
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-bool wildMatch(std::string_view pattern, std::string_view name) {
+namespace {
+
+bool matchBytes(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0;
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -28,6 +30,16 @@ bool wildMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+  if (matchBytes(pattern, name)) return true;
+  // A name without an extension ends in an unseen dot: "*." matches the
+  // names that have no extension, "readme." matches readme.
+  return pattern.size() > 1 && pattern.back() == '.' && name.find('.') == std::string_view::npos &&
+         matchBytes(pattern.substr(0, pattern.size() - 1), name);
 }
 
 std::vector<std::string> matchFiles(Files& files, std::string_view hostPattern, bool dirs) {

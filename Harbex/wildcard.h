@@ -17,7 +17,8 @@ namespace harbex {
 bool hasWildcard(std::string_view s);
 
 // "*" any run, "?" exactly one character, bytes otherwise; the whole name
-// must match.
+// must match. A pattern that ends in "." also matches a name without a dot
+// as if the name ended in one, so "*." is every name without an extension.
 bool wildMatch(std::string_view pattern, std::string_view name);
 
 // The entries of the pattern's directory (files, or directories when dirs)

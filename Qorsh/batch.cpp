@@ -240,9 +240,21 @@ std::vector<std::string> splitBatchLines(std::string_view text) {
 
 namespace {
 
-bool continues(std::string_view l) {
-  size_t n = l.size();
-  return n > 0 && l[n - 1] == '^' && !(n > 1 && l[n - 2] == '^');
+// Whether the line, from index from on, ends in a caret that escapes the
+// line end: one outside double quotes that no other caret escapes (so an
+// odd run of carets; "a^^" ends in a literal caret).
+bool continues(std::string_view l, size_t from) {
+  if (l.size() <= from || l.back() != '^') return false;
+  bool quoted = false;
+  for (size_t i = from; i < l.size(); ++i) {
+    if (l[i] == '"') {
+      quoted = !quoted;
+    } else if (l[i] == '^' && !quoted) {
+      if (i + 1 == l.size()) return true;
+      ++i;
+    }
+  }
+  return false;
 }
 
 // The next line like nextLine, but a line that does not continue is seen in
@@ -250,11 +262,26 @@ bool continues(std::string_view l) {
 std::string_view takeLine(BatchFile& batch, std::string& joined) {
   const auto& lines = *batch.lines;
   const std::string& first = lines[batch.pos++];
-  if (!continues(first) || batch.pos >= lines.size()) return first;
+  if (!continues(first, 0) || batch.pos >= lines.size()) return first;
+  // The lines are joined as they stand in the file, line feeds and all; the
+  // parser takes each caret with the line feed after it and escapes the
+  // first character of the next line. That character is itself a line feed
+  // when the next line is empty, and then the line after that goes on the
+  // command as well.
   joined = first;
-  while (continues(joined) && batch.pos < lines.size()) {
-    joined.pop_back();
-    joined += lines[batch.pos++];
+  while (batch.pos < lines.size()) {
+    const std::string* last = &lines[batch.pos++];
+    joined += '\n';
+    joined += *last;
+    size_t from = 1;  // its first character is escaped
+    if (last->empty()) {
+      if (batch.pos >= lines.size()) break;
+      last = &lines[batch.pos++];
+      joined += '\n';
+      joined += *last;
+      from = 0;
+    }
+    if (!continues(*last, from)) break;
   }
   return joined;
 }

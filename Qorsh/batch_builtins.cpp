@@ -165,6 +165,7 @@ void biExit(Shell& sh, std::string_view args) {
   if (i < words.size()) {
     if (auto n = parseNumber(words[i])) value = *n;
   }
+  sh.exitState.exitCode = value;
   if (toCaller && sh.batch) {
     sh.batch->done = true;
     sh.errorlevel = value;
@@ -265,6 +266,7 @@ void biCmd(Shell& sh, std::string_view args) {
   if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.runLine(line);
+  sh.exitState.exitCode = sh.errorlevel;
   passCancel(sh, sub);
 }
 

@@ -46,7 +46,9 @@ void callLabel(Shell& sh, std::vector<std::string> words,
 
 // The line loop of one context.
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch);
-// The next line, with lines ending in a single "^" joined to the next one.
+// The next line. A line that ends in a caret escaping its line end (outside
+// double quotes, not itself escaped) comes joined to the next one as the
+// file has them, with a line feed between: "a ^" and "b" give "a ^\nb".
 std::optional<std::string> nextLine(BatchFile& batch);
 
 // GOTO in the given context. Returns false when the label was not found or

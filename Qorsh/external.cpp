@@ -334,6 +334,7 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
     sh.errorlevel = code ? *code : 1;
   }
   sh.exitState.lastResult = sh.errorlevel;
+  sh.exitState.exitCode = sh.errorlevel;
 }
 
 }  // namespace qorsh

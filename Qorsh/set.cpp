@@ -16,11 +16,12 @@ namespace {
 constexpr std::string_view kSyntaxError = "The syntax of the command is incorrect.";
 
 // "name=value" in quotes, with anything after the closing quote: keeps what
-// lies between the first and the last quote.
+// lies between the first and the last quote. Without a closing quote the
+// opening one goes alone ("set "q=a^" sets q).
 std::string_view unquoteAssignment(std::string_view text) {
   if (text.empty() || text.front() != '"') return text;
   size_t last = text.rfind('"');
-  if (last == 0) return text;
+  if (last == 0) return text.substr(1);
   return text.substr(1, last - 1);
 }
 

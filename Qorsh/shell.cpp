@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
@@ -133,6 +134,17 @@ std::optional<std::string> Shell::getVar(std::string_view name) const {
   if (auto it = vars.find(key); it != vars.end()) return it->second.value;
   for (const DynamicVar& v : kDynamicVars)
     if (key == v.name) return v.value(*this);
+  // The last exit code in eight hexadecimal digits, and as the character of
+  // that code when it is a printable one. SET never lists them.
+  if (key == "=EXITCODE") {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<uint32_t>(exitState.exitCode));
+    return buf;
+  }
+  if (key == "=EXITCODEASCII") {
+    int64_t c = exitState.exitCode;
+    return c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : std::string();
+  }
   return std::nullopt;
 }
 

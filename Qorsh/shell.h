@@ -62,6 +62,9 @@ struct ExitState {
   // the ERRORLEVEL to non-zero, a program, a GOTO or batch call that failed,
   // EXIT /B).
   int64_t lastResult = 0;
+  // The exit code of the last program, CMD or EXIT, as the variables
+  // =ExitCode and =ExitCodeAscii show it.
+  int64_t exitCode = 0;
   // Whether the shell ends with lastResult rather than the ERRORLEVEL: set
   // for a batch file named on the program's command line, cleared again
   // when EXIT /B leaves it.
