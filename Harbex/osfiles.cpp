@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -420,6 +421,45 @@ Status OSFile::lock() { return flockRetrying(fd_, LOCK_EX); }
 
 Status OSFile::unlock() { return flockRetrying(fd_, LOCK_UN); }
 
+Result<bool> OSFile::tryLock() {
+  if (fd_ < 0) return makeError("file already closed");
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return makeError(errnoText(errno), ErrKind::Unsupported);
+    return osError(errno);
+  }
+  return true;
+}
+
+Status OSFile::reserve(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (size <= 0) return {};
+  int r;
+  do {
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return {};
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return makeError(errnoText(errno), ErrKind::Unsupported);
+  return osError(errno);
+}
+
+Status OSFile::truncate(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return statusOf(r);
+}
+
+Status OSFile::setAttribute(const std::string& name, std::string_view value) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) == 0) return {};
+  if (errno == ENOTSUP || errno == ENOSYS) return makeError(errnoText(errno), ErrKind::Unsupported);
+  return osError(errno);
+}
+
 void openClosedStdStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -541,6 +581,45 @@ Result<std::string> OSFiles::readLink(const std::string& path) {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> OSFiles::attributes(
+    const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string names;
+  for (;;) {
+    ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
+    if (n < 0) {
+      if (errno == ENOTSUP || errno == ENOSYS) return out;
+      return osError(errno);
+    }
+    names.resize(static_cast<size_t>(n));
+    n = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return osError(errno);
+  }
+  for (size_t at = 0; at < names.size();) {
+    std::string name(names.c_str() + at);
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    std::string value;
+    for (;;) {
+      ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+      if (n < 0) return osError(errno);
+      value.resize(static_cast<size_t>(n));
+      n = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+      if (n >= 0) {
+        value.resize(static_cast<size_t>(n));
+        break;
+      }
+      if (errno != ERANGE) return osError(errno);
+    }
+    out.emplace_back(std::move(name), std::move(value));
+  }
+  return out;
 }
 
 Status OSFiles::symlink(const std::string& target, const std::string& link) {
