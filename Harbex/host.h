@@ -18,7 +18,26 @@
 
 namespace harbex {
 
-using Time = std::chrono::system_clock::time_point;
+// File times: nanoseconds since 1970 in 128 bits, so that every time a file
+// system holds (from 1601 to 9999 and past) fits without wrapping, which
+// 64-bit nanoseconds do only from 1677 to 2262.
+__extension__ typedef __int128 TimeCount;
+using Time = std::chrono::time_point<std::chrono::system_clock,
+                                     std::chrono::duration<TimeCount, std::nano>>;
+// Whole seconds since 1970 (rounded down) and the nanoseconds past them.
+inline std::int64_t secondsOf(Time t) {
+  TimeCount ns = t.time_since_epoch().count();
+  TimeCount s = ns / 1000000000;
+  if (ns % 1000000000 < 0) --s;
+  return static_cast<std::int64_t>(s);
+}
+inline long nanosOf(Time t) {
+  TimeCount ns = t.time_since_epoch().count() % 1000000000;
+  return static_cast<long>(ns < 0 ? ns + 1000000000 : ns);
+}
+inline Time timeOfParts(std::int64_t seconds, long nanos) {
+  return Time(Time::duration(static_cast<TimeCount>(seconds) * 1000000000 + nanos));
+}
 
 // Open flags.
 enum : int {

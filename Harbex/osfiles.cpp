@@ -37,22 +37,12 @@ void waitReady(int fd, short events) {
   }
 }
 
-Time timeOf(const timespec& ts) {
-  auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-  return Time(std::chrono::duration_cast<Time::duration>(d));
-}
+Time timeOf(const timespec& ts) { return timeOfParts(ts.tv_sec, ts.tv_nsec); }
 
 timespec timespecOf(Time t) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  long long sec = ns / 1000000000;
-  long long rem = ns % 1000000000;
-  if (rem < 0) {
-    rem += 1000000000;
-    --sec;
-  }
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(sec);
-  ts.tv_nsec = static_cast<long>(rem);
+  ts.tv_sec = static_cast<time_t>(secondsOf(t));
+  ts.tv_nsec = nanosOf(t);
   return ts;
 }
 

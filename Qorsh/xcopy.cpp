@@ -43,7 +43,7 @@ std::optional<harbex::Time> parseXcopyDate(std::string_view text) {
   if (t == static_cast<std::time_t>(-1) || tm.tm_mon != v[0] - 1 || tm.tm_mday != v[1]) {
     return std::nullopt;
   }
-  return std::chrono::system_clock::from_time_t(t);
+  return harbex::timeOfParts(static_cast<std::int64_t>(t), 0);
 }
 
 XcopyArgs parseXcopy(std::string_view args) {
