@@ -179,6 +179,10 @@ Status moveOne(Files& fs, const std::string& src, const std::string& target) {
       return harbex::makeError("a file cannot be moved onto itself", ErrKind::SameFile);
     }
   }
+  // A device (NUL) would swallow the file.
+  if (auto t = fs.stat(target); t && (t->mode & harbex::kModeDevice)) {
+    return harbex::makeError("a device", ErrKind::Permission);
+  }
   if (!isSameFile(fs, src, target)) {
     if (auto t = fs.lstat(target); t && !t->isDir && t->isReadOnly()) {
       return harbex::makeError("read-only", ErrKind::Permission);
