@@ -320,10 +320,17 @@ TEST(UnreadableInput, SetsErrorlevelOne) {
       {"find \"x\" nope.txt", "File not found - NOPE.TXT\r\n"},
       {"findstr x nope.txt", "FINDSTR: Cannot open nope.txt\r\n"},
   };
+  d.write("e.txt", "x\r\n");
   for (const auto& c : cases) {
     auto r = runIn(d.path(), c.line);
     EXPECT_EQ(r.status, 1) << c.line;
     EXPECT_EQ(r.err, c.err) << c.line;
+  }
+  // Read the next time, the same command succeeds again.
+  for (const char* line : {"sort nope.txt 2>nul & sort e.txt", "more nope.txt 2>nul & more e.txt"}) {
+    auto r = runIn(d.path(), line);
+    EXPECT_EQ(r.out, "x\r\n") << line;
+    EXPECT_EQ(r.status, 0) << line;
   }
 }
 
