@@ -173,7 +173,7 @@ void biSort(Shell& sh, std::string_view args) {
     if (out.failed()) return;
   }
   // An input that could not be read is a failure, whatever was sorted.
-  sh.errorlevel = unread ? 1 : 0;
+  if (unread) sh.errorlevel = 1;
 }
 
 void biMore(Shell& sh, std::string_view args) {
@@ -198,7 +198,7 @@ void biMore(Shell& sh, std::string_view args) {
     if (more && in.name.empty()) out.add("\r\n");
     return more;
   });
-  if (!out.failed()) sh.errorlevel = unread ? 1 : 0;
+  if (unread && !out.failed()) sh.errorlevel = 1;
 }
 
 }  // namespace qorsh

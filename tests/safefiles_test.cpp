@@ -326,11 +326,11 @@ TEST(UnreadableInput, SetsErrorlevelOne) {
     EXPECT_EQ(r.status, 1) << c.line;
     EXPECT_EQ(r.err, c.err) << c.line;
   }
-  // Read the next time, the same command succeeds again.
-  for (const char* line : {"sort nope.txt 2>nul & sort e.txt", "more nope.txt 2>nul & more e.txt"}) {
+  // Sorted or shown all the same: what could be read.
+  for (const char* line : {"sort nope.txt e.txt", "more nope.txt e.txt"}) {
     auto r = runIn(d.path(), line);
     EXPECT_EQ(r.out, "x\r\n") << line;
-    EXPECT_EQ(r.status, 0) << line;
+    EXPECT_EQ(r.status, 1) << line;
   }
 }
 
