@@ -274,8 +274,8 @@ TEST(LinksToDirectories, AreNeverWalkedIntoOrEmptied) {
   EXPECT_EQ(names(work), "link ");
 }
 
-// XCOPY /S /E and FOR /R walk trees deeper than a path can be long; XCOPY
-// reports a directory it cannot read.
+// XCOPY /S /E and FOR /R walk (and XCOPY copies) trees deeper than a path
+// can be long; XCOPY reports a directory it cannot read.
 TEST(DeepAndUnreadable, TreesAreWalkedToTheEnd) {
   TempDir d;
   const std::string name(200, 'd');
@@ -286,6 +286,13 @@ TEST(DeepAndUnreadable, TreesAreWalkedToTheEnd) {
   auto r = runIn(d.path(), "for /r src %f in (*.txt) do @echo %~nxf");
   EXPECT_EQ(r.out, "last.txt\r\n");
   EXPECT_EQ(r.err, "");
+  r = runIn(d.path(), "xcopy /s /e /i /q src out");
+  EXPECT_EQ(r.out, "1 File(s) copied\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(e2e::bash(d, "find out -name last.txt -execdir cat {} \\;"), "bottom\n");
+  r = runIn(d.path(), "rd /s /q out");
+  EXPECT_FALSE(fs::exists(d.path() + "/out"));
 
   // Unreadable: as root, through an ordinary user.
   TempDir u;
