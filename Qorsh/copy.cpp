@@ -111,6 +111,7 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
       harbex::ReplaceOptions how;
       how.perm = info ? info->mode & harbex::kModePerm : 0666;
       how.keep = intoFirst;
+      how.removeStale = true;
       auto opened = harbex::Replacement::open(fs, dest, how);
       if (!opened) return fail(opened.error());
       out = std::move(*opened);

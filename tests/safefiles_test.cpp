@@ -200,11 +200,13 @@ TEST(SafeReplace, AFullDiskLeavesTheOldContent) {
   EXPECT_EQ(names(dir), "h.txt t.txt ");
 }
 
-// A COPY killed in the middle leaves its temporary file; the next COPY into
-// the directory removes it, and only what a writer that is gone left.
+// A COPY killed in the middle (onto a hard-linked target here) leaves the
+// old content and its temporary file; the next COPY into the directory
+// removes that, and only what a writer that is gone left.
 TEST(SafeReplace, AKilledCopysTemporaryFileGoesNextTime) {
   TempDir d;
   d.write("t.txt", "old\n");
+  ASSERT_EQ(::link((d.path() + "/t.txt").c_str(), (d.path() + "/h.txt").c_str()), 0);
   d.write("src.txt", "new\n");
   // A living process's file, another program's, and one not of our form.
   const std::string living = ".t.txt.qorsh-abcdef-" + std::to_string(::getpid());
@@ -219,10 +221,13 @@ TEST(SafeReplace, AKilledCopysTemporaryFileGoesNextTime) {
              "kill -9 $pid; wait $pid 2>/dev/null; exec 3>&-; rm ff; ls -a | grep -c \"^.t.txt.qorsh-......-$pid$\"");
   EXPECT_EQ(listing, "1\n");
   EXPECT_EQ(d.read("t.txt"), "old\n");
+  EXPECT_EQ(d.read("h.txt"), "old\n");
   auto r = runIn(d.path(), "copy src.txt t.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(d.read("t.txt"), "new\n");
-  EXPECT_EQ(names(d.path()), ".t.txt.other-abcdef-99999999 " + living + " .t.txt.qorsh-notours src.txt t.txt ");
+  EXPECT_EQ(d.read("h.txt"), "new\n");
+  EXPECT_EQ(names(d.path()),
+            ".t.txt.other-abcdef-99999999 " + living + " .t.txt.qorsh-notours h.txt src.txt t.txt ");
 }
 
 // MOVE of one name onto another name of the same file says so and moves
