@@ -336,8 +336,12 @@ Status Editor::write(const Range& r, std::string_view arg, bool force) {
     bytes = *written;
     return {};
   });
-  if (!reported)
-    return makeError("E212: Can't open file for writing: " + target + ": " + reported.error().message);
+  if (!reported) {
+    const harbex::Error& e = reported.error();
+    if (e.is(harbex::ErrKind::Permission) || e.is(harbex::ErrKind::NotExist))
+      return makeError("E212: Can't open file for writing: " + target + ": " + e.message);
+    return makeError("E514: " + quoted(target) + " not written: " + e.message);
+  }
   if (name_.empty()) name_ = target;
   if (whole && target == name_) {
     savedGen_ = gen_;

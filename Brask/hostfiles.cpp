@@ -18,6 +18,8 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
   auto info = files_.stat(*path);
   if (!info) return info.error();
   if (!info->isRegular()) return makeError("not a regular file");
+  // What an interrupted save of this file left behind goes now.
+  (void)harbex::removeStaleTemporaries(files_, *path, "qorsh-new");
   auto f = files_.openFile(*path, harbex::kOpenRead, 0);
   if (!f) return f.error();
   if (auto opened = (*f)->stat(); opened && !opened->isRegular()) return makeError("not a regular file");

@@ -54,6 +54,12 @@ class OSFile : public File {
   // (in two threads or two processes) exclude each other.
   Status lock() override;
   Status unlock() override;
+  // fallocate with FALLOC_FL_KEEP_SIZE; ftruncate; flock without waiting;
+  // fsetxattr.
+  Status reserve(std::int64_t size) override;
+  Status truncate(std::int64_t size) override;
+  Result<bool> tryLock() override;
+  Status setAttribute(const std::string& name, std::string_view value) override;
 
  private:
   Result<size_t> readWaiting(char* buf, size_t len);
@@ -112,6 +118,9 @@ class OSFiles : public Files {
   Status renameNoReplace(const std::string& from, const std::string& to) override;
   Result<std::string> readLink(const std::string& path) override;
   Status symlink(const std::string& target, const std::string& link) override;
+  // llistxattr and lgetxattr.
+  Result<std::vector<std::pair<std::string, std::string>>> attributes(
+      const std::string& path) override;
 
   Status chmod(const std::string& path, FileMode perm);
 };

@@ -31,12 +31,12 @@ constexpr std::int64_t kEpochDiff = 116444736000000000LL;
 
 Time timeOf(FILETIME ft) {
   std::int64_t ticks = (static_cast<std::int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  auto d = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(ticks - kEpochDiff);
+  auto d = std::chrono::duration<TimeCount, std::ratio<1, 10000000>>(ticks - kEpochDiff);
   return Time(std::chrono::duration_cast<Time::duration>(d));
 }
 
 FILETIME filetimeOf(Time t) {
-  auto d = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+  auto d = std::chrono::floor<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
       t.time_since_epoch());
   std::uint64_t ticks = static_cast<std::uint64_t>(d.count() + kEpochDiff);
   FILETIME ft;

@@ -1,5 +1,6 @@
 #include "Qorsh/for.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,13 +77,37 @@ void forWords(Shell& sh, const ForNode& node, std::string_view set) {
     if (recursive) {
       auto root = sh.hostPath(node.root.empty() ? "." : node.root);
       if (!root || !sh.host.files) continue;
-      for (const auto& dir : harbex::walkDirs(*sh.host.files, *root)) {
-        std::string hostPattern = harbex::joinPath(dir, pattern);
-        for (char& c : hostPattern)
-          if (c == '\\') c = '/';
-        for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
-          if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
+      if (pattern.find_first_of("\\/") != std::string::npos) {
+        for (const auto& dir : harbex::walkDirs(*sh.host.files, *root)) {
+          std::string hostPattern = harbex::joinPath(dir, pattern);
+          for (char& c : hostPattern)
+            if (c == '\\') c = '/';
+          for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
+            if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
+        }
+        continue;
       }
+      // Walked by handle, so a deep tree is walked to its end; a link to a
+      // directory is no file to hand to the body.
+      const std::string want = lower(pattern);
+      bool stopped = false;
+      harbex::walkTree(*sh.host.files, *root,
+                       [&](const std::string& dir, harbex::Dir& d, const std::vector<harbex::DirEntry>& entries) {
+                         std::vector<std::string> names;
+                         for (const auto& e : entries) {
+                           if (harbex::wildMatch(want, lower(e.name)) && !harbex::isDirEntry(d, e))
+                             names.push_back(e.name);
+                         }
+                         std::sort(names.begin(), names.end());
+                         for (const auto& name : names) {
+                           if (!runBody(sh, node, sh.drives.windowsPath(harbex::joinPath(dir, name)))) {
+                             stopped = true;
+                             return false;
+                           }
+                         }
+                         return true;
+                       });
+      if (stopped) return;
       continue;
     }
     auto host = sh.hostPath(pattern);

@@ -103,7 +103,9 @@ bool Editor::saveTo(const std::string& path) {
   auto st = files->writeFile(
       path, [&](harbex::Writer& w) { return encodeFile(lines, fmt, w); });
   if (!st) {
-    msgBox("", {describe(st.error())}, kOkHelp);
+    const harbex::Error& e = st.error();
+    bool known = e.is(harbex::ErrKind::NotExist) || e.is(harbex::ErrKind::Permission);
+    msgBox("", {known ? describe(e) : "File not written: " + e.message}, kOkHelp);
     return false;
   }
   if (file.name != path) removeRecovery(file.name);

@@ -106,7 +106,8 @@ TEST_F(FileCmdTest, AFailedSaveSaysWhyAndKeepsTheChanges) {
   fs->diskSpace = 1;
   answer({key(KeyEnter)});
   rig->press({runeEvent('x'), ctrl('s')});
-  EXPECT_NE(boxText().find("No space left on device"), std::string::npos);
+  EXPECT_NE(boxText().find("File not written: no space left on device; the file on disk is unchanged"),
+            std::string::npos);
   EXPECT_TRUE(rig->ed->dirty);
   EXPECT_EQ(fs->contents("/d/f"), "old\n");
   EXPECT_EQ(fs->namesIn("/d"), std::vector<std::string>{"f"});
