@@ -50,8 +50,12 @@ FILETIME filetimeOf(Time t) {
 FileMode modeOfAttributes(DWORD attrs, DWORD reparseTag, DWORD fileType) {
   FileMode m = (attrs & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) m |= kModeDir | 0111;
+  // A directory with a reparse point is a link whatever its tag (Wine gives
+  // a Unix link the tag 0): walking or removing a tree never goes through
+  // it. A file is one only with the link tags.
   if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) &&
-      (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+      ((attrs & FILE_ATTRIBUTE_DIRECTORY) || reparseTag == IO_REPARSE_TAG_SYMLINK ||
+       reparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
     m |= kModeSymlink;
   }
   if (fileType == FILE_TYPE_CHAR) m |= kModeDevice | kModeCharDevice;
@@ -277,6 +281,14 @@ Error winError(unsigned long code) {
     message.pop_back();
   }
   return makeError(message, kind);
+}
+
+Error winError(unsigned long code, std::string_view insert) {
+  Error e = winError(code);
+  if (size_t at = e.message.find("%1"); at != std::string::npos) {
+    e.message.replace(at, 2, insert);
+  }
+  return e;
 }
 
 Error lastError() { return winError(GetLastError()); }

@@ -278,6 +278,10 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
 }
 
 std::vector<std::string> childEnviron(const Shell& sh) {
+#ifdef _WIN32
+  // PATH is in the system's form already and goes to the child as it is.
+  return sh.environ();
+#else
   std::vector<std::string> env;
   for (auto& entry : sh.environ()) {
     if (upper(std::string_view(entry).substr(0, entry.find('='))) != "PATH") {
@@ -289,6 +293,7 @@ std::vector<std::string> childEnviron(const Shell& sh) {
     std::sort(env.begin(), env.end());
   }
   return env;
+#endif
 }
 
 void runExternal(Shell& sh, std::string_view word, std::string_view args) {
@@ -316,6 +321,10 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
   cmd.path = prog.hostPath;
   cmd.args.push_back(name);
   for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
+  // A Windows program splits its command line itself: it gets the text as
+  // written, so that --key=value, /p:x=y and escaped quotes arrive whole,
+  // without the blanks a redirection at the end left behind.
+  cmd.commandLine = std::string(word) + std::string(trimRightBlanks(args));
   if (auto dir = sh.hostPath(sh.cwd)) cmd.dir = *dir;
   cmd.env = childEnviron(sh);
   cmd.stdinStream = sh.reader(0);

@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "Harbex/localtime.h"
 #include "Harbex/strings.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/drives.h"
@@ -33,16 +34,19 @@ std::optional<harbex::Time> parseXcopyDate(std::string_view text) {
     if (p.empty() || p.size() > 9 || !std::all_of(p.begin(), p.end(), isDigit)) return std::nullopt;
     std::from_chars(p.data(), p.data() + p.size(), v[i]);
   }
-  std::tm tm{};
-  tm.tm_mon = v[0] - 1;
-  tm.tm_mday = v[1];
-  tm.tm_year = v[2] - 1900;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) || tm.tm_mon != v[0] - 1 || tm.tm_mday != v[1]) {
-    return std::nullopt;
-  }
-  return std::chrono::system_clock::from_time_t(t);
+  harbex::LocalTime local;
+  local.month = v[0];
+  local.day = v[1];
+  local.year = v[2];
+  auto secs = harbex::secondsOfLocal(local);
+  if (!secs) return std::nullopt;
+  // A date beyond what the clock holds is before or after every file.
+  using Secs = std::chrono::duration<std::int64_t>;
+  constexpr auto kMin = std::chrono::duration_cast<Secs>(harbex::Time::min().time_since_epoch());
+  constexpr auto kMax = std::chrono::duration_cast<Secs>(harbex::Time::max().time_since_epoch());
+  if (*secs <= kMin.count()) return harbex::Time::min();
+  if (*secs >= kMax.count()) return harbex::Time::max();
+  return harbex::Time(std::chrono::duration_cast<harbex::Time::duration>(Secs(*secs)));
 }
 
 XcopyArgs parseXcopy(std::string_view args) {
