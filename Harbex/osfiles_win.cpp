@@ -117,6 +117,14 @@ Result<FileInfo> statWith(const std::string& path, bool follow) {
   if (h == INVALID_HANDLE_VALUE) return lastError();
   auto fi = infoOfHandle(h, baseName(path));
   CloseHandle(h);
+  // Wine leaves the reparse point out of what the handle says of a Unix
+  // link to a directory; the path's own attributes have it.
+  if (fi && !follow && fi->isDir && !fi->isSymlink()) {
+    DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      fi->mode |= kModeSymlink;
+    }
+  }
   return fi;
 }
 
