@@ -13,6 +13,23 @@
 
 namespace harbex {
 
+namespace {
+
+int daysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A date and time of the calendar (any year the caller's system takes).
+bool isValid(const LocalTime& t) {
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= daysInMonth(t.year, t.month) &&
+         t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+         t.second <= 59;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -39,10 +56,7 @@ std::optional<LocalTime> localTimeOf(std::int64_t seconds) {
 }
 
 std::optional<std::int64_t> secondsOfLocal(const LocalTime& t) {
-  if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
-      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) {
-    return std::nullopt;
-  }
+  if (t.year < 1601 || t.year > 30827 || !isValid(t)) return std::nullopt;
   SYSTEMTIME local{};
   local.wYear = static_cast<WORD>(t.year);
   local.wMonth = static_cast<WORD>(t.month);
@@ -50,12 +64,9 @@ std::optional<std::int64_t> secondsOfLocal(const LocalTime& t) {
   local.wHour = static_cast<WORD>(t.hour);
   local.wMinute = static_cast<WORD>(t.minute);
   local.wSecond = static_cast<WORD>(t.second);
-  FILETIME ft{};
-  // SystemTimeToFileTime refuses a day the month does not have.
-  if (!SystemTimeToFileTime(&local, &ft)) return std::nullopt;
   SYSTEMTIME utc{};
+  FILETIME ft{};
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &ft)) {
-    // Local midnight before the first representable UTC instant: the start.
     return std::nullopt;
   }
   std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
@@ -73,6 +84,7 @@ std::optional<LocalTime> localTimeOf(std::int64_t seconds) {
 }
 
 std::optional<std::int64_t> secondsOfLocal(const LocalTime& t) {
+  if (!isValid(t)) return std::nullopt;
   std::tm tm{};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;
