@@ -24,3 +24,8 @@ foreach(case ${batch_cases})
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/run $<TARGET_FILE:qorsh> ${case})
   endif()
 endforeach()
+if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJDUMP)
+  # The release program carries no debug sections.
+  add_test(NAME windows_exe_stripped
+           COMMAND sh -c "! '${CMAKE_OBJDUMP}' -h \"$1\" | grep -q '\\.debug'" sh $<TARGET_FILE:qorsh>)
+endif()

@@ -26,3 +26,7 @@ set q_C=3
 "%PROBE%" names q_
 "%QORSH%" /c exit 3010
 echo qorsh exit %errorlevel%
+rem A file that is no program is named in the system's message.
+echo not a program> bad.exe
+bad.exe
+echo bad exe %errorlevel%
