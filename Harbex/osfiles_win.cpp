@@ -200,6 +200,38 @@ bool interruptPending() {
   return flag && flag->load();
 }
 
+// A console handle in UTF-16.
+class HandleConsole : public WideConsole {
+ public:
+  explicit HandleConsole(HANDLE h) : h_(h) {}
+  Result<size_t> writeWide(std::u16string_view text) override {
+    size_t done = 0;
+    while (done < text.size()) {
+      DWORD n = 0;
+      DWORD want = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
+      if (!WriteConsoleW(h_, text.data() + done, want, &n, nullptr)) return lastError();
+      if (n == 0) return makeError("the console took nothing");
+      done += n;
+    }
+    return done;
+  }
+  Result<std::u16string> readWide(size_t max) override {
+    std::u16string buf(max, u'\0');
+    DWORD n = 0;
+    if (!ReadConsoleW(h_, buf.data(), static_cast<DWORD>(max), &n, nullptr)) {
+      DWORD e = GetLastError();
+      // Ctrl+C ends the read.
+      if (e == ERROR_OPERATION_ABORTED) return std::u16string();
+      return winError(e);
+    }
+    buf.resize(n);
+    return buf;
+  }
+
+ private:
+  HANDLE h_;
+};
+
 // The console as one stream: questions go to its screen buffer, answers
 // come from its input.
 class ConsoleFile : public File {
@@ -322,9 +354,21 @@ OSFile::~OSFile() {
   if (owned_ && fd_ >= 0) _close(fd_);
 }
 
+ConsoleText* OSFile::console() {
+  std::call_once(consoleOnce_, [this] {
+    DWORD mode = 0;
+    HANDLE h = handleOf(fd_);
+    if (fd_ < 0 || !GetConsoleMode(h, &mode)) return;
+    wide_ = std::make_unique<HandleConsole>(h);
+    text_ = std::make_unique<ConsoleText>(*wide_);
+  });
+  return text_.get();
+}
+
 Result<size_t> OSFile::read(char* buf, size_t len) {
   if (fd_ < 0) return makeError("file already closed");
   if (interruptible_) return readWaiting(buf, len);
+  if (ConsoleText* text = console()) return text->read(buf, len);
   DWORD n = 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
   if (ReadFile(handleOf(fd_), buf, want, &n, nullptr)) return static_cast<size_t>(n);
@@ -338,6 +382,14 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
 // set tells that apart from the end of input.
 Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+  if (ConsoleText* text = console()) {
+    auto n = text->read(buf, len);
+    if (!n || *n == 0) {
+      for (int i = 0; i < 10 && !interruptPending(); ++i) Sleep(10);
+      if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+    }
+    return n;
+  }
   DWORD n = 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
   BOOL ok = ReadFile(handleOf(fd_), buf, want, &n, nullptr);
@@ -365,6 +417,7 @@ Status OSFile::seekBack(size_t n) {
 
 Result<size_t> OSFile::write(std::string_view data) {
   if (fd_ < 0) return makeError("file already closed");
+  if (ConsoleText* text = console()) return text->write(data);
   size_t done = 0;
   while (done < data.size()) {
     DWORD n = 0;
