@@ -139,7 +139,9 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
   std::vector<std::pair<std::string, std::string>> subdirs;
   for (auto& e : *entries) {
     std::string key = lower(e.name);
-    if (o.recurse && e.isDir) subdirs.emplace_back(key, e.name);
+    // /S never goes through a link (on Windows a directory with a reparse
+    // point, which its listing marks as one).
+    if (o.recurse && e.isDir && !(e.type & harbex::kModeSymlink)) subdirs.emplace_back(key, e.name);
     if (!matchAll && !wildMatch(want, key)) continue;
     Listed item{std::move(e.name), std::move(key), 0, std::nullopt, e.isDir};
     const bool link = (e.type & harbex::kModeSymlink) != 0;

@@ -7,3 +7,6 @@ if exist outside\keep.txt echo outside kept
 rd /s /q top
 if exist top echo link remains
 if exist outside\keep.txt echo outside still kept
+rem Walking a tree shows a link but never goes through it.
+dir /s /b walk
+for /r walk %%f in (*.txt) do echo found %%~nxf
