@@ -46,7 +46,7 @@ void biCd(Shell& sh, std::string_view args) {
       asciiUpper(win[0]) != asciiUpper(sh.cwd[0])) {
     // Another drive: its own directory changes, the current drive stays
     // (CD /D changes to it).
-    if (win.size() >= 2 && win[1] == ':') sh.setVar(std::string{'=', asciiUpper(win[0]), ':'}, win);
+    sh.setDriveDir(win);
     return;
   }
   sh.setCwd(std::move(win));

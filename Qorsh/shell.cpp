@@ -231,7 +231,11 @@ harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
 
 void Shell::setCwd(std::string dir) {
   cwd = std::move(dir);
-  if (startsWithDrive(cwd)) setVar(driveVarName(cwd[0]), cwd);
+  setDriveDir(cwd);
+}
+
+void Shell::setDriveDir(const std::string& dir) {
+  if (startsWithDrive(dir)) setVar(driveVarName(dir[0]), dir);
 }
 
 std::string Shell::driveDir(char letter) const {

@@ -124,8 +124,10 @@ class Shell {
   // Each drive keeps its own current directory, in the variable "=X:" (as
   // the system's own per-drive variables, which children get too).
   // setCwd changes the current directory and its drive's variable;
-  // driveDir is a drive's current directory ("X:\" when none is known).
+  // setDriveDir only the variable of dir's drive; driveDir is a drive's
+  // current directory ("X:\" when none is known).
   void setCwd(std::string dir);
+  void setDriveDir(const std::string& dir);
   std::string driveDir(char letter) const;
 
   // Runs one command line typed at the prompt or given to /C; returns the
