@@ -323,8 +323,13 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
   for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
   // A Windows program splits its command line itself: it gets the text as
   // written, so that --key=value, /p:x=y and escaped quotes arrive whole,
-  // without the blanks a redirection at the end left behind.
-  cmd.commandLine = std::string(word) + std::string(trimRightBlanks(args));
+  // without the blanks a redirection at the end left behind. What follows
+  // the word at once ("tool/?") is set apart by a blank, as the program
+  // would otherwise take it for part of its own name.
+  std::string_view after = trimRightBlanks(args);
+  cmd.commandLine = std::string(word);
+  if (!after.empty() && after[0] != ' ' && after[0] != '\t') *cmd.commandLine += ' ';
+  *cmd.commandLine += after;
   if (auto dir = sh.hostPath(sh.cwd)) cmd.dir = *dir;
   cmd.env = childEnviron(sh);
   cmd.stdinStream = sh.reader(0);

@@ -1,7 +1,7 @@
 // A small Windows program the batch cases under Wine start, to show what a
 // child gets from qorsh:
 //   probe args ...        the raw command line after the program's own
-//                         word, then each argument as the system splits it
+//   probe /...            word, then each argument as the system splits it
 //   probe exit N          ends with exit code N (0 to 4294967295)
 //   probe env NAME        NAME's value in the environment
 //   probe names PREFIX    the environment's names that begin with PREFIX
@@ -53,9 +53,9 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 2) return 2;
   std::wstring what = argv[1];
-  if (what == L"args") {
+  if (what == L"args" || what[0] == L'/') {
     put(L"line=[" + afterProgram(GetCommandLineW()) + L"]");
-    for (int i = 2; i < argc; ++i) put(L"[" + std::wstring(argv[i]) + L"]");
+    for (int i = what == L"args" ? 2 : 1; i < argc; ++i) put(L"[" + std::wstring(argv[i]) + L"]");
     return 0;
   }
   if (what == L"exit" && argc == 3) {

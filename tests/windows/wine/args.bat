@@ -6,6 +6,7 @@ rem What a program gets: the command line as written, which it splits itself.
 type out.txt
 "%PROBE%" args   two  blanks   
 "%PROBE%" args
+%PROBE%/?
 set flag=-D NAME="x y"
 "%PROBE%" args %flag%
 "%PROBE%" exit 3010
