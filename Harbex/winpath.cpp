@@ -104,7 +104,8 @@ void sortEnvironmentBlock(std::vector<std::string>& env) {
     std::string_view x = nameOf(a), y = nameOf(b);
     size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i) {
-      auto cx = static_cast<unsigned char>(upper(x[i])), cy = static_cast<unsigned char>(upper(y[i]));
+      auto cx = static_cast<unsigned char>(upper(x[i]));
+      auto cy = static_cast<unsigned char>(upper(y[i]));
       if (cx != cy) return cx < cy;
     }
     return x.size() < y.size();

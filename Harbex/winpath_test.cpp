@@ -63,8 +63,9 @@ TEST(SortEnvironmentBlock, ByNameIgnoringCase) {
   std::vector<std::string> env = {"windir=C:\\Windows", "Path=C:\\bin", "A_B=2", "a=1",
                                    "=D:=D:\\x", "=C:=C:\\y", "PATHEXT=.EXE", "_x=3", "ComSpec=c"};
   harbex::sortEnvironmentBlock(env);
-  const std::vector<std::string> want = {"=C:=C:\\y", "=D:=D:\\x", "a=1", "A_B=2", "ComSpec=c",
-                                         "Path=C:\\bin", "PATHEXT=.EXE", "windir=C:\\Windows", "_x=3"};
+  const std::vector<std::string> want = {"=C:=C:\\y",   "=D:=D:\\x",     "a=1",
+                                         "A_B=2",       "ComSpec=c",     "Path=C:\\bin",
+                                         "PATHEXT=.EXE", "windir=C:\\Windows", "_x=3"};
   EXPECT_EQ(env, want);
 }
 

@@ -52,9 +52,9 @@ Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
 
   for (const auto& entry : sh.host.env) {
     // A drive's directory: "=C:=C:\x".
-    if (entry.size() >= 4 && entry[0] == '=' && startsWithDrive(std::string_view(entry).substr(1)) &&
-        entry[3] == '=') {
-      sh.setVar(std::string_view(entry).substr(0, 3), entry.substr(4));
+    std::string_view e = entry;
+    if (e.size() >= 4 && e[0] == '=' && startsWithDrive(e.substr(1)) && e[3] == '=') {
+      sh.setVar(e.substr(0, 3), entry.substr(4));
       continue;
     }
     auto eq = entry.find('=');
@@ -221,12 +221,7 @@ void Shell::cancelLine() {
 }
 
 harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
-  bool rooted = path.size() > 2 && (path[2] == '\\' || path[2] == '/');
-  if (startsWithDrive(path) && !rooted &&
-      !(startsWithDrive(cwd) && asciiUpper(cwd[0]) == asciiUpper(path[0]))) {
-    return drives.hostPath(path, driveDir(path[0]));
-  }
-  return drives.hostPath(path, cwd);
+  return hostPathOnDrives(drives, path, cwd, [this](char letter) { return driveDir(letter); });
 }
 
 void Shell::setCwd(std::string dir) {
