@@ -172,9 +172,10 @@ class Process {
   // Waits for the child and for the copying of its output; returns its
   // exit code: on POSIX the low eight bits the system keeps (128 + signal
   // number when a signal ended it), on Windows the full 32-bit code taken
-  // as signed (a crash's 0xC0000005 is -1073741819). The copying of its input is not waited for: it ends when its
-  // source ends or the child is gone, and a source that waits for a person
-  // must not hold up the end of a child that never read it.
+  // as signed (a crash's 0xC0000005 is -1073741819). The copying of its
+  // input is not waited for: it ends when its source ends or the child is
+  // gone, and a source that waits for a person must not hold up the end of
+  // a child that never read it.
   virtual Result<int> wait() = 0;
 };
 
