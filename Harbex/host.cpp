@@ -22,6 +22,7 @@ class PathDir : public Dir {
     auto fi = files_.lstat(full);
     if (!fi) return fi.error();
     if (!fi->isDir) return makeError(full + ": not a directory", ErrKind::NotExist);
+    if (fi->isSymlink()) return makeError(full + ": a link, not followed", ErrKind::Permission);
     return std::shared_ptr<Dir>(std::make_shared<PathDir>(files_, std::move(full)));
   }
   Status remove(const std::string& name, bool) override {

@@ -212,17 +212,23 @@ class Process {
   // group when it was started in a session of its own.
   virtual Status interrupt() = 0;
   virtual Status kill() = 0;
-  // Waits for the child and for the copying of its output; returns the low
-  // eight bits of its exit code (128 + signal number when a signal ended
-  // it). The copying of its input is not waited for: it ends when its
-  // source ends or the child is gone, and a source that waits for a person
-  // must not hold up the end of a child that never read it.
+  // Waits for the child and for the copying of its output; returns its
+  // exit code: on POSIX the low eight bits the system keeps (128 + signal
+  // number when a signal ended it), on Windows the full 32-bit code taken
+  // as signed (a crash's 0xC0000005 is -1073741819). The copying of its
+  // input is not waited for: it ends when its source ends or the child is
+  // gone, and a source that waits for a person must not hold up the end of
+  // a child that never read it.
   virtual Result<int> wait() = 0;
 };
 
 struct Cmd {
   std::string path;               // host path of the program
   std::vector<std::string> args;  // Args[0]: the name as the user wrote it
+  // The command line as one text, for a system whose programs split their
+  // own (Windows): given there instead of a line quoted from args. Empty:
+  // quoted from args.
+  std::optional<std::string> commandLine;
   std::string dir;                // host path of the working directory
   std::optional<std::vector<std::string>> env;  // empty: inherit
   std::shared_ptr<Reader> stdinStream;

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#ifdef _WIN32
+#include <mutex>
+
+#include "Harbex/consoletext.h"
+#endif
 
 namespace harbex {
 
@@ -71,6 +76,15 @@ class OSFile : public File {
   bool owned_;
   bool interruptible_;
   int regular_ = -1;  // whether the descriptor is a regular file; -1: not asked yet
+#ifdef _WIN32
+  // The console the descriptor is, if it is one: text goes to it and comes
+  // from it in UTF-16 (WriteConsoleW, ReadConsoleW), never in its code
+  // page. Looked for once, at the first read or write.
+  ConsoleText* console();
+  std::once_flag consoleOnce_;
+  std::unique_ptr<WideConsole> wide_;
+  std::unique_ptr<ConsoleText> text_;
+#endif
 };
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null (for

@@ -108,6 +108,9 @@ void biRd(Shell& sh, std::string_view args);
 void biPushd(Shell& sh, std::string_view args);
 void biPopd(Shell& sh, std::string_view args);
 void biTree(Shell& sh, std::string_view args);
+// A command of a drive letter and a colon alone ("D:"): that drive becomes
+// the current one, at its own current directory.
+void changeDrive(Shell& sh, char letter);
 // xcopy.cpp
 void biXcopy(Shell& sh, std::string_view args);
 // edit.cpp

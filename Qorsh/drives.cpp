@@ -199,6 +199,17 @@ Drives defaultDrives(const std::vector<std::string>& env, std::vector<std::strin
 
 #endif
 
+harbex::Result<std::string> hostPathOnDrives(const Drives& drives, std::string_view path,
+                                             std::string_view cwd,
+                                             const std::function<std::string(char)>& dirOf) {
+  bool rooted = path.size() > 2 && (path[2] == '\\' || path[2] == '/');
+  bool sameDrive = hasDrive(cwd) && hasDrive(path) && asciiUpper(cwd[0]) == asciiUpper(path[0]);
+  if (hasDrive(path) && !rooted && !sameDrive) {
+    return drives.hostPath(path, dirOf(asciiUpper(path[0])));
+  }
+  return drives.hostPath(path, cwd);
+}
+
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;
   for (std::string_view piece : splitOn(colonPath, ':')) {

@@ -138,7 +138,9 @@ std::string replaceVar(std::string_view value, std::string_view search,
 }
 
 std::optional<std::string> expandVar(const Shell& sh, std::string_view reference) {
-  size_t colon = reference.find(':');
+  // A drive's directory, "=C:", has its colon in the name.
+  bool driveVar = reference.size() >= 3 && reference[0] == '=' && reference[2] == ':';
+  size_t colon = reference.find(':', driveVar ? 3 : 0);
   std::string_view name = reference.substr(0, colon);
   if (name.empty()) return std::nullopt;
   auto value = sh.getVar(name);

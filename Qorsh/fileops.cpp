@@ -189,7 +189,9 @@ Status removeTree(Files& files, const std::string& path) {
   auto parent = files.openDir(dirName(path));
   if (!parent) return parent.error();
   std::string name = baseName(path);
-  if (!top->isDir) return (*parent)->remove(name, false);
+  // A link to a directory (on Windows a directory with a reparse point) is
+  // removed itself, never what it leads to.
+  if (!top->isDir || top->isSymlink()) return (*parent)->remove(name, top->isDir);
 
   auto first = enter(*parent, name, top->device);
   if (!first) return first.error();
@@ -204,11 +206,11 @@ Status removeTree(Files& files, const std::string& path) {
       continue;
     }
     const harbex::DirEntry& e = level.entries[level.next++];
-    if (e.isDir) {
+    if (e.isDir && !(e.type & harbex::kModeSymlink)) {
       auto sub = enter(level.dir, e.name, top->device);
       if (!sub) return sub.error();
       stack.push_back(std::move(*sub));
-    } else if (Status st = level.dir->remove(e.name, false); !st) {
+    } else if (Status st = level.dir->remove(e.name, e.isDir); !st) {
       return st;
     }
   }

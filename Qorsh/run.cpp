@@ -105,6 +105,9 @@ namespace {
 void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
   if (name == "REM") return;  // a comment
   sh.errorlevel.setFailed(false);
+  if (name.size() == 2 && name[1] == ':' && isAsciiLetter(name[0]) && trimBlanks(rest).empty()) {
+    return changeDrive(sh, name[0]);
+  }
   if (Builtin fn = findBuiltin(name)) {
     if (isHelpRequest(rest) && name != "ECHO") {
       if (Builtin help = findBuiltin("HELP")) help(sh, name);

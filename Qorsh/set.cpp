@@ -36,8 +36,11 @@ std::string_view promptText(std::string_view text) {
 void listVars(Shell& sh, std::string_view prefix) {
   std::string key = upper(trimBlanks(prefix));
   std::vector<const std::pair<const std::string, EnvVar>*> found;
+  // The drives' directories ("=C:") are not listed.
   for (const auto& entry : sh.vars)
-    if (std::string_view(entry.first).starts_with(key)) found.push_back(&entry);
+    if (std::string_view(entry.first).starts_with(key) && entry.first[0] != '=') {
+      found.push_back(&entry);
+    }
   if (found.empty()) {
     sh.errorln("Environment variable " + std::string(trimBlanks(prefix)) + " not defined");
     sh.errorlevel = 1;

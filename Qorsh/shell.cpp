@@ -19,6 +19,16 @@ harbex::Result<size_t> LockedWriter::write(std::string_view data) {
   return w_->write(data);
 }
 
+namespace {
+
+bool startsWithDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0]);
+}
+
+std::string driveVarName(char letter) { return std::string{'=', asciiUpper(letter), ':'}; }
+
+}  // namespace
+
 Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   Shell sh;
   sh.host = std::move(host);
@@ -42,10 +52,17 @@ Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   sh.fds[2] = std::make_shared<FDesc>(FDesc{nullptr, errW});
 
   for (const auto& entry : sh.host.env) {
+    // A drive's directory: "=C:=C:\x".
+    std::string_view e = entry;
+    if (e.size() >= 4 && e[0] == '=' && startsWithDrive(e.substr(1)) && e[3] == '=') {
+      sh.setVar(e.substr(0, 3), entry.substr(4));
+      continue;
+    }
     auto eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) continue;
     sh.setVar(std::string_view(entry).substr(0, eq), entry.substr(eq + 1));
   }
+  sh.setCwd(sh.cwd);
   if (!sh.storedVar("PROMPT")) sh.setVar("PROMPT", "$P$G");
   if (!sh.storedVar("PATHEXT")) sh.setVar("PATHEXT", ".COM;.EXE;.BAT;.CMD");
   return sh;
@@ -217,7 +234,28 @@ void Shell::cancelLine() {
 }
 
 harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
-  return drives.hostPath(path, cwd);
+  return hostPathOnDrives(drives, path, cwd, [this](char letter) { return driveDir(letter); });
+}
+
+void Shell::setCwd(std::string dir) {
+  cwd = std::move(dir);
+  setDriveDir(cwd);
+}
+
+void Shell::setDriveDir(const std::string& dir) {
+  if (startsWithDrive(dir)) setVar(driveVarName(dir[0]), dir);
+}
+
+std::string Shell::driveDir(char letter) const {
+  letter = asciiUpper(letter);
+  if (startsWithDrive(cwd) && asciiUpper(cwd[0]) == letter) return cwd;
+  if (const EnvVar* v = storedVar(driveVarName(letter))) {
+    if (startsWithDrive(v->value) && asciiUpper(v->value[0]) == letter && v->value.size() > 2 &&
+        v->value[2] == '\\') {
+      return v->value;
+    }
+  }
+  return std::string{letter, ':', '\\'};
 }
 
 std::string Shell::fullPath(std::string_view path) const {

@@ -141,8 +141,19 @@ class Shell {
   void errorln(std::string_view message);
 
   // Paths: a typed path to host form against cwd; to absolute shell form.
+  // A path on another drive without a root ("D:tmp") is taken from that
+  // drive's own current directory.
   harbex::Result<std::string> hostPath(std::string_view path) const;
   std::string fullPath(std::string_view path) const;
+
+  // Each drive keeps its own current directory, in the variable "=X:" (as
+  // the system's own per-drive variables, which children get too).
+  // setCwd changes the current directory and its drive's variable;
+  // setDriveDir only the variable of dir's drive; driveDir is a drive's
+  // current directory ("X:\" when none is known).
+  void setCwd(std::string dir);
+  void setDriveDir(const std::string& dir);
+  std::string driveDir(char letter) const;
 
   // Runs one command line typed at the prompt or given to /C; returns the
   // EXIT code once exited, otherwise the ERRORLEVEL.

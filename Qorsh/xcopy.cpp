@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "Harbex/localtime.h"
 #include "Harbex/safewrite.h"
 #include "Harbex/strings.h"
 #include "Qorsh/builtins.h"
@@ -34,16 +35,13 @@ std::optional<harbex::Time> parseXcopyDate(std::string_view text) {
     if (p.empty() || p.size() > 9 || !std::all_of(p.begin(), p.end(), isDigit)) return std::nullopt;
     std::from_chars(p.data(), p.data() + p.size(), v[i]);
   }
-  std::tm tm{};
-  tm.tm_mon = v[0] - 1;
-  tm.tm_mday = v[1];
-  tm.tm_year = v[2] - 1900;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) || tm.tm_mon != v[0] - 1 || tm.tm_mday != v[1]) {
-    return std::nullopt;
-  }
-  return harbex::timeOfParts(static_cast<std::int64_t>(t), 0);
+  harbex::LocalTime local;
+  local.month = v[0];
+  local.day = v[1];
+  local.year = v[2];
+  auto secs = harbex::secondsOfLocal(local);
+  if (!secs) return std::nullopt;
+  return harbex::timeOfParts(*secs, 0);
 }
 
 XcopyArgs parseXcopy(std::string_view args) {
