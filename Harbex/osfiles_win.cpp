@@ -497,6 +497,41 @@ Status OSFile::unlock() {
   return statusOf(UnlockFileEx(handleOf(fd_), 0, 1, 0, &at));
 }
 
+Result<bool> OSFile::tryLock() {
+  if (fd_ < 0) return makeError("file already closed");
+  OVERLAPPED at = lockPlace();
+  if (LockFileEx(handleOf(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &at)) {
+    return true;
+  }
+  if (GetLastError() == ERROR_LOCK_VIOLATION) return false;
+  return lastError();
+}
+
+// The allocation size set aside on the volume; the length stays.
+Status OSFile::reserve(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (size <= 0) return {};
+  FILE_ALLOCATION_INFO info{};
+  info.AllocationSize.QuadPart = size;
+  return statusOf(
+      SetFileInformationByHandle(handleOf(fd_), FileAllocationInfo, &info, sizeof info));
+}
+
+Status OSFile::truncate(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  FILE_END_OF_FILE_INFO info{};
+  info.EndOfFile.QuadPart = size;
+  return statusOf(
+      SetFileInformationByHandle(handleOf(fd_), FileEndOfFileInfo, &info, sizeof info));
+}
+
+// A file's security descriptor travels with it through the system's own
+// replacement; there are no extended attributes to copy here.
+Status OSFile::setAttribute(const std::string&, std::string_view) {
+  return makeError("no extended attributes here", ErrKind::Unsupported);
+}
+
 void openClosedStdStreams() {
   // A program started without a console or with a stream closed gets NUL
   // there, so reads end at once and writes are discarded.
@@ -635,6 +670,10 @@ Result<std::string> OSFiles::readLink(const std::string& path) {
 
 Status OSFiles::symlink(const std::string&, const std::string& link) {
   return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> OSFiles::attributes(const std::string&) {
+  return std::vector<std::pair<std::string, std::string>>{};
 }
 
 }  // namespace harbex

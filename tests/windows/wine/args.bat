@@ -6,7 +6,10 @@ rem What a program gets: the command line as written, which it splits itself.
 type out.txt
 "%PROBE%" args   two  blanks   
 "%PROBE%" args
-%PROBE%/?
+rem A name run on into its switch: the switch is the program's.
+for %%v in ("%PROBE%") do pushd "%%~dpv"
+probe/?
+popd
 set flag=-D NAME="x y"
 "%PROBE%" args %flag%
 "%PROBE%" exit 3010
