@@ -230,8 +230,11 @@ void biType(Shell& sh, std::string_view args) {
     std::string_view name = trimQuotes(w);
     if (words.size() > 1) sh.write(2, "\r\n" + std::string(name) + "\r\n\r\n\r\n");
     if (!typeFile(sh, name)) {
-      sh.errorln("The system cannot find the file specified.");
+      // Ctrl+C while a pipe or a device is waited for ends TYPE quietly.
+      const bool interrupted = sh.interrupted->load();
+      if (!interrupted) sh.errorln("The system cannot find the file specified.");
       sh.errorlevel = 1;
+      if (interrupted) return;
     }
   }
 }
