@@ -26,7 +26,7 @@ void biCd(Shell& sh, std::string_view args) {
   }
   const bool anyDrive = a.has("D");
   if (path.empty() || (path.size() == 2 && path[1] == ':' && !anyDrive)) {
-    sh.out(sh.cwd + "\r\n");
+    sh.out(forOutput(sh, sh.cwd) + "\r\n");
     return;
   }
   auto host = sh.hostPath(path);
@@ -99,7 +99,7 @@ void biPushd(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   if (a.operands().empty()) {
     std::string out;
-    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) out += *it + "\r\n";
+    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) out += forOutput(sh, *it) + "\r\n";
     sh.out(out);
     return;
   }
