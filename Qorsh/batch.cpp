@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 
 #include "Qorsh/batchrun.h"
@@ -7,6 +8,7 @@
 #include "Qorsh/expand.h"
 #include "Qorsh/parse.h"
 #include "Qorsh/prompttext.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -64,11 +66,22 @@ harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
   if (info->isDir) return harbex::makeError("is a directory");
   auto file = files.openFile(*path, harbex::kOpenRead, 0);
   if (!file) return file.error();
-  auto text = harbex::readAll(**file);
-  (void)(*file)->close();
-  if (!text) return text.error();
-  auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
-  return BatchText{lines, indexLabels(*lines)};
+  try {
+    auto text = readLines(**file);
+    (void)(*file)->close();
+    if (!text) return text.error();
+    auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
+    return BatchText{lines, indexLabels(*lines)};
+  } catch (const std::bad_alloc&) {
+    return harbex::makeError(std::string(kNotEnoughMemory));
+  }
+}
+
+// The message for a batch file that could not be loaded.
+std::string_view loadFailure(const harbex::Error& e) {
+  if (e.message == kLineTooLong) return kLineTooLong;
+  if (e.message == kNotEnoughMemory) return kNotEnoughMemory;
+  return "The system cannot find the path specified.";
 }
 
 void stopChain(Shell& sh) {
@@ -143,7 +156,7 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
     batch->successor.reset();
     auto text = loadBatch(sh, next.name);
     if (!text) {
-      sh.errorln("The system cannot find the path specified.");
+      sh.errorln(loadFailure(text.error()));
       sh.errorlevel = 1;
       break;
     }
@@ -234,6 +247,43 @@ std::optional<std::string> nextLine(BatchFile& batch) {
   return std::string(takeLine(batch, joined));
 }
 
+namespace {
+
+// One line of a running batch file (with the lines a block takes after
+// it); false when the batch file ends here.
+bool runBatchLine(Shell& sh, const std::shared_ptr<BatchFile>& batch, std::string& joined,
+                  std::string& expanded, const MoreLines& more) {
+  std::string_view line = takeLine(*batch, joined);
+  if (isSkippedLine(line)) return true;
+  // Expansion changes nothing in a line without a percent sign.
+  std::string_view text = line;
+  if (line.find('%') != std::string_view::npos) {
+    expanded = expandPercent(sh, line, true);
+    text = expanded;
+  }
+  LineTree tree = parseCached(sh, text, more);
+  if (tree.error) {
+    // A block left open at the end of the file ends it without a word.
+    if (tree.error->kind != ParseError::Kind::Unclosed) {
+      reportParseError(sh, *tree.error);
+      sh.exitState.lastResult = 255;
+      batch->done = true;
+    }
+    return false;
+  }
+  const std::shared_ptr<const Node>& node = tree.node;
+  batch->jumped = false;
+  // "@" in front silences the whole line, whatever follows it
+  // ("@echo off & setlocal" is not shown).
+  if (sh.echo && node && trimLeftBlanks(text).substr(0, 1) != "@") {
+    sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
+  }
+  run(sh, node.get());
+  return true;
+}
+
+}  // namespace
+
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   std::string joined, expanded;
   MoreLines more = [&sh, &batch]() -> std::optional<std::string> {
@@ -244,41 +294,22 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   for (;;) {
     if (batch->done || sh.exitState.exited || batch->pos >= batch->lines->size()) return;
     if (sh.checkInterrupt()) return;
-    std::string_view line = takeLine(*batch, joined);
-    if (isSkippedLine(line)) continue;
-    // Expansion changes nothing in a line without a percent sign.
-    std::string_view text = line;
-    if (line.find('%') != std::string_view::npos) {
-      expanded = expandPercent(sh, line, true);
-      text = expanded;
+    try {
+      if (!runBatchLine(sh, batch, joined, expanded, more)) return;
+    } catch (const std::bad_alloc&) {
+      std::string().swap(expanded);
+      sh.notEnoughMemory();
     }
-    LineTree tree = parseCached(sh, text, more);
-    if (tree.error) {
-      // A block left open at the end of the file ends it without a word.
-      if (tree.error->kind != ParseError::Kind::Unclosed) {
-        reportParseError(sh, *tree.error);
-        sh.exitState.lastResult = 255;
-        batch->done = true;
-      }
-      return;
-    }
-    const std::shared_ptr<const Node>& node = tree.node;
-    batch->jumped = false;
-    // "@" in front silences the whole line, whatever follows it
-    // ("@echo off & setlocal" is not shown).
-    if (sh.echo && node && trimLeftBlanks(text).substr(0, 1) != "@") {
-      sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
-    }
-    run(sh, node.get());
   }
 }
+
 
 bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
   CallLevel level(sh);
   if (!level.entered()) return true;
   auto text = loadBatch(sh, name);
   if (!text) {
-    sh.errorln("The system cannot find the path specified.");
+    sh.errorln(loadFailure(text.error()));
     sh.errorlevel = 1;
     return false;
   }

@@ -11,6 +11,7 @@
 #include "Qorsh/expand.h"
 #include "Qorsh/forf.h"
 #include "Qorsh/forvar.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -161,19 +162,24 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     std::string name = withoutQuotes(word);
     auto host = sh.hostPath(name);
     if (!host) continue;
-    std::shared_ptr<harbex::File> file;
+    harbex::Result<std::string> text = harbex::makeError("no files");
     if (sh.host.files) {
-      if (auto f = sh.host.files->openFile(*host, harbex::kOpenRead, 0)) file = *f;
+      auto f = sh.host.files->openFile(*host, harbex::kOpenRead, 0);
+      if (f) {
+        text = readLines(**f);
+        (void)(*f)->close();
+      } else {
+        text = f.error();
+      }
     }
     // A directory opens but does not read; like a file that does not open,
-    // it ends the loop.
-    std::optional<std::string> text;
-    if (file) {
-      if (auto all = harbex::readAll(*file)) text = std::move(*all);
-      (void)file->close();
-    }
+    // it ends the loop. Ctrl+C while the file is read ends it without a word.
     if (!text) {
-      sh.errorln("The system cannot find the file " + name + ".");
+      if (text.error().message == kLineTooLong) {
+        sh.errorln(kLineTooLong);
+      } else if (!text.error().is(harbex::ErrKind::Interrupted)) {
+        sh.errorln("The system cannot find the file " + name + ".");
+      }
       sh.errorlevel = 1;
       return;
     }
