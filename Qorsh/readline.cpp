@@ -43,12 +43,19 @@ harbex::Result<std::string> readLines(harbex::Reader& r, size_t maxLine) {
     auto n = r.read(buf, sizeof buf);
     if (!n) return n.error();
     if (*n == 0) return out;
-    size_t before = out.size();
+    size_t from = out.size();
     out.append(buf, *n);
-    size_t lf = std::string_view(buf, *n).rfind('\n');
-    if (lf != std::string_view::npos) lineStart = before + lf + 1;
-    // One CR LF line end may stand at the limit.
-    if (out.size() - lineStart > maxLine + 1) return harbex::makeError(std::string(kLineTooLong));
+    // A line may end in CR LF with maxLine bytes before them.
+    for (;;) {
+      size_t lf = out.find('\n', from);
+      size_t end = lf == std::string::npos ? out.size() : lf;
+      if (end - lineStart > maxLine + 1 ||
+          (end - lineStart == maxLine + 1 && (lf == std::string::npos || out[end - 1] != '\r'))) {
+        return harbex::makeError(std::string(kLineTooLong));
+      }
+      if (lf == std::string::npos) break;
+      lineStart = from = lf + 1;
+    }
   }
 }
 
