@@ -91,12 +91,15 @@ TEST(AbuseE2E, EndlessInputsEndWithAMessage) {
                          q + " /v:on /c \"(for /f %a in (C:\\dev\\zero) do echo %a)& echo for !errorlevel!\" 2>&1\n" +
                          q + " /v:on /c \"findstr /g:C:\\dev\\zero x in.txt& echo findstr !errorlevel!\" 2>&1 </dev/null\n" +
                          q + " /dev/zero 2>&1; echo \"batch $?\"\n" +
-                         "rm big\n");
+                         "{ head -c 70000000 /dev/zero | tr '\\0' x; printf '\\r\\necho alive\\r\\n'; } > long.txt\n" +
+                         q + " /q < long.txt 2>&1 | tr -d '\\r' | grep -v -e '^C:.*>$' -e '^Qorsh' | grep .\n" +
+                         "rm big long.txt\n");
   EXPECT_EQ(out,
             "The input line is too long.\r\nset-p 1 []\r\n"
             "The input line is too long.\r\nfor 1\r\n"
             "Not enough memory.\r\nfindstr 1\r\n"
-            "The input line is too long.\r\nbatch 1\n");
+            "The input line is too long.\r\nbatch 1\n" +
+            dir.shellPath() + ">The input line is too long.\n" + dir.shellPath() + ">alive\n");
 }
 
 // Under a cap on the address space, a variable that doubles until memory
