@@ -84,6 +84,19 @@ std::string_view loadFailure(const harbex::Error& e) {
   return "The system cannot find the path specified.";
 }
 
+// Runs the lines of a context with runBatch; a line that runs out of
+// memory fails alone, and the batch file goes on after it.
+void runBatchLines(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
+  for (;;) {
+    try {
+      runBatch(sh, batch);
+      return;
+    } catch (const std::bad_alloc&) {
+      sh.notEnoughMemory();
+    }
+  }
+}
+
 void stopChain(Shell& sh) {
   for (auto b = sh.batch; b; b = b->parent) b->done = true;
 }
@@ -150,7 +163,7 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
   auto caller = batch->parent;
   for (;;) {
     sh.batch = batch;
-    runBatch(sh, batch);
+    runBatchLines(sh, batch);
     if (!batch->successor || sh.exitState.exited || sh.cancelled) break;
     BatchSuccessor next = std::move(*batch->successor);
     batch->successor.reset();
@@ -247,43 +260,6 @@ std::optional<std::string> nextLine(BatchFile& batch) {
   return std::string(takeLine(batch, joined));
 }
 
-namespace {
-
-// One line of a running batch file (with the lines a block takes after
-// it); false when the batch file ends here.
-bool runBatchLine(Shell& sh, const std::shared_ptr<BatchFile>& batch, std::string& joined,
-                  std::string& expanded, const MoreLines& more) {
-  std::string_view line = takeLine(*batch, joined);
-  if (isSkippedLine(line)) return true;
-  // Expansion changes nothing in a line without a percent sign.
-  std::string_view text = line;
-  if (line.find('%') != std::string_view::npos) {
-    expanded = expandPercent(sh, line, true);
-    text = expanded;
-  }
-  LineTree tree = parseCached(sh, text, more);
-  if (tree.error) {
-    // A block left open at the end of the file ends it without a word.
-    if (tree.error->kind != ParseError::Kind::Unclosed) {
-      reportParseError(sh, *tree.error);
-      sh.exitState.lastResult = 255;
-      batch->done = true;
-    }
-    return false;
-  }
-  const std::shared_ptr<const Node>& node = tree.node;
-  batch->jumped = false;
-  // "@" in front silences the whole line, whatever follows it
-  // ("@echo off & setlocal" is not shown).
-  if (sh.echo && node && trimLeftBlanks(text).substr(0, 1) != "@") {
-    sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
-  }
-  run(sh, node.get());
-  return true;
-}
-
-}  // namespace
-
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   std::string joined, expanded;
   MoreLines more = [&sh, &batch]() -> std::optional<std::string> {
@@ -294,15 +270,34 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
   for (;;) {
     if (batch->done || sh.exitState.exited || batch->pos >= batch->lines->size()) return;
     if (sh.checkInterrupt()) return;
-    try {
-      if (!runBatchLine(sh, batch, joined, expanded, more)) return;
-    } catch (const std::bad_alloc&) {
-      std::string().swap(expanded);
-      sh.notEnoughMemory();
+    std::string_view line = takeLine(*batch, joined);
+    if (isSkippedLine(line)) continue;
+    // Expansion changes nothing in a line without a percent sign.
+    std::string_view text = line;
+    if (line.find('%') != std::string_view::npos) {
+      expanded = expandPercent(sh, line, true);
+      text = expanded;
     }
+    LineTree tree = parseCached(sh, text, more);
+    if (tree.error) {
+      // A block left open at the end of the file ends it without a word.
+      if (tree.error->kind != ParseError::Kind::Unclosed) {
+        reportParseError(sh, *tree.error);
+        sh.exitState.lastResult = 255;
+        batch->done = true;
+      }
+      return;
+    }
+    const std::shared_ptr<const Node>& node = tree.node;
+    batch->jumped = false;
+    // "@" in front silences the whole line, whatever follows it
+    // ("@echo off & setlocal" is not shown).
+    if (sh.echo && node && trimLeftBlanks(text).substr(0, 1) != "@") {
+      sh.out("\r\n" + prompt(sh) + display(node.get()) + "\r\n");
+    }
+    run(sh, node.get());
   }
 }
-
 
 bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args) {
   CallLevel level(sh);

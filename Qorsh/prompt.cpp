@@ -24,10 +24,6 @@ LineRead readStdinLine(Shell& sh) {
   return readLineFrom(*r);
 }
 
-}  // namespace
-
-namespace {
-
 // The next line at the prompt; a line that could not get the memory it
 // needs is reported and given up, as a Ctrl+C gives it up.
 harbex::Result<std::string> promptLine(Shell& sh) {
