@@ -230,6 +230,11 @@ void drainNotes(int fd) {
 // What openWaiting gives when Ctrl+C ended the wait.
 constexpr int kOpenInterrupted = -2;
 
+// How long a wait in poll goes before it looks at the flag again: the
+// wake-up byte of one Ctrl+C may have been drained by another thread that
+// waited too (two stages of a pipeline).
+constexpr int kRecheckMs = 250;
+
 // Opens without waiting, and then waits where Ctrl+C can end the wait: a
 // FIFO opened for reading is open at once (its reads wait for a writer, see
 // waitForInput); one opened for writing is tried again, a little later each
@@ -240,8 +245,8 @@ int openWaiting(const std::string& path, int oflags, mode_t mode) {
   for (;;) {
     int fd = ::open(path.c_str(), oflags | O_NONBLOCK, mode);
     if (fd >= 0) {
-      int fl = ::fcntl(fd, F_GETFL);
-      if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      // F_SETFL takes the status flags only (O_APPEND here) and keeps the rest.
+      ::fcntl(fd, F_SETFL, oflags & O_APPEND);
       return fd;
     }
     if (errno == EINTR) continue;
@@ -276,7 +281,7 @@ bool waitForInput(int fd) {
   for (;;) {
     if (interruptPending()) return false;
     pollfd p[2] = {{fd, POLLIN, 0}, {note, POLLIN, 0}};
-    int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return true;  // the read reports what is wrong
@@ -358,7 +363,7 @@ Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   for (;;) {
     if (interruptPending()) return interruptedError();
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
-    int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return osError(errno);
