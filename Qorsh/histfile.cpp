@@ -42,7 +42,7 @@ class RecordTail {
       size_t lf = data.find('\n');
       std::string_view piece = data.substr(0, lf);
       if (!overlong_) {
-        if (current_.size() + piece.size() > maxLine_ + 1) {  // one CR may end it
+        if (current_.size() + piece.size() > maxLine_ + 1) {  // a CR may end it
           overlong_ = true;
           std::string().swap(current_);
         } else {
@@ -64,7 +64,8 @@ class RecordTail {
 
  private:
   void end() {
-    if (!current_.empty() && current_.back() == '\r') current_.pop_back();
+    // CR LF ends a record written elsewhere; a CR is never part of one.
+    while (!current_.empty() && current_.back() == '\r') current_.pop_back();
     if (overlong_ || current_.size() > maxLine_) {
       cut_ = true;
     } else if (!current_.empty()) {
