@@ -133,6 +133,29 @@ class LineRunner {
   long long count_ = 0;
 };
 
+// The output of a command FOR /F reads, collected whole. A write that would
+// make a line longer than kMaxInputLine fails as a pipe whose reader has
+// gone fails, which stops the command without a word, so that endless
+// output without line ends cannot fill memory.
+class CommandOutput : public harbex::StringWriter {
+ public:
+  harbex::Result<size_t> write(std::string_view data) override {
+    size_t lf = data.rfind('\n');
+    size_t first = lf == std::string_view::npos ? data.size() : data.find('\n');
+    if (tooLong_ || lineSoFar_ + first > kMaxInputLine + 1) {
+      tooLong_ = true;
+      return harbex::makeError(std::string(kLineTooLong), harbex::ErrKind::BrokenPipe);
+    }
+    lineSoFar_ = lf == std::string_view::npos ? lineSoFar_ + data.size() : data.size() - lf - 1;
+    return StringWriter::write(data);
+  }
+  bool tooLong() const { return tooLong_; }
+
+ private:
+  size_t lineSoFar_ = 0;  // bytes after the last line feed
+  bool tooLong_ = false;
+};
+
 void forF(Shell& sh, const ForNode& node, std::string_view set) {
   FOptions opts = parseFOptions(node.options);
   std::string squeezed = squeezeBlanks(set);
@@ -143,11 +166,16 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
   if ((first == '`' && opts.usebackq) || (first == '\'' && !opts.usebackq)) {
     std::string command(stripEnds(s, "`'"));
     Shell sub = subShell(sh);
-    auto out = std::make_shared<harbex::StringWriter>();
+    auto out = std::make_shared<CommandOutput>();
     sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
     sub.runLine(command);
     passCancel(sh, sub);
     if (sh.cancelled) return;
+    if (out->tooLong()) {
+      sh.errorln(kLineTooLong);
+      sh.errorlevel = 1;
+      return;
+    }
     // The captured output is read in place: one copy only.
     runner.lines(out->text());
     return;

@@ -89,6 +89,7 @@ TEST(AbuseE2E, EndlessInputsEndWithAMessage) {
                          "truncate -s 5G big\n" +
                          q + " /v:on /c \"set /p x=<big& echo set-p !errorlevel! [!x!]\" 2>&1\n" +
                          q + " /v:on /c \"(for /f %a in (C:\\dev\\zero) do echo %a)& echo for !errorlevel!\" 2>&1\n" +
+                         q + " /v:on /c \"(for /f %a in ('type C:\\dev\\zero') do echo %a)& echo for-cmd !errorlevel!\" 2>&1\n" +
                          q + " /v:on /c \"findstr /g:C:\\dev\\zero x in.txt& echo findstr !errorlevel!\" 2>&1 </dev/null\n" +
                          q + " /dev/zero 2>&1; echo \"batch $?\"\n" +
                          "{ head -c 70000000 /dev/zero | tr '\\0' x; printf '\\r\\necho alive\\r\\n'; } > long.txt\n" +
@@ -97,6 +98,7 @@ TEST(AbuseE2E, EndlessInputsEndWithAMessage) {
   EXPECT_EQ(out,
             "The input line is too long.\r\nset-p 1 []\r\n"
             "The input line is too long.\r\nfor 1\r\n"
+            "The input line is too long.\r\nfor-cmd 1\r\n"
             "Not enough memory.\r\nfindstr 1\r\n"
             "The input line is too long.\r\nbatch 1\n" +
             dir.shellPath() + ">The input line is too long.\n" + dir.shellPath() + ">alive\n");
