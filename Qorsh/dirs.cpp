@@ -99,7 +99,9 @@ void biPushd(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   if (a.operands().empty()) {
     std::string out;
-    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) out += forOutput(sh, *it) + "\r\n";
+    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) {
+      out += forOutput(sh, *it) + "\r\n";
+    }
     sh.out(out);
     return;
   }

@@ -57,8 +57,9 @@ class RecordTail {
   // The last record, which may have no line feed.
   void finish() { end(); }
 
-  std::vector<std::string> take() { return {std::make_move_iterator(lines_.begin()),
-                                            std::make_move_iterator(lines_.end())}; }
+  std::vector<std::string> take() {
+    return {std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end())};
+  }
   // Records were left out: over the limits, or too long.
   bool cut() const { return cut_; }
 

@@ -21,6 +21,9 @@ using e2e::TmuxSession;
 
 const std::string kBinary = QORSH_BINARY;
 
+// A bash script with $q set to the program.
+std::string withQorsh(const std::string& script) { return "q='" + kBinary + "'\n" + script; }
+
 // Ctrl+C ends every command that waits for a FIFO's other end, quietly, and
 // the rest of the line runs. Without a writer (or a reader) each of these
 // waited until one came.
@@ -70,13 +73,12 @@ TEST(AbuseE2E, CtrlCEndsTheWaitForAFifo) {
 // the writer sends, and a program given the FIFO as its input too.
 TEST(AbuseE2E, FifoWithAWriterIsRead) {
   TempDir dir;
-  std::string q = "'" + kBinary + "'";
-  std::string out = bash(dir,
-                         "mkfifo ff\n"
-                         "(sleep 0.2; printf 'b\\na\\n' > ff) &\n" + q + " /c \"sort ff\"\n"
-                         "(sleep 0.2; printf 'w1 w2\\n' > ff) &\n" + q + " /v:on /c \"set /p x=<ff& echo [!x!]\"\n"
-                         "(sleep 0.2; printf 'line\\n' > ff) &\n" + q + " /c \"cat < ff\"\n"
-                         "cat ff > got.txt & " + q + " /c \"echo sent> ff\"; wait; cat got.txt\n");
+  std::string out = bash(dir, withQorsh(R"(mkfifo ff
+(sleep 0.2; printf 'b\na\n' > ff) & "$q" /c "sort ff"
+(sleep 0.2; printf 'w1 w2\n' > ff) & "$q" /v:on /c "set /p x=<ff& echo [!x!]"
+(sleep 0.2; printf 'line\n' > ff) & "$q" /c "cat < ff"
+cat ff > got.txt & "$q" /c "echo sent> ff"; wait; cat got.txt
+)"));
   EXPECT_EQ(out, "a\r\nb\r\n[w1 w2]\r\nline\nsent\r\n");
 }
 
@@ -84,17 +86,16 @@ TEST(AbuseE2E, FifoWithAWriterIsRead) {
 // each command fails with a message and ERRORLEVEL 1, in a moment.
 TEST(AbuseE2E, EndlessInputsEndWithAMessage) {
   TempDir dir;
-  std::string q = "'" + kBinary + "'";
-  std::string out = bash(dir,
-                         "truncate -s 5G big\n" +
-                         q + " /v:on /c \"set /p x=<big& echo set-p !errorlevel! [!x!]\" 2>&1\n" +
-                         q + " /v:on /c \"(for /f %a in (C:\\dev\\zero) do echo %a)& echo for !errorlevel!\" 2>&1\n" +
-                         q + " /v:on /c \"(for /f %a in ('type C:\\dev\\zero') do echo %a)& echo for-cmd !errorlevel!\" 2>&1\n" +
-                         q + " /v:on /c \"findstr /g:C:\\dev\\zero x in.txt& echo findstr !errorlevel!\" 2>&1 </dev/null\n" +
-                         q + " /dev/zero 2>&1; echo \"batch $?\"\n" +
-                         "{ head -c 70000000 /dev/zero | tr '\\0' x; printf '\\r\\necho alive\\r\\n'; } > long.txt\n" +
-                         q + " /q < long.txt 2>&1 | tr -d '\\r' | grep -v -e '^C:.*>$' -e '^Qorsh' | grep .\n" +
-                         "rm big long.txt\n");
+  std::string out = bash(dir, withQorsh(R"(truncate -s 5G big
+"$q" /v:on /c "set /p x=<big& echo set-p !errorlevel! [!x!]" 2>&1
+"$q" /v:on /c "(for /f %a in (C:\dev\zero) do echo %a)& echo for !errorlevel!" 2>&1
+"$q" /v:on /c "(for /f %a in ('type C:\dev\zero') do echo %a)& echo for-cmd !errorlevel!" 2>&1
+"$q" /v:on /c "findstr /g:C:\dev\zero x in.txt& echo findstr !errorlevel!" 2>&1 </dev/null
+"$q" /dev/zero 2>&1; echo "batch $?"
+{ head -c 70000000 /dev/zero | tr '\0' x; printf '\r\necho alive\r\n'; } > long.txt
+"$q" /q < long.txt 2>&1 | tr -d '\r' | grep -v -e '^C:.*>$' -e '^Qorsh' | grep .
+rm big long.txt
+)"));
   EXPECT_EQ(out,
             "The input line is too long.\r\nset-p 1 []\r\n"
             "The input line is too long.\r\nfor 1\r\n"
@@ -116,9 +117,10 @@ TEST(AbuseE2E, RunningOutOfMemoryFailsOneCommand) {
   std::string lines = "set x=" + std::string(128, 'x') + "\n";
   for (int i = 0; i < 30; ++i) lines += "set x=%x%%x%\n";
   dir.write("lines.txt", lines + "echo alive %errorlevel%\n");
-  std::string q = "'" + kBinary + "'";
-  std::string out = bash(dir, "ulimit -v 300000\n" + q + " t.bat 2>&1; echo \"status $?\"\n" + q +
-                                  " /q < lines.txt > prompt.txt 2>&1; echo \"prompt $?\"\n");
+  std::string out = bash(dir, withQorsh(R"(ulimit -v 300000
+"$q" t.bat 2>&1; echo "status $?"
+"$q" /q < lines.txt > prompt.txt 2>&1; echo "prompt $?"
+)"));
   EXPECT_EQ(out, "Not enough memory.\r\nstopped 1\r\nstatus 0\nprompt 1\n");
   std::string prompt = dir.read("prompt.txt");
   EXPECT_NE(prompt.find(">Not enough memory.\r\n"), std::string::npos) << prompt;
