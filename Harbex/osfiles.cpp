@@ -264,6 +264,71 @@ void drainNotes(int fd) {
   }
 }
 
+// What openWaiting gives when Ctrl+C ended the wait.
+constexpr int kOpenInterrupted = -2;
+
+// How long a wait in poll goes before it looks at the flag again: the
+// wake-up byte of one Ctrl+C may have been drained by another thread that
+// waited too (two stages of a pipeline).
+constexpr int kRecheckMs = 250;
+
+// Opens without waiting, and then waits where Ctrl+C can end the wait: a
+// FIFO opened for reading is open at once (its reads wait for a writer, see
+// waitForInput); one opened for writing is tried again, a little later each
+// time up to a tenth of a second, until a reader comes. The descriptor that
+// comes back blocks as usual (a program given it must not see EAGAIN).
+int openWaiting(int dir, const char* name, int oflags, mode_t mode) {
+  int waitMs = 1;
+  for (;;) {
+    int fd = ::openat(dir, name, oflags | O_NONBLOCK, mode);
+    if (fd >= 0) {
+      // F_SETFL takes the status flags only (O_APPEND here) and keeps the rest.
+      ::fcntl(fd, F_SETFL, oflags & O_APPEND);
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    // A lease held by another process: only a blocking open waits for it.
+    if (errno == EWOULDBLOCK) {
+      do {
+        fd = ::openat(dir, name, oflags, mode);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    }
+    if (errno != ENXIO || (oflags & O_ACCMODE) != O_WRONLY) return -1;
+    struct stat st {};
+    if (::fstatat(dir, name, &st, 0) != 0 || !S_ISFIFO(st.st_mode)) {
+      errno = ENXIO;
+      return -1;
+    }
+    if (interruptPending()) return kOpenInterrupted;
+    const int note = noteRead.load();
+    pollfd p{note, POLLIN, 0};
+    if (::poll(&p, note >= 0 ? 1 : 0, waitMs) > 0 && (p.revents & POLLIN)) drainNotes(note);
+    if (interruptPending()) return kOpenInterrupted;
+    waitMs = std::min(waitMs * 2, 100);
+  }
+}
+
+// Waits until a FIFO just opened for reading has input or has had a writer
+// come and go, whichever comes first, or until Ctrl+C (false). A plain read
+// of a FIFO that no writer has opened yet gives its end at once; this is
+// where the blocking open would have waited.
+bool waitForInput(int fd) {
+  const int note = noteRead.load();
+  for (;;) {
+    if (interruptPending()) return false;
+    pollfd p[2] = {{fd, POLLIN, 0}, {note, POLLIN, 0}};
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read reports what is wrong
+    }
+    if (note >= 0 && (p[1].revents & POLLIN)) drainNotes(note);
+    if (interruptPending()) return false;
+    if (p[0].revents != 0) return true;
+  }
+}
+
 }  // namespace
 
 void catchInterrupts(std::atomic<bool>* flag) {
@@ -335,7 +400,7 @@ Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   for (;;) {
     if (interruptPending()) return interruptedError();
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
-    int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return osError(errno);
@@ -550,13 +615,20 @@ Result<std::shared_ptr<File>> OSFiles::openFile(const std::string& path, int fla
   if (flags & kOpenTruncate) oflags |= O_TRUNC;
   if (flags & kOpenAppend) oflags |= O_APPEND;
   if (flags & kOpenNoFollow) oflags |= O_NOFOLLOW;
-  int fd;
   Near at(path);
-  do {
-    fd = ::openat(at.dir(), at.name(), oflags, static_cast<mode_t>(perm & kModePerm));
-  } while (fd < 0 && errno == EINTR);
+  int fd = openWaiting(at.dir(), at.name(), oflags, static_cast<mode_t>(perm & kModePerm));
+  if (fd == kOpenInterrupted) return interruptedError();
   if (fd < 0) return osError(errno);
-  return std::shared_ptr<File>(std::make_shared<OSFile>(fd));
+  // Waiting for a FIFO's writer, a device, or anything else that is not a
+  // regular file can take for ever: its reads wait with Ctrl+C in view.
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular && (oflags & O_ACCMODE) == O_RDONLY && S_ISFIFO(st.st_mode) &&
+      !waitForInput(fd)) {
+    ::close(fd);
+    return interruptedError();
+  }
+  return std::shared_ptr<File>(std::make_shared<OSFile>(fd, true, !regular));
 }
 
 Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 
 #include "Qorsh/batchrun.h"
@@ -7,6 +8,7 @@
 #include "Qorsh/expand.h"
 #include "Qorsh/parse.h"
 #include "Qorsh/prompttext.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -64,11 +66,35 @@ harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
   if (info->isDir) return harbex::makeError("is a directory");
   auto file = files.openFile(*path, harbex::kOpenRead, 0);
   if (!file) return file.error();
-  auto text = harbex::readAll(**file);
-  (void)(*file)->close();
-  if (!text) return text.error();
-  auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
-  return BatchText{lines, indexLabels(*lines)};
+  try {
+    auto text = readLines(**file);
+    (void)(*file)->close();
+    if (!text) return text.error();
+    auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
+    return BatchText{lines, indexLabels(*lines)};
+  } catch (const std::bad_alloc&) {
+    return harbex::makeError(std::string(kNotEnoughMemory));
+  }
+}
+
+// The message for a batch file that could not be loaded.
+std::string_view loadFailure(const harbex::Error& e) {
+  if (e.message == kLineTooLong) return kLineTooLong;
+  if (e.message == kNotEnoughMemory) return kNotEnoughMemory;
+  return "The system cannot find the path specified.";
+}
+
+// Runs the lines of a context with runBatch; a line that runs out of
+// memory fails alone, and the batch file goes on after it.
+void runBatchLines(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
+  for (;;) {
+    try {
+      runBatch(sh, batch);
+      return;
+    } catch (const std::bad_alloc&) {
+      sh.notEnoughMemory();
+    }
+  }
 }
 
 void stopChain(Shell& sh) {
@@ -141,13 +167,13 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
   auto caller = batch->parent;
   for (;;) {
     sh.batch = batch;
-    runBatch(sh, batch);
+    runBatchLines(sh, batch);
     if (!batch->successor || sh.exitState.exited || sh.cancelled) break;
     BatchSuccessor next = std::move(*batch->successor);
     batch->successor.reset();
     auto text = loadBatch(sh, next.name);
     if (!text) {
-      sh.errorln("The system cannot find the path specified.");
+      sh.errorln(loadFailure(text.error()));
       sh.errorlevel = 1;
       break;
     }
@@ -339,7 +365,7 @@ bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args,
   if (!level.entered()) return true;
   auto text = loadBatch(sh, name);
   if (!text) {
-    sh.errorln("The system cannot find the path specified.");
+    sh.errorln(loadFailure(text.error()));
     sh.errorlevel = 1;
     return false;
   }

@@ -61,6 +61,9 @@ void copySingle(Shell& sh, std::string_view source, const std::string& dest) {
     Status st = copyFile(*sh.host.files, src, target);
     if (st) {
       ++copied;
+    } else if (st.error().is(ErrKind::Interrupted)) {
+      failed = true;  // Ctrl+C while a pipe or a device was waited for
+      break;
     } else {
       say(sh, failureText(st.error(), kPathNotFound));
       failed = true;
@@ -95,7 +98,7 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
     }
   }
   auto fail = [&sh](const harbex::Error& e) {
-    say(sh, failureText(e, kPathNotFound));
+    if (!e.is(ErrKind::Interrupted)) say(sh, failureText(e, kPathNotFound));
     sh.errorlevel = 1;
   };
   std::unique_ptr<harbex::Replacement> out;

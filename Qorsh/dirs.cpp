@@ -26,7 +26,7 @@ void biCd(Shell& sh, std::string_view args) {
   }
   const bool anyDrive = a.has("D");
   if (path.empty()) {
-    sh.out(sh.cwd + "\r\n");
+    sh.out(forOutput(sh, sh.cwd) + "\r\n");
     return;
   }
   // A bare drive shows that drive's current directory.
@@ -34,7 +34,7 @@ void biCd(Shell& sh, std::string_view args) {
     if (!isAsciiLetter(path[0]) || !sh.drives.find(path[0])) {
       return fail(sh, "The system cannot find the drive specified.");
     }
-    sh.out(sh.driveDir(path[0]) + "\r\n");
+    sh.out(forOutput(sh, sh.driveDir(path[0])) + "\r\n");
     return;
   }
   auto host = sh.hostPath(path);
@@ -120,7 +120,9 @@ void biPushd(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   if (a.operands().empty()) {
     std::string out;
-    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) out += *it + "\r\n";
+    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) {
+      out += forOutput(sh, *it) + "\r\n";
+    }
     sh.out(out);
     return;
   }

@@ -29,6 +29,10 @@ bool toTerminal(const Shell& sh) {
 
 std::string forOutput(const Shell& sh, std::string_view name) {
   if (!toTerminal(sh)) return std::string(name);
+  return forTerminal(name);
+}
+
+std::string forTerminal(std::string_view name) {
   std::string out;
   appendSafe(out, name);
   return out;

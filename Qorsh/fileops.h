@@ -37,6 +37,9 @@ std::string shownName(const Shell& sh, std::string_view hostPath);
 // characters show as "?", so a name cannot move the cursor or change
 // colours; redirected output keeps the bytes.
 std::string forOutput(const Shell& sh, std::string_view name);
+// A name with its control characters shown as "?", for text that goes to a
+// terminal whatever stream 1 is (the prompt of the line editor).
+std::string forTerminal(std::string_view name);
 
 struct SourceRules {
   bool hidden = true;         // keep names that begin with "." when expanding

@@ -63,6 +63,9 @@ void forEachInput(Shell& sh, const std::vector<std::string>& operands,
     for (const auto& path : *files) {
       auto file = sh.host.files->openFile(path, harbex::kOpenRead, 0);
       if (!file) {
+        // Ctrl+C while the file (a FIFO) waited for a writer: the command
+        // ends without a word.
+        if (file.error().is(harbex::ErrKind::Interrupted)) return;
         // Named but not readable: as good as missing to the command.
         TextInput input;
         input.name = asTyped ? operand : shownName(sh, path);

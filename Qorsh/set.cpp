@@ -101,7 +101,8 @@ void setPrompt(Shell& sh, std::string_view text) {
   harbex::EmptyReader none;
   LineRead got = readLineFrom(in ? *in : static_cast<harbex::Reader&>(none));
   bool interrupted = got.error && got.error->is(harbex::ErrKind::Interrupted);
-  if (!got.hasLine() || interrupted) {
+  if (got.tooLong) sh.errorln(kLineTooLong);
+  if (!got.hasLine() || interrupted || got.tooLong) {
     sh.errorlevel = 1;
     return;
   }

@@ -213,6 +213,12 @@ void Shell::errorln(std::string_view message) {
   write(2, line);
 }
 
+void Shell::notEnoughMemory() {
+  // Written without building a new string: memory is what is short.
+  write(2, "Not enough memory.\r\n");
+  errorlevel = 1;
+}
+
 bool Shell::lineStopped() const {
   return exitState.exited || cancelled || (batch && (batch->done || batch->jumped));
 }

@@ -139,6 +139,9 @@ class Shell {
   std::shared_ptr<harbex::Reader> reader(int fd) const;
   // message + "\r\n" to stream 2 in one write.
   void errorln(std::string_view message);
+  // What a command or line that ran out of memory (std::bad_alloc) ends
+  // with: "Not enough memory." and ERRORLEVEL 1; the shell goes on.
+  void notEnoughMemory();
 
   // Paths: a typed path to host form against cwd; to absolute shell form.
   // A path on another drive without a root ("D:tmp") is taken from that
