@@ -33,6 +33,7 @@ void Editor::takeText(Decoded d) {
   buf = Buffer(std::move(d.lines), nextBufferId_++);
   file.fmt = d.fmt;
   cx = cy = want = top = left = 0;
+  ax = ay = 0;
   sel = false;
   all = false;
   dirty = false;

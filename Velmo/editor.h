@@ -164,6 +164,9 @@ class Editor {
   void page(int64_t n, bool extend);
   void scrollSide(int64_t n);
   void show();
+  // Puts the cursor, the selection's anchor and the window's first line
+  // back inside the text, after a change that took lines away.
+  void keepInText();
   void gotoMark(int n);
   void setMark(int n);
 

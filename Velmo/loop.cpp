@@ -45,6 +45,9 @@ harbex::Status Editor::handle(const Event& ev) {
   uint64_t id = buf.id();
   uint64_t rev = buf.rev();
   harbex::Status st = dispatch(ev);
+  // Whatever the event did, the cursor and the anchor are on lines that
+  // exist: a selection's anchor may have been on lines it removed.
+  keepInText();
   bool changed = buf.id() == id && buf.rev() != rev && !undone;
   if (changed && opts.readOnly) {
     restore(before);
@@ -53,6 +56,7 @@ harbex::Status Editor::handle(const Event& ev) {
     clipOut = false;
     undone = false;
     ui.message = "File is read-only";
+    keepInText();
     return st;
   }
   if (changed) recordUndo(std::move(before), ev);
