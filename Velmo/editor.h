@@ -47,6 +47,8 @@ struct Ui {
   Theme theme;
   int cols = 80, rows = 24;  // screen size in use
   std::string message;       // status line for the next draw
+  // Drawing stops at this column and row while a dialog draws its items.
+  int clipRight = INT_MAX, clipBottom = INT_MAX;
 };
 
 struct FileState {
@@ -243,7 +245,9 @@ class Editor {
   void fill(int x, int y, int w, int h, char32_t c, int slot);
   void box(int x, int y, int w, int h, std::string_view title, int frameSlot, int titleSlot);
   void shadow(int x, int y, int w, int h);
-  void dim(int x, int y);
+  // Dims the cells [from, to] of a row; coveredLeft: the cell left of from
+  // is under the box.
+  void dimRun(int y, int from, int to, bool coveredLeft);
   char32_t shown(int x, int y) const;
   int label(int x, int y, std::string_view text, int slot, int hotSlot);
   // Text on a row of w cells (blank filled, cut at the end).
@@ -277,6 +281,8 @@ class Editor {
   ButtonId msgBox(std::string_view title, const std::vector<std::string>& lines,
                   const std::vector<std::string>& buttons);
   void drawDialog(const Dialog& d);
+  // Narrows text fields that would reach past the screen's edge.
+  void fitFields(Dialog& d) const;
   // Column, row, visible.
   std::tuple<int, int, bool> dialogCursor(const Dialog& d) const;
   std::pair<ButtonId, bool> dialogKey(Dialog& d, const harbex::screen::Event& ev);
