@@ -80,9 +80,9 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "    <File menu>"},
     {"Save As",
-     "Save As (Ctrl+Shift+S, or Ctrl+K,S on a terminal) writes the text under\n"
-     "a new name, chosen as in Open. An existing file is only replaced after\n"
-     "you agree.\n"
+     "Save As (Ctrl+K,S; Ctrl+Shift+S in the Windows console) writes the text\n"
+     "under a new name, chosen as in Open. An existing file is only replaced\n"
+     "after you agree.\n"
      "\n"
      "    <File menu>"},
     {"Print",
@@ -97,12 +97,15 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "    <File menu>"},
     {"Undo",
      "Undo (Ctrl+Z; Alt+Backspace in the WordStar keys) takes back the last\n"
-     "change. Typing a word is one change; moving the cursor ends it.\n"
+     "change. Typing, Backspace or Del in one place is one change of up to 40\n"
+     "keys; moving the cursor ends it. Any other key or command, a paste and a\n"
+     "whole Replace are one change each.\n"
      "\n"
      "    <Edit menu>"},
     {"Redo",
-     "Redo (Ctrl+Y; Shift+Alt+Backspace in the WordStar keys) puts back what\n"
-     "Undo took, until the text is changed again.\n"
+     "Redo (Ctrl+Y; Shift+Alt+Backspace in the WordStar keys, which only the\n"
+     "Windows console sends) puts back what Undo took, until the text is\n"
+     "changed again.\n"
      "\n"
      "    <Edit menu>"},
     {"Cut",
@@ -153,8 +156,8 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "    <Search menu>"},
     {"Replace",
      "Replace (Ctrl+R; Ctrl+Q,A in the WordStar keys) finds text and replaces\n"
-     "it. Verify shows each place and asks; Change All replaces every one and\n"
-     "says how many.\n"
+     "it. Find and Verify shows each place and asks; Replace All replaces every\n"
+     "one. Both say how many were changed.\n"
      "\n"
      "    <Search menu>"},
     {"Display",
