@@ -300,8 +300,16 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   std::snprintf(pos, sizeof pos, "%05lld:%03lld", static_cast<long long>(cy + 1),
                 static_cast<long long>(cx + 1));
   int x = ui.cols - 1 - static_cast<int>(std::string_view(pos).size());
+  // A file the user may not write says so beside the position.
+  int end = x - 2;
+  if (file.locked) {
+    std::string_view mark = end - 1 - 9 >= 8 ? "Read-only" : "R/O";
+    int at = std::max(end - 1 - static_cast<int>(mark.size()), 1);
+    put(at, y, mark, SlotStatus, x - 2);
+    end = std::max(at - 1, 1);
+  }
   // On a narrow screen the text gives way to the position.
-  put(1, y, text, SlotStatus, std::max(x - 2, 1));
+  put(1, y, text, SlotStatus, end);
   put(x, y, pos, SlotStatus);
   setCell(x - 2, y, U'│', SlotStatus);
 }

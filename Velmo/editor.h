@@ -58,6 +58,8 @@ struct FileState {
   std::string pattern;  // the file dialog's file name pattern
   harbex::FileInfo info;
   bool known = false;  // info is valid
+  bool locked = false;  // the user may not write the file: its changes need Save As
+  bool told = false;    // the first change of a locked file was announced
 };
 
 // The state Find, Replace, Find Next and Find Previous share.
@@ -308,6 +310,8 @@ class Editor {
   // cancelled.
   std::string fileDialog(bool open);
   void noteStat(const std::string& path);
+  // Whether the user may write the file (the status line shows when not).
+  void noteLocked(const std::string& path);
   bool changedOnDisk(const std::string& path);
   static std::string describe(const harbex::Error& e);
 

@@ -9,6 +9,8 @@ namespace velmo {
 
 using namespace harbex::screen;
 
+constexpr const char* kLockedMessage = "File is read-only. Use Save As to write it under another name.";
+
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
   offerRecovery();
@@ -60,6 +62,10 @@ harbex::Status Editor::handle(const Event& ev) {
     return st;
   }
   if (changed) recordUndo(std::move(before), ev);
+  if (changed && file.locked && !file.told) {
+    file.told = true;
+    ui.message = kLockedMessage;
+  }
   undone = false;
   flushClip();
   return st;
