@@ -234,6 +234,7 @@ TEST(KeyCodesTest, TheReferenceAndItsPage) {
   }
   EXPECT_EQ(shown, 1 + 54);  // the header and the rows
   EXPECT_TRUE(text.ends_with("\n    <Keyboard>"));
+  EXPECT_EQ(text.find(".md"), std::string::npos) << "no file the user does not have";
 }
 
 TEST(HelpViewerTest, F1ShowsHelpAndTheMouseFollowsLinks) {
