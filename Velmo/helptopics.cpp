@@ -58,16 +58,17 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "  <Getting Started>  <Keyboard>  <Key Codes>  <About>"},
     {"New",
-     "New (Ctrl+N) removes the file from memory and starts an empty one,\n"
-     "named Untitled until you save it. If the text has changes that are not\n"
-     "saved, you are asked first whether to save them.\n"
+     "New (Ctrl+N in the modern keys) removes the file from memory and starts\n"
+     "an empty one, named Untitled until you save it. If the text has changes\n"
+     "that are not saved, you are asked first whether to save them.\n"
      "\n"
      "    <File menu>"},
     {"Open",
-     "Open (Ctrl+O) loads a file. Type its name in the name field, or pick\n"
-     "it in the lists: the files that match the pattern on the left, the\n"
-     "directories and the drives on the right. A name with * or ? changes the\n"
-     "pattern; \"..\" goes up a directory and [-X-] changes to drive X.\n"
+     "Open (Ctrl+O in the modern keys) loads a file. Type its name in the name\n"
+     "field, or pick it in the lists: the files that match the pattern on the\n"
+     "left, the directories and the drives on the right. A name with * or ?\n"
+     "changes the pattern; \"..\" goes up a directory and [-X-] changes to\n"
+     "drive X.\n"
      "Changes that are not saved are asked about first.\n"
      "\n"
      "    <File menu>"},
@@ -80,19 +81,21 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "    <File menu>"},
     {"Save As",
-     "Save As (Ctrl+K,S; Ctrl+Shift+S in the Windows console) writes the text\n"
-     "under a new name, chosen as in Open. An existing file is only replaced\n"
-     "after you agree.\n"
+     "Save As (Ctrl+K,S in the modern keys, or Ctrl+Shift+S in the Windows\n"
+     "console) writes the text under a new name, chosen as in Open. An\n"
+     "existing file is only replaced after you agree. A file you may not\n"
+     "write, marked Read-only in the status line, is saved this way.\n"
      "\n"
      "    <File menu>"},
     {"Print",
-     "Print (Ctrl+P) sends the whole text, or the selected lines, to the\n"
-     "printer, when the system offers one.\n"
+     "Print (Ctrl+P in the modern keys) sends the whole text, or the selected\n"
+     "lines, to the printer, when the system offers one.\n"
      "\n"
      "    <File menu>"},
     {"Exit",
-     "Exit (Alt+X, Ctrl+Q) leaves Velmo. If the text has changes that are not\n"
-     "saved, you are asked first whether to save them.\n"
+     "Exit (Alt+X, Ctrl+Q or Ctrl+K,Q in the modern keys) leaves Velmo. If\n"
+     "the text has changes that are not saved, you are asked first whether to\n"
+     "save them.\n"
      "\n"
      "    <File menu>"},
     {"Undo",
@@ -109,18 +112,19 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "    <Edit menu>"},
     {"Cut",
-     "Cut (Ctrl+X; Shift+Del) moves the selected text to the Clipboard.\n"
+     "Cut (Ctrl+X in the modern keys; Shift+Del) moves the selected text to\n"
+     "the Clipboard.\n"
      "\n"
      "    <Edit menu>"},
     {"Copy",
-     "Copy (Ctrl+C; Ctrl+Ins) copies the selected text to the Clipboard; the\n"
-     "text stays as it is.\n"
+     "Copy (Ctrl+C in the modern keys; Ctrl+Ins) copies the selected text to\n"
+     "the Clipboard; the text stays as it is.\n"
      "\n"
      "    <Edit menu>"},
     {"Paste",
-     "Paste (Ctrl+V; Shift+Ins) puts the Clipboard's text at the cursor. With\n"
-     "a selection, the selection is replaced. Whole lines cut or copied are\n"
-     "put above the cursor's line.\n"
+     "Paste (Ctrl+V in the modern keys; Shift+Ins) puts the Clipboard's text\n"
+     "at the cursor. With a selection, the selection is replaced. Whole lines\n"
+     "cut or copied are put above the cursor's line.\n"
      "\n"
      "    <Edit menu>"},
     {"Clear",
