@@ -303,7 +303,9 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   // A file the user may not write says so beside the position.
   int end = x - 2;
   if (file.locked) {
-    std::string_view mark = end - 1 - 9 >= 8 ? "Read-only" : "R/O";
+    // The long mark where at least seven cells of the text stay.
+    constexpr std::string_view kLong = "Read-only";
+    std::string_view mark = end - 2 - static_cast<int>(kLong.size()) >= 7 ? kLong : "R/O";
     int at = std::max(end - 1 - static_cast<int>(mark.size()), 1);
     put(at, y, mark, SlotStatus, x - 2);
     end = std::max(at - 1, 1);
