@@ -228,6 +228,33 @@ TEST_F(EditFaultsE2E, MenusShowKeysATerminalSendsAndTheyWork) {
   leave(*t);
 }
 
+TEST_F(EditFaultsE2E, HelpSaysWhatTheProgramDoes) {
+  auto t = edit("");
+  t->keys({"M-h"});
+  t->type("c");
+  ASSERT_TRUE(t->waitFor("HELP: Key Codes")) << t->screen();
+  EXPECT_NE(t->screen().find("A dash: the key cannot be sent there."), std::string::npos) << t->screen();
+  EXPECT_EQ(t->screen().find(".md"), std::string::npos) << t->screen();
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->waitGone("HELP:")) << t->screen();
+  // Undo's topic, from the Edit menu by F1.
+  t->keys({"M-e"});
+  ASSERT_TRUE(t->waitFor("Takes back the last change")) << t->screen();
+  t->keys({"F1"});
+  ASSERT_TRUE(t->waitFor("HELP: Undo")) << t->screen();
+  EXPECT_NE(t->screen().find("one change of up to 40"), std::string::npos) << t->screen();
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->waitGone("HELP:")) << t->screen();
+  // And it is so: 45 letters typed are two steps, of 40 and of 5.
+  t->type(std::string(45, 'a'));
+  ASSERT_TRUE(t->waitFor(position(1, 46))) << t->screen();
+  t->keys({"C-z"});
+  ASSERT_TRUE(t->waitFor(position(1, 41))) << t->screen();
+  t->keys({"C-z"});
+  ASSERT_TRUE(t->waitFor(position(1, 1))) << t->screen();
+  leave(*t);
+}
+
 TEST_F(EditFaultsE2E, TypesTabCharacters) {
   dir.write("Makefile", "all:\n");
   auto t = edit("Makefile");
