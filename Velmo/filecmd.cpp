@@ -28,14 +28,22 @@ harbex::Status Editor::open(const std::string& path) {
   file.name = *name;
   file.dir = PathRules{files->slashNames()}.dir(*name);
   noteStat(*name);
+  noteLocked(*name);
   checkRecovery();
   return {};
+}
+
+void Editor::noteLocked(const std::string& path) {
+  auto w = files ? files->writable(path) : harbex::Result<bool>(true);
+  file.locked = w && !*w;
+  file.told = false;
 }
 
 void Editor::newFile() {
   takeText(Decoded{});
   file.name.clear();
   file.known = false;
+  file.locked = false;
   file.fmt = newFileFormat(opts.crlf);
 }
 

@@ -200,5 +200,30 @@ TEST(MsgBoxTest, LayoutAndLiteralAmpersands) {
   EXPECT_NE(buttons.find("< Yes >   < No >   < Cancel >   < Help >"), std::string::npos) << buttons;
 }
 
+TEST_F(FileCmdTest, AFileTheUserMayNotWriteIsMarkedAndToldOnTheFirstChange) {
+  fs->addFile("/d/ro", "old\n", 0444);
+  fs->addFile("/d/rw", "old\n", 0644);
+  const std::string status = "Read-only │ 00001:001";
+  openFile("rw");
+  EXPECT_EQ(rig->drawn().find(status), std::string::npos);
+  openFile("ro");
+  EXPECT_NE(rig->drawn().find(status), std::string::npos) << rig->drawn();
+  rig->press({runeEvent('x')});
+  EXPECT_EQ(rig->ed->ui.message, "File is read-only. Use Save As to write it under another name.");
+  EXPECT_EQ(rig->text(), "xold") << "the text may still be changed";
+  rig->press({runeEvent('y')});
+  EXPECT_EQ(rig->ed->ui.message, "") << "told once";
+  // Saved under another name, the mark goes.
+  answer({runeEvent('/'), runeEvent('d'), runeEvent('/'), runeEvent('n'), key(KeyEnter)});
+  rig->ed->cmdSaveAs();
+  EXPECT_EQ(fs->contents("/d/n"), "xyold\n");
+  EXPECT_EQ(rig->drawn().find("Read-only"), std::string::npos);
+  // On a narrow screen the mark is short.
+  openFile("ro");
+  rig->screen->events = {FakeScreen::resizeTo(20, 6)};
+  (void)rig->screen->pollEvent();
+  EXPECT_NE(rig->drawn().find(" R/O │ 00001:001"), std::string::npos) << rig->drawn();
+}
+
 }  // namespace
 }  // namespace velmo
