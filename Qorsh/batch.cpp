@@ -224,16 +224,22 @@ bool isSkippedLine(std::string_view line) {
   return !line.empty() && line[0] == ':';
 }
 
-}  // namespace
-
-bool nestingRefused(Shell& sh) {
-  if (sh.callDepth < kMaxCallDepth && !stackLow(sh)) return false;
+bool refuseNesting(Shell& sh) {
   sh.errorln("Batch recursion exceeds stack limits.");
   sh.errorlevel = 1;
   sh.exitState.lastResult = 1;
   stopChain(sh);
   return true;
 }
+
+}  // namespace
+
+bool nestingRefused(Shell& sh) {
+  if (sh.callDepth < kMaxCallDepth) return stackRefused(sh);
+  return refuseNesting(sh);
+}
+
+bool stackRefused(Shell& sh) { return stackLow(sh) && refuseNesting(sh); }
 
 std::vector<std::string> batchLines(std::string_view text) {
   // A UTF-8 byte-order mark is no part of the first command.

@@ -27,6 +27,9 @@ constexpr int kMaxLocals = 32;
 // little stack left. On refusal the message is written, the ERRORLEVEL set
 // to 1 and every running batch file of the chain stopped.
 bool nestingRefused(Shell& sh);
+// The same for nesting that is not counted (FOR inside FOR): refused only
+// when the stack runs low.
+bool stackRefused(Shell& sh);
 
 // Runs a batch file to its end and comes back (CALL, and the program's
 // batch-file start). False when the file could not be read (the message

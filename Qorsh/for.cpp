@@ -9,6 +9,7 @@
 #include "Harbex/paths.h"
 #include "Harbex/wildcard.h"
 #include "Qorsh/args.h"
+#include "Qorsh/batchrun.h"
 #include "Qorsh/expand.h"
 #include "Qorsh/forf.h"
 #include "Qorsh/forvar.h"
@@ -251,6 +252,8 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
 }  // namespace
 
 void runFor(Shell& sh, const ForNode& node) {
+  // FOR inside FOR nests as deeply as CALL does, without a CALL to count it.
+  if (stackRefused(sh)) return;
   sh.errorlevel.setFailed(false);
   std::string set = expandDelayed(sh, node.set);
   switch (node.flag) {

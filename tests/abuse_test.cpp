@@ -109,6 +109,9 @@ rm big long.txt
 // runs out fails that SET with "Not enough memory." and ERRORLEVEL 1; the
 // batch file, and the prompt reading lines from a file, go on.
 TEST(AbuseE2E, RunningOutOfMemoryFailsOneCommand) {
+#ifdef QORSH_SANITIZED
+  GTEST_SKIP() << "a sanitizer's runtime cannot start under an address-space cap";
+#endif
   TempDir dir;
   dir.write("t.bat",
             "@echo off\nset x=" + std::string(128, 'x') +
