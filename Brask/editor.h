@@ -64,6 +64,15 @@ struct Motion {
   bool wantEnd = false;   // later vertical moves stick to line ends
 };
 
+// The offset after a search pattern ("/pat/e+1"): kind 0 none, 'l' lines
+// below (n < 0: above) the match, 'e' characters from its last character,
+// 's' from its first.
+struct SearchOffset {
+  char kind = 0;
+  std::int64_t n = 0;
+};
+harbex::Result<SearchOffset> parseSearchOffset(std::string_view text);
+
 // What a shell command whose output is collected gave.
 struct CommandRun {
   std::string out;
@@ -181,7 +190,8 @@ class Editor {
   std::optional<Pos> endWord(Pos p, std::int64_t count, bool big, bool forChange) const;
   std::optional<Pos> matchBracket() const;
   std::optional<std::int64_t> find(char32_t kind, char32_t c, std::int64_t count, bool again) const;
-  std::optional<Pos> searchMotion(bool backwards, std::int64_t count);
+  std::optional<Pos> searchMotion(bool backwards, std::int64_t count, Pos from);
+  std::optional<Motion> searchWithOffset(bool backwards, std::int64_t count, Motion m);
   // search.cpp: a pattern compiled, or the one compiled last when it is
   // the same (":g" runs ":s" with one pattern on every line).
   harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
@@ -197,6 +207,7 @@ class Editor {
   void insertRune(char32_t c);
   void insertBreak(bool indent);
   void insertPaste();
+  void reindent(bool deeper);
   std::optional<std::u32string> typedText(const std::vector<Code>& keys) const;
 
   // render.cpp
@@ -257,6 +268,7 @@ class Editor {
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
   harbex::Status write(const Range& r, std::string_view arg, bool force);
+  harbex::Status appendTo(const std::string& target, std::int64_t from, std::int64_t to);
   harbex::Status edit(std::string name, bool force);
   harbex::Status setCommand(std::string_view arg, std::vector<std::string>& out);
 
@@ -290,6 +302,8 @@ class Editor {
 
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
+  // A key for the pager; a resize gives none and sets `resized`.
+  Code pagerKey(bool& resized);
 
   // shellcmd.cpp
   // The lines an ex command was given: 1-based, with the number of
@@ -370,6 +384,9 @@ class Editor {
   };
   std::optional<CompiledPattern> lastCompiled_;
   bool lastBack_ = false;
+  SearchOffset lastOffset_;
+  // Where the last search matched and where its offset put the cursor.
+  std::optional<std::pair<Pos, Pos>> lastLanded_;
   std::string altName_;
 
   std::deque<Code> queue_;

@@ -79,6 +79,14 @@ class FakeScreen : public scr::Screen {
     events_.push_back(e);
   }
 
+  // A resize that happens when the editor reads it, not at once.
+  void resizeWhenRead(int w, int h) {
+    scr::Event e;
+    e.resize = true;
+    events_.push_back(e);
+    laterSizes_.push_back({events_.size() - 1 + polled_, {w, h}});
+  }
+
   scr::Caps caps() override { return {}; }
   harbex::Status flush() override {
     ++flushes;
@@ -89,6 +97,14 @@ class FakeScreen : public scr::Screen {
     if (events_.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
     scr::Event e = events_.front();
     events_.pop_front();
+    if (!laterSizes_.empty() && laterSizes_.front().first == polled_) {
+      auto [w, h] = laterSizes_.front().second;
+      laterSizes_.pop_front();
+      w_ = w;
+      h_ = h;
+      cells_.assign(static_cast<size_t>(w * h), scr::Cell{});
+    }
+    ++polled_;
     return e;
   }
   void setCell(int col, int row, const scr::Cell& cell) override {
@@ -130,6 +146,8 @@ class FakeScreen : public scr::Screen {
   int w_, h_;
   std::vector<scr::Cell> cells_;
   std::deque<scr::Event> events_;
+  size_t polled_ = 0;  // events handed out so far
+  std::deque<std::pair<size_t, std::pair<int, int>>> laterSizes_;
 };
 
 // Files in memory. Names listed in failWrite fail to be written; a name in
@@ -155,6 +173,15 @@ class FakeFiles : public Files, public RecoveryStore {
     std::lock_guard lock(mu_);
     if (failWrite.count(name)) return harbex::makeError("permission denied", harbex::ErrKind::Permission);
     files[name] = w.text();
+    ++stamps[name];
+    return name;
+  }
+  harbex::Result<std::string> appendFile(const std::string& name, const Producer& produce) override {
+    harbex::StringWriter w;
+    if (auto s = produce(w); !s) return s.error();
+    std::lock_guard lock(mu_);
+    if (failWrite.count(name)) return harbex::makeError("permission denied", harbex::ErrKind::Permission);
+    files[name] += w.text();
     ++stamps[name];
     return name;
   }

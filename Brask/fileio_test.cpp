@@ -61,6 +61,35 @@ TEST(Files, WriteMessagesAndTheFormat) {
   EXPECT_TRUE(f.ed.modified());
 }
 
+TEST(Files, WriteAppends) {
+  EditorFixture f;
+  f.files.files["log"] = "old\n";
+  f.files.files["b.txt"] = "one\ntwo\n";
+  ASSERT_TRUE(f.ed.open("b.txt"));
+  f.type("x:w >> log<CR>");
+  EXPECT_EQ(f.files.files["log"], "old\nne\ntwo\n");
+  EXPECT_EQ(f.ed.message(), "\"log\" 2L, 7B appended");
+  EXPECT_TRUE(f.ed.modified());
+  f.type(":2w>>log<CR>:w >>new<CR>");
+  EXPECT_EQ(f.files.files["log"], "old\nne\ntwo\ntwo\n");
+  EXPECT_EQ(f.files.files["new"], "ne\ntwo\n");
+  f.type(":w >><CR>");
+  EXPECT_EQ(f.files.files["b.txt"], "one\ntwo\nne\ntwo\n");
+  EXPECT_FALSE(f.files.files.count(">> log"));
+  f.files.failWrite.insert("log");
+  f.type(":w >> log<CR>");
+  EXPECT_EQ(f.ed.message(), "E212: Can't open file for writing: log: permission denied");
+  f.type(":set ro<CR>:w >><CR>");
+  EXPECT_EQ(f.ed.message(), "E45: 'readonly' option is set (add ! to override)");
+}
+
+TEST(Files, NamesAreShownWithSingleBackslashes) {
+  EditorFixture f;
+  f.files.files["C:\\dir\\a.txt"] = "x\n";
+  ASSERT_TRUE(f.ed.open("C:\\dir\\a.txt"));
+  EXPECT_EQ(f.ed.message(), "\"C:\\dir\\a.txt\" 1L, 2B");
+}
+
 TEST(Files, WritesThatWouldLoseDataAreRefused) {
   struct Case {
     const char* keys;

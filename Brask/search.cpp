@@ -12,7 +12,7 @@ harbex::Result<Pattern> Editor::compilePattern(const std::string& pattern, bool 
   return p;
 }
 
-std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
+std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count, Pos from) {
   if (lastSearch_.empty()) {
     setMessage("E35: No previous regular expression", true);
     return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
     if (total == 0) return notFound();
     count = (count - 1) % total + 1;
   }
-  Pos at = cur_;
+  Pos at = from;
   bool wrapped = false;
   for (std::int64_t i = 0; i < count; ++i) {
     auto f = backwards ? pat->searchBack(text_, at.line, at.col) : pat->searchFwd(text_, at.line, at.col);
