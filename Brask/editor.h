@@ -292,13 +292,18 @@ class Editor {
 
   // substitute.cpp
   harbex::Status exSubstitute(ExCall& c);
+  // only: the lines (0-based, in order) of a ":g", each substituted as if
+  // on its own, instead of the range.
   harbex::Status substitute(const Range& r, std::string_view patternPart, bool keepFlags,
-                            std::string_view flagsPart);
+                            std::string_view flagsPart, const std::vector<size_t>* only = nullptr);
+  static bool substitutesEach(std::string_view command, std::string_view& patternPart);
 
   // global.cpp
   harbex::Status exGlobal(ExCall& c);
   harbex::Status global(Range r, std::string_view arg, bool inverted, std::vector<std::string>& out);
   void deleteChosen(size_t from, const std::vector<bool>& chosen);
+  static bool movesToTop(std::string_view command);
+  void moveChosenToTop(size_t from, const std::vector<bool>& chosen);
 
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
@@ -415,6 +420,7 @@ class Editor {
   std::string lastShell_;
   std::shared_ptr<KeyPump> pump_;  // made by the first shell command
   mutable LayoutMarks layoutMarks_;
+  LineLoader changeLoader_;  // the blocks the lines made by substitutions go into
 };
 
 }  // namespace brask
