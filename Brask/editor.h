@@ -412,6 +412,10 @@ class Editor {
 
   std::optional<FileStamp> diskInfo_;
   std::int64_t recoveryGen_ = 0;
+  LineTree offered_;  // the text last handed to the keeper
+  bool readOnlyByFile_ = false;  // "readonly" was set because the file may not be written
+  // Another session's copy of this file exists (E325 was shown). Copies
+  // are per session, so this one still keeps its own.
   bool recoveryBlocked_ = false;
   std::string recoveredFrom_;   // identity of the copy this buffer was recovered from
   std::int64_t recoveredGen_ = 0;  // the generation the recovered text had

@@ -185,6 +185,10 @@ class FakeFiles : public Files, public RecoveryStore {
     ++stamps[name];
     return name;
   }
+  bool mayWrite(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    return !readOnly.count(name);
+  }
   RecoveryStore* recoveryStore() override { return keepsRecovery ? this : nullptr; }
 
   harbex::Status saveRecovery(const std::string& name, const Producer& produce) override {
@@ -223,7 +227,7 @@ class FakeFiles : public Files, public RecoveryStore {
   std::map<std::string, std::string> files;
   std::map<std::string, int> stamps;
   std::map<std::pair<std::string, std::string>, std::string> copies;
-  std::set<std::string> failWrite, notRegular;
+  std::set<std::string> failWrite, notRegular, readOnly;
   bool keepsRecovery = true;
   bool failRecovery = false;
   std::string session = "me";

@@ -83,6 +83,27 @@ TEST(Files, WriteAppends) {
   EXPECT_EQ(f.ed.message(), "E45: 'readonly' option is set (add ! to override)");
 }
 
+TEST(Files, AFileThatMayNotBeWrittenOpensReadOnly) {
+  EditorFixture f;
+  f.files.files["ro.txt"] = "x\n";
+  f.files.files["rw.txt"] = "y\n";
+  f.files.readOnly.insert("ro.txt");
+  ASSERT_TRUE(f.ed.open("ro.txt"));
+  EXPECT_EQ(f.ed.message(), "\"ro.txt\" [readonly] 1L, 2B");
+  EXPECT_TRUE(f.ed.options().readOnly);
+  f.type("x:w<CR>");
+  EXPECT_EQ(f.ed.message(), "E45: 'readonly' option is set (add ! to override)");
+  EXPECT_EQ(f.files.files["ro.txt"], "x\n");
+  f.type(":w!<CR>");
+  EXPECT_EQ(f.files.files["ro.txt"], "\n");
+  // The next file decides for itself; a buffer read-only by choice stays so.
+  f.type(":e rw.txt<CR>");
+  EXPECT_EQ(f.ed.message(), "\"rw.txt\" 1L, 2B");
+  EXPECT_FALSE(f.ed.options().readOnly);
+  f.type(":set ro<CR>:e ro.txt<CR>:e rw.txt<CR>");
+  EXPECT_TRUE(f.ed.options().readOnly);
+}
+
 TEST(Files, NamesAreShownWithSingleBackslashes) {
   EditorFixture f;
   f.files.files["C:\\dir\\a.txt"] = "x\n";
@@ -227,7 +248,12 @@ TEST(Recovery, AnotherSessionsCopyIsKeptAndRecovered) {
   EXPECT_EQ(f.ed.message(), "E325: ATTENTION: \"f.txt\" has a recovery copy of changes not written; vi -r f.txt gets them back");
   f.type("x");
   EXPECT_EQ(f.files.copyOf("f.txt", "crashed"), "changed\n");
-  EXPECT_EQ(f.files.copyOf("f.txt"), std::nullopt);  // none of its own while blocked
+  // A copy of its own beside the other, which stays as it was.
+  EXPECT_EQ(f.files.copyOf("f.txt"), "ld\n");
+  f.screen.type(":q!<CR>");
+  EXPECT_TRUE(f.ed.run());
+  EXPECT_EQ(f.files.copyOf("f.txt"), std::nullopt);
+  EXPECT_EQ(f.files.copyOf("f.txt", "crashed"), "changed\n");
 
   EditorFixture g;
   g.files.files["f.txt"] = "old\n";

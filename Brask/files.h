@@ -55,6 +55,8 @@ class Files {
   // Adds what `write` produces at the end of a regular file, making the
   // file when there is none; returns the name to report.
   virtual harbex::Result<std::string> appendFile(const std::string& name, const Producer& write) = 0;
+  // Whether the user may write an existing file (a missing one: true).
+  virtual bool mayWrite(const std::string& name) = 0;
   // The store of recovery copies, when the host keeps them.
   virtual RecoveryStore* recoveryStore() { return nullptr; }
 };

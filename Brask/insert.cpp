@@ -44,6 +44,7 @@ void Editor::insert(std::int64_t count, char32_t kind) {
     }
     if (k == kPasteCode) {
       insertPaste();
+      saveRecovery(false);
       continue;
     }
     insertRec_.push_back(k);
@@ -54,6 +55,9 @@ void Editor::insert(std::int64_t count, char32_t kind) {
     } else {
       insertKey(k);
     }
+    // What is typed is kept in the recovery copy as it comes, not only
+    // after Esc.
+    saveRecovery(false);
   }
   if (!inputError_) {
     auto keys = static_cast<std::int64_t>(insertRec_.size()) + (opens ? 1 : 0);

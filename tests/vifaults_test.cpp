@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,20 @@ class ViFaults : public testing::Test {
     ex(t, command);
     ASSERT_TRUE(t.waitExit()) << t.screen();
     EXPECT_EQ(t.exitStatus(), 0);
+  }
+
+  std::string recoveryDir() const { return state_.path() + "/qorsh/recovery"; }
+  // The recovery copies (".brv" files) and their texts.
+  std::vector<std::string> copies() const {
+    std::vector<std::string> texts;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec))
+      if (e.path().extension() == ".brv") {
+        std::ifstream in(e.path(), std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    std::sort(texts.begin(), texts.end());
+    return texts;
   }
 
   e2e::TempDir dir_, state_, home_;
@@ -165,6 +181,63 @@ TEST_F(ViFaults, FileNamesShowSingleBackslashes) {
   ex(*t, ":w");
   EXPECT_TRUE(waitStatus(*t, "\"" + name + "\" 1L, 2B written")) << t->screen();
   quitWith(*t, ":q");
+}
+
+TEST_F(ViFaults, TypingIsKeptInARecoveryCopyBeforeEsc) {
+  dir_.write("k.txt", "base\n");
+  auto t = startVi("VI k.txt", "\"k.txt\" 1L, 5B");
+  t->type("oone");
+  t->keys({"Enter"});
+  t->type("two");
+  t->keys({"Enter"});
+  t->type("three");
+  t->keys({"Enter"});
+  t->type("four");
+  ASSERT_TRUE(t->waitFor("four")) << t->screen();
+  // Still in insert mode: the copy catches up within about a second.
+  EXPECT_TRUE(t->waitUntil([&] { return copies() == std::vector<std::string>{"base\none\ntwo\nthree\nfour\n"}; }))
+      << testing::PrintToString(copies());
+  ASSERT_TRUE(t->signal(SIGKILL));
+  ASSERT_TRUE(t->waitExit());
+  t = startVi("VI -r k.txt", "Recovered \"k.txt\": check the text, then :w writes it, or :q! gives it up");
+  EXPECT_EQ(t->row(4), "four");
+  quitWith(*t, ":wq");
+  EXPECT_EQ(dir_.read("k.txt"), "base\none\ntwo\nthree\nfour\n");
+}
+
+TEST_F(ViFaults, ASecondSessionKeepsItsOwnCopyAndKnowsWhetherTheFirstRuns) {
+  dir_.write("s.txt", "text\n");
+  auto first = startVi("VI s.txt", "\"s.txt\" 1L, 5B");
+  first->type("A1");
+  first->keys({"Escape"});
+  ASSERT_TRUE(first->waitUntil([&] { return copies() == std::vector<std::string>{"text1\n"}; }));
+  int firstPid = first->programPid();
+  auto second = startVi("VI s.txt", "E325: ATTENTION: \"s.txt\" is open in another editor (process " +
+                                        std::to_string(firstPid) + ")");
+  second->type("A2");
+  second->keys({"Escape"});
+  EXPECT_TRUE(second->waitUntil([&] { return copies() == std::vector<std::string>{"text1\n", "text2\n"}; }))
+      << testing::PrintToString(copies());
+  ASSERT_TRUE(first->signal(SIGKILL));
+  ASSERT_TRUE(first->waitExit());
+  // Leaving removes only its own copy.
+  quitWith(*second, ":q!");
+  EXPECT_EQ(copies(), std::vector<std::string>{"text1\n"});
+  // The row's end keeps that the editor ended.
+  auto third = startVi("VI s.txt", "E325: ATTENTION: \"s.txt\" has a recover...that ended; vi -r s.txt gets them back");
+  quitWith(*third, ":q");
+}
+
+TEST_F(ViFaults, AFileTheUserMayNotWriteOpensReadOnly) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write every file; the fake file layer's test covers this";
+  dir_.write("ro.txt", "x\n");
+  std::filesystem::permissions(dir_.path() + "/ro.txt", std::filesystem::perms::owner_read);
+  auto t = startVi("VI ro.txt", "\"ro.txt\" [readonly] 1L, 2B");
+  t->type("x:w");
+  t->keys({"Enter"});
+  EXPECT_TRUE(waitStatus(*t, "E45: 'readonly' option is set (add ! to override)")) << t->screen();
+  EXPECT_EQ(dir_.read("ro.txt"), "x\n");
+  quitWith(*t, ":q!");
 }
 
 }  // namespace
