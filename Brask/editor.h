@@ -12,8 +12,10 @@
 // pager.cpp, fileio.cpp (files and recovery copies).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -305,6 +307,13 @@ class Editor {
   static bool movesToTop(std::string_view command);
   void moveChosenToTop(size_t from, const std::vector<bool>& chosen);
 
+  // normal.cpp: a long command (":g", ":s", a search) asks this now and
+  // then; Ctrl-C, or the end of input (a hang-up), makes it give up.
+  bool interruptRequested();
+  harbex::Status interruptedError();
+  // Undoes what the interrupted command changed.
+  void rollBackInterrupted();
+
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
   // A key for the pager; a resize gives none and sets `resized`.
@@ -425,6 +434,9 @@ class Editor {
   std::shared_ptr<KeyPump> pump_;  // made by the first shell command
   mutable LayoutMarks layoutMarks_;
   LineLoader changeLoader_;  // the blocks the lines made by substitutions go into
+  bool interrupted_ = false;  // the running command was interrupted
+  std::chrono::steady_clock::time_point nextPoll_{};
+  std::function<bool()> stop_;  // interruptRequested, for the pattern scans
 };
 
 }  // namespace brask

@@ -107,6 +107,24 @@ class FakeScreen : public scr::Screen {
     ++polled_;
     return e;
   }
+  // Keys that arrive while the editor works on a command: only a look
+  // that does not wait (pollEventFor without a time-out) sees them, and
+  // such a look sees nothing else. A wait with a time-out (the key pump's)
+  // gets the typed keys as pollEvent would.
+  void typeDuringWork(std::string_view keys) {
+    for (auto& e : eventsOf(keys)) during_.push_back(e);
+  }
+  harbex::Result<std::optional<scr::Event>> pollEventFor(std::chrono::milliseconds timeout) override {
+    if (!during_.empty()) {
+      scr::Event e = during_.front();
+      during_.pop_front();
+      return std::optional<scr::Event>(e);
+    }
+    if (timeout.count() == 0) return std::optional<scr::Event>();
+    auto ev = pollEvent();
+    if (!ev) return ev.error();
+    return std::optional<scr::Event>(*ev);
+  }
   void setCell(int col, int row, const scr::Cell& cell) override {
     if (col >= 0 && row >= 0 && col < w_ && row < h_) cells_[static_cast<size_t>(row * w_ + col)] = cell;
   }
@@ -146,6 +164,7 @@ class FakeScreen : public scr::Screen {
   int w_, h_;
   std::vector<scr::Cell> cells_;
   std::deque<scr::Event> events_;
+  std::deque<scr::Event> during_;
   size_t polled_ = 0;  // events handed out so far
   std::deque<std::pair<size_t, std::pair<int, int>>> laterSizes_;
 };

@@ -25,7 +25,15 @@ harbex::Error invalidRange() { return makeError("E16: Invalid range"); }
 
 void Editor::ex(std::string_view text) {
   std::vector<std::string> out;
+  interrupted_ = false;
   Status s = exLine(text, out, false);
+  if (interrupted_) {
+    // The buffer goes back to what it was before the command.
+    interrupted_ = false;
+    rollBackInterrupted();
+    setMessage("Interrupted", true);
+    return;
+  }
   if (!s) {
     setMessage(s.error().message, true);
     return;
@@ -35,7 +43,13 @@ void Editor::ex(std::string_view text) {
 
 Status Editor::exCommand(std::string_view text) {
   std::vector<std::string> out;
+  interrupted_ = false;
   Status s = exLine(text, out, false);
+  if (interrupted_) {
+    interrupted_ = false;
+    rollBackInterrupted();
+    return interruptedError();
+  }
   if (!s) return s;
   std::string joined;
   for (const auto& l : out) joined += (joined.empty() ? "" : " ") + l;
@@ -79,7 +93,8 @@ harbex::Result<std::optional<std::int64_t>> Editor::parseAddressFrom(std::string
     auto p = compilePattern(lastSearch_, opt_.ignoreCase);
     if (!p) return p.error();
     std::int64_t from = std::clamp<std::int64_t>(base, 1, n) - 1;
-    auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from)) : p->searchBack(text_, from, 0);
+    auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from), &stop_) : p->searchBack(text_, from, 0, &stop_);
+    if (interrupted_) return interruptedError().error();
     if (!found) return makeError("E486: Pattern not found: " + lastSearch_);
     addr = found->line + 1;
   } else if (isDigit(c)) {

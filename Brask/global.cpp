@@ -50,10 +50,14 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   // First pass: the ids of the lines to visit, in order.
   auto from = static_cast<size_t>(r.first - 1), to = static_cast<size_t>(r.last);
   std::vector<size_t> matching;
-  compiled->scanLines(text_, from, to, false, [&](size_t i, std::string_view) {
-    matching.push_back(i);
-    return false;
-  });
+  compiled->scanLines(
+      text_, from, to, false,
+      [&](size_t i, std::string_view) {
+        matching.push_back(i);
+        return false;
+      },
+      &stop_);
+  if (interrupted_) return interruptedError();
   std::vector<LineId> ids;
   std::vector<bool> chosen(to - from);
   size_t next = 0, i = from;
@@ -100,6 +104,7 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   // the buffer.
   size_t hint = 0;
   for (LineId id : ids) {
+    if (interruptRequested()) return interruptedError();
     std::optional<size_t> at;
     size_t n = text_.size();
     size_t start = std::min(hint, n - 1);

@@ -98,6 +98,34 @@ TEST(Global, DeletingAllAtOnceIsDeletingOneByOne) {
   }
 }
 
+// Ctrl-C during a long command gives it up and leaves the buffer as it
+// was before the command; the command before it stays done.
+TEST(Global, CtrlCInterruptsLongCommandsAndUndoesThem) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " x\n";
+  for (const char* keys : {":g/x/s/line/LINE/|s/x/y/<CR>", ":%s/x/y/<CR>", ":g/x/m0|<CR>", ":g/x/d|<CR>",
+                           ":g/zzz/d<CR>", ":s/line/L/|g/x/j|<CR>"}) {
+    EditorFixture f;
+    f.load(text);
+    f.type("ddu");
+    f.screen.typeDuringWork("<C-c>");
+    f.type(keys);
+    EXPECT_EQ(f.text() + "\n", text) << keys;
+    EXPECT_EQ(f.ed.message(), "Interrupted") << keys;
+    EXPECT_TRUE(f.ed.messageIsError()) << keys;
+    EXPECT_FALSE(f.ed.modified()) << keys;
+    // One undo step back: the change before the command is the next undo.
+    f.type("<C-r>");
+    EXPECT_EQ(f.text() + "\n", text.substr(text.find('\n') + 1)) << keys;
+  }
+  EditorFixture f;
+  f.load(text);
+  f.screen.typeDuringWork("<C-c>");
+  f.type("/nothing<CR>");
+  EXPECT_EQ(f.ed.message(), "Interrupted");
+  EXPECT_EQ(f.cursor(), (Pos{0, 0}));
+}
+
 // ":g/re/m0" and ":g/re/s///" run as one rebuild of the buffer; a "|" at
 // the end makes the same commands run line by line. Both must leave the
 // same text, marks, cursor, message and undo step.

@@ -220,6 +220,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
   if (only) {
     std::string text;
     for (size_t i : *only) {
+      if (interruptRequested()) return interruptedError();
       lineUtf8(lineAt(static_cast<std::int64_t>(i)), text);
       std::int64_t before = total;
       if (!inLine(i, text) && !noError) {
@@ -235,11 +236,14 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
         lineMessage = std::to_string(here) + " substitutions on 1 line";
     }
   } else {
-    compiled->scanLines(text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
-                        [&](size_t i, std::string_view text) {
-                          inLine(i, text);
-                          return false;
-                        });
+    compiled->scanLines(
+        text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
+        [&](size_t i, std::string_view text) {
+          inLine(i, text);
+          return interruptRequested();
+        },
+        &stop_);
+    if (interrupted_) return interruptedError();
     if (total == 0) {
       if (noError) return {};
       return makeError("E486: Pattern not found: " + pat);

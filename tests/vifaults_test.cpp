@@ -228,6 +228,48 @@ TEST_F(ViFaults, ASecondSessionKeepsItsOwnCopyAndKnowsWhetherTheFirstRuns) {
   quitWith(*third, ":q");
 }
 
+// A ":g" long enough to be interrupted: a change on every one of many
+// lines, made line by line.
+class ViInterrupts : public ViFaults {
+ protected:
+  void SetUp() override {
+    ViFaults::SetUp();
+    for (int i = 1; i <= 500000; ++i) text_ += "line " + std::to_string(i) + " x\n";
+    dir_.write("big.txt", text_);
+  }
+  std::unique_ptr<TmuxSession> startLongCommand() {
+    auto t = startVi("VI big.txt", "\"big.txt\" 500000L, " + std::to_string(text_.size()) + "B");
+    t->type("x");
+    EXPECT_TRUE(t->waitFor("ine 1 x")) << t->screen();
+    ex(*t, ":g/x/s/x/y/|s/i/I/");
+    usleep(300000);
+    return t;
+  }
+  std::string text_;
+};
+
+TEST_F(ViInterrupts, CtrlCStopsALongCommandAndLeavesTheBufferAsBefore) {
+  auto t = startLongCommand();
+  t->keys({"C-c"});
+  EXPECT_TRUE(waitStatus(*t, "Interrupted")) << t->screen();
+  // The change before the command stays; one undo takes it back.
+  EXPECT_EQ(t->row(0), "ine 1 x");
+  EXPECT_EQ(t->row(1), "line 2 x");
+  t->type("u");
+  EXPECT_TRUE(t->waitUntil([&] { return t->row(0) == "line 1 x"; })) << t->screen();
+  quitWith(*t, ":q");
+  EXPECT_EQ(dir_.read("big.txt"), text_);
+}
+
+TEST_F(ViInterrupts, ATerminateSignalDuringALongCommandKeepsACopyAndEnds) {
+  auto t = startLongCommand();
+  ASSERT_TRUE(t->signal(SIGTERM));
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+  EXPECT_EQ(dir_.read("big.txt"), text_);
+  // The copy holds the text as it was before the command.
+  EXPECT_EQ(copies(), std::vector<std::string>{text_.substr(1)});
+}
+
 TEST_F(ViFaults, AFileTheUserMayNotWriteOpensReadOnly) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write every file; the fake file layer's test covers this";
   dir_.write("ro.txt", "x\n");
