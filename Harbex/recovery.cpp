@@ -107,7 +107,7 @@ constexpr size_t kOwnedIdentity = 32;
 std::string newRecoverySession() {
   long pid = currentPid();
   auto start = processStart(pid);
-  if (!start || pid <= 0 || pid > 0xffffffffL) return randomHex(8);
+  if (!start || pid <= 0 || static_cast<std::uint64_t>(pid) > 0xffffffffULL) return randomHex(8);
   return hexNumber(static_cast<std::uint64_t>(pid), 8) + hexNumber(*start, 16) + randomHex(4);
 }
 
