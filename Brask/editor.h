@@ -253,6 +253,9 @@ class Editor {
   static const std::vector<ExCommand>& exCommands();
   void ex(std::string_view text);
   harbex::Status exLine(std::string_view text, std::vector<std::string>& out, bool inGlobal);
+  // One command of a line; `rest` is what follows its "|", if one does.
+  harbex::Status exSingle(std::string_view text, std::vector<std::string>& out, bool inGlobal,
+                          std::optional<std::string_view>& rest);
   harbex::Status exQuit(ExCall& c);
   harbex::Status exWrite(ExCall& c);
   harbex::Status exWriteQuit(ExCall& c);

@@ -166,6 +166,18 @@ harbex::Result<Editor::Range> Editor::parseRange(std::string_view& text) {
 }
 
 Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool inGlobal) {
+  // The commands of a line one after another (a loop, not a recursion: a
+  // line may hold any number of bars).
+  for (;;) {
+    std::optional<std::string_view> rest;
+    Status s = exSingle(text, out, inGlobal, rest);
+    if (!s || !rest) return s;
+    text = *rest;
+  }
+}
+
+Status Editor::exSingle(std::string_view text, std::vector<std::string>& out, bool inGlobal,
+                        std::optional<std::string_view>& rest) {
   std::string_view given = text;
   while (!text.empty() && (isBlank(text.front()) || text.front() == ':')) text.remove_prefix(1);
   if (text.empty() || text.front() == '"') return {};
@@ -175,13 +187,13 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
   text = trimLeft(text);
   // "|" after a bare address: go there, then run the rest.
   if (!text.empty() && text.front() == '|') {
-    std::string_view rest = text.substr(1);
+    rest = text.substr(1);
     if (range.count > 0) {
       prevMark_ = markHere();
       cur_.line = std::max<std::int64_t>(std::min(range.last, lineCount()), 1) - 1;
       cur_.col = firstNonBlank(cur_.line);
     }
-    return exLine(rest, out, inGlobal);
+    return {};
   }
   if (text.empty()) {
     if (range.count > 0) {
@@ -232,8 +244,7 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
   // "|" ends the command and another follows, except for the commands that
   // take the rest of the line as theirs: a shell command, ":r !", ":w !"
   // and the global commands (which run it on every line).
-  std::string_view next;
-  bool hasNext = false;
+  std::optional<std::string_view> next;
   {
     std::string_view t = trimLeft(text);
     bool keepsBar = name == "!" || name == "global" || name == "vglobal" ||
@@ -243,7 +254,6 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
       if (size_t bar = commandBar(text); bar != std::string_view::npos) {
         next = text.substr(bar + 1);
         text = text.substr(0, bar);
-        hasNext = true;
       }
   }
   ExCall call;
@@ -269,8 +279,8 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
     ran = makeError("E319: Sorry, the command is not available in this version");
   else
     ran = (this->*(cmd->run))(call);
-  if (!ran || !hasNext) return ran;
-  return exLine(next, out, inGlobal);
+  if (ran) rest = next;
+  return ran;
 }
 
 // The commands.

@@ -77,6 +77,15 @@ TEST(Ex, BarSeparatesCommands) {
     EXPECT_EQ(f.barred(), c.want) << c.keys;
     EXPECT_EQ(f.ed.message(), c.message) << c.keys;
   }
+  {
+    // Any number of commands on one line.
+    EditorFixture many;
+    many.load(std::string(5000, 'a'));
+    std::string line;
+    for (int i = 0; i < 5000; ++i) line += "s/a/b/|";
+    EXPECT_TRUE(many.ed.exCommand(line + std::string(100000, '|')));
+    EXPECT_EQ(many.text(), std::string(5000, 'b'));
+  }
   EditorFixture f;
   f.type(":set nu | set list<CR>");
   EXPECT_TRUE(f.ed.options().number);
