@@ -60,14 +60,8 @@ harbex::Result<std::string> HostFiles::appendFile(const std::string& name, const
 bool HostFiles::mayWrite(const std::string& name) {
   auto path = setup_.hostPath(name);
   if (!path) return true;
-  auto info = files_.stat(*path);
-  if (!info || !info->isRegular()) return true;
-  // Opening it for writing (without truncating) asks the system itself:
-  // permission bits, access lists, a file system mounted read-only.
-  auto f = files_.openFile(*path, harbex::kOpenWrite, 0);
-  if (!f) return false;
-  (void)(*f)->close();
-  return true;
+  auto may = files_.mayWrite(*path);
+  return !may || *may;
 }
 
 Status HostFiles::saveRecovery(const std::string& name, const Producer& write) {

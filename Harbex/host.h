@@ -160,6 +160,10 @@ class Files {
   // layer has no links.
   virtual Result<std::string> readLink(const std::string& path);
   virtual Status symlink(const std::string& target, const std::string& link);
+  // Whether this user may write the existing file at path, asked without
+  // opening it (an open for writing is seen by file watchers). This default
+  // reads the permission bits.
+  virtual Result<bool> mayWrite(const std::string& path);
 };
 
 class Process {

@@ -512,6 +512,12 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
   return std::shared_ptr<Dir>(std::make_shared<OSDir>(fd));
 }
 
+Result<bool> OSFiles::mayWrite(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return false;
+  return osError(errno);
+}
+
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return osError(errno);

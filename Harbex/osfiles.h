@@ -112,6 +112,9 @@ class OSFiles : public Files {
   Status renameNoReplace(const std::string& from, const std::string& to) override;
   Result<std::string> readLink(const std::string& path) override;
   Status symlink(const std::string& target, const std::string& link) override;
+  // POSIX: access() for the effective user (permission bits, access lists,
+  // a read-only mount); Windows: the read-only attribute.
+  Result<bool> mayWrite(const std::string& path) override;
 
   Status chmod(const std::string& path, FileMode perm);
 };
