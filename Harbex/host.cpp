@@ -52,6 +52,12 @@ Result<std::string> Files::readLink(const std::string& path) {
   return makeError(path + ": symbolic links are not offered here", ErrKind::Unsupported);
 }
 
+Result<bool> Files::mayWrite(const std::string& path) {
+  auto fi = stat(path);
+  if (!fi) return fi.error();
+  return (fi->mode & 0222) != 0;
+}
+
 Status Files::symlink(const std::string&, const std::string& link) {
   return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
 }

@@ -203,6 +203,10 @@ class Files {
       const std::string& path) {
     return std::vector<std::pair<std::string, std::string>>{};
   }
+  // Whether this user may write the existing file at path, asked without
+  // opening it (an open for writing is seen by file watchers). This default
+  // reads the permission bits.
+  virtual Result<bool> mayWrite(const std::string& path);
 };
 
 class Process {

@@ -667,6 +667,12 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
   return std::shared_ptr<Dir>(std::make_shared<OSDir>(fd));
 }
 
+Result<bool> OSFiles::mayWrite(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return false;
+  return osError(errno);
+}
+
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   Near a(from), b(to);
   if (::renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0) return {};

@@ -135,6 +135,9 @@ class OSFiles : public Files {
   // llistxattr and lgetxattr.
   Result<std::vector<std::pair<std::string, std::string>>> attributes(
       const std::string& path) override;
+  // POSIX: access() for the effective user (permission bits, access lists,
+  // a read-only mount); Windows: the read-only attribute.
+  Result<bool> mayWrite(const std::string& path) override;
 
   Status chmod(const std::string& path, FileMode perm);
 };

@@ -117,6 +117,17 @@ TEST_F(OSFilesTest, PermissionDenied) {
   EXPECT_TRUE(f.error().is(ErrKind::Permission));
 }
 
+TEST_F(OSFilesTest, MayWriteAsksWithoutOpening) {
+  ASSERT_TRUE(put("w", "x"));
+  EXPECT_EQ(files.mayWrite(path("w")).valueOr(false), true);
+  EXPECT_TRUE(files.mayWrite(path("missing")).error().is(ErrKind::NotExist));
+  ASSERT_TRUE(files.chmod(path("w"), 0444));
+  // Root may write a file whatever its bits say.
+  EXPECT_EQ(files.mayWrite(path("w")).valueOr(true), geteuid() == 0);
+  // The default reads the bits.
+  EXPECT_EQ(files.Files::mayWrite(path("w")).valueOr(true), false);
+}
+
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
   ASSERT_TRUE(put("f", "x"));
   ASSERT_TRUE(files.symlink("f", path("link")));

@@ -652,6 +652,12 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
 // in the same step.
+Result<bool> OSFiles::mayWrite(const std::string& path) {
+  DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return lastError();
+  return (attrs & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0));
 }
