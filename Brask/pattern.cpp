@@ -197,7 +197,22 @@ harbex::Result<Pattern> Pattern::compile(std::string_view pattern, bool ignoreCa
   Pattern p;
   p.re_ = std::move(re);
   p.multi_ = std::move(multi);
+  std::u32string wide = fromUtf8(pattern);
+  if (!t->ignoreCase && !wide.empty() && wide.find_first_of(U"\\.*[^$\n") == std::u32string::npos) {
+    for (char32_t c : wide) appendUtf8(p.literal_, c);
+    if (std::all_of(wide.begin(), wide.end(), [](char32_t c) { return c <= 0xff; })) {
+      for (char32_t c : wide) p.literalBytes_ += static_cast<char>(c);
+    }
+  }
   return p;
+}
+
+bool Pattern::mayHoldLiteral(const Line& line, std::string& utf8) const {
+  if (line.empty()) return false;
+  std::string_view narrow = line.narrowBytes();
+  if (!narrow.empty()) return !literalBytes_.empty() && narrow.find(literalBytes_) != std::string_view::npos;
+  lineUtf8(line, utf8);
+  return utf8.find(literal_) != std::string::npos;
 }
 
 namespace {

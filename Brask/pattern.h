@@ -87,14 +87,82 @@ class Pattern {
   // them).
   static void findStarts(Chunk& c);
   bool chunkMayMatch(const Chunk& c) const;
+  // scanLines for a pattern that is plain text: lines loaded together are
+  // searched where they are stored, a run of them at a time, for the text's
+  // bytes (memmem), and only the lines of a run that holds them are tested.
+  template <class F>
+  bool scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const;
+  // Whether the line may hold the plain text (the engine has the last word).
+  bool mayHoldLiteral(const Line& line, std::string& utf8) const;
 
   std::shared_ptr<const re2::RE2> re_;
   // The same expression with ^ and $ at every line end, for joined lines.
   std::shared_ptr<const re2::RE2> multi_;
+  // For a pattern without operators that keeps case: its text in UTF-8, and
+  // in single bytes when every character fits one (else empty).
+  std::string literal_, literalBytes_;
 };
 
 template <class F>
+bool Pattern::scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const {
+  constexpr size_t kWindow = 4096;
+  // The window's lines as stretches of consecutive Line values (a leaf of
+  // the tree holds its lines side by side).
+  struct Stretch {
+    const Line* lines;
+    size_t n;
+  };
+  std::vector<Stretch> stretches;
+  std::vector<char> may;
+  std::string one;
+  while (from < to) {
+    size_t a = backwards ? (to - from > kWindow ? to - kWindow : from) : from;
+    size_t b = backwards ? to : std::min(to, from + kWindow);
+    stretches.clear();
+    text.forEach(a, b, [&](const Line& l, LineId) {
+      if (!stretches.empty() && stretches.back().lines + stretches.back().n == &l) {
+        ++stretches.back().n;
+      } else {
+        stretches.push_back({&l, 1});
+      }
+      return true;
+    });
+    may.assign(b - a, 0);
+    size_t at = 0;  // the window's index of the stretch's first line
+    for (const Stretch& st : stretches) {
+      for (size_t k = 0; k < st.n;) {
+        std::string_view span;
+        size_t run = literalBytes_.empty() ? 0 : Line::storedRun(st.lines + k, st.n - k, span);
+        if (run == 0) {
+          may[at + k] = mayHoldLiteral(st.lines[k], one);
+          ++k;
+          continue;
+        }
+        if (span.find(literalBytes_) != std::string_view::npos) {
+          for (size_t i = k; i < k + run; ++i) may[at + i] = !st.lines[i].empty();
+        }
+        k += run;
+      }
+      at += st.n;
+    }
+    for (size_t k = 0; k < may.size(); ++k) {
+      size_t i = backwards ? may.size() - 1 - k : k;
+      if (!may[i]) continue;
+      const Line& line = text.line(a + i);
+      lineUtf8(line, one);
+      if (matchesText(one) && fn(a + i, std::string_view(one))) return true;
+    }
+    if (backwards)
+      to = a;
+    else
+      from = b;
+  }
+  return false;
+}
+
+template <class F>
 bool Pattern::scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const {
+  if (!literal_.empty()) return scanLiteral(text, from, to, backwards, fn);
   // Chunks of about this many bytes; the number of lines adapts to the
   // lengths seen.
   constexpr size_t kChunkBytes = 1 << 16;
