@@ -207,7 +207,7 @@ harbex::Result<Pattern> Pattern::compile(std::string_view pattern, bool ignoreCa
   return p;
 }
 
-bool Pattern::mayHoldLiteral(const Line& line, std::string& utf8) const {
+bool Pattern::holdsLiteral(const Line& line, std::string& utf8) const {
   if (line.empty()) return false;
   std::string_view narrow = line.narrowBytes();
   if (!narrow.empty()) return !literalBytes_.empty() && narrow.find(literalBytes_) != std::string_view::npos;

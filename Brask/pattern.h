@@ -89,11 +89,13 @@ class Pattern {
   bool chunkMayMatch(const Chunk& c) const;
   // scanLines for a pattern that is plain text: lines loaded together are
   // searched where they are stored, a run of them at a time, for the text's
-  // bytes (memmem), and only the lines of a run that holds them are tested.
+  // bytes (memmem), and only the lines of a run that holds them are looked
+  // at one by one; holding the text is matching the pattern.
   template <class F>
   bool scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const;
-  // Whether the line may hold the plain text (the engine has the last word).
-  bool mayHoldLiteral(const Line& line, std::string& utf8) const;
+  // Whether the line holds the plain text (utf8 may be used for the line's
+  // text).
+  bool holdsLiteral(const Line& line, std::string& utf8) const;
 
   std::shared_ptr<const re2::RE2> re_;
   // The same expression with ^ and $ at every line end, for joined lines.
@@ -113,7 +115,7 @@ bool Pattern::scanLiteral(const LineTree& text, size_t from, size_t to, bool bac
     size_t n;
   };
   std::vector<Stretch> stretches;
-  std::vector<char> may;
+  std::vector<const Line*> may;
   std::string one;
   while (from < to) {
     size_t a = backwards ? (to - from > kWindow ? to - kWindow : from) : from;
@@ -127,30 +129,29 @@ bool Pattern::scanLiteral(const LineTree& text, size_t from, size_t to, bool bac
       }
       return true;
     });
-    may.assign(b - a, 0);
+    // The lines that may hold the text; null for the others.
+    may.assign(b - a, nullptr);
     size_t at = 0;  // the window's index of the stretch's first line
     for (const Stretch& st : stretches) {
       for (size_t k = 0; k < st.n;) {
         std::string_view span;
         size_t run = literalBytes_.empty() ? 0 : Line::storedRun(st.lines + k, st.n - k, span);
-        if (run == 0) {
-          may[at + k] = mayHoldLiteral(st.lines[k], one);
-          ++k;
+        if (run == 0) run = 1;
+        if (!span.empty() && span.find(literalBytes_) == std::string_view::npos) {
+          k += run;
           continue;
         }
-        if (span.find(literalBytes_) != std::string_view::npos) {
-          for (size_t i = k; i < k + run; ++i) may[at + i] = !st.lines[i].empty();
-        }
+        for (size_t i = k; i < k + run; ++i)
+          if (!st.lines[i].empty()) may[at + i] = &st.lines[i];
         k += run;
       }
       at += st.n;
     }
     for (size_t k = 0; k < may.size(); ++k) {
       size_t i = backwards ? may.size() - 1 - k : k;
-      if (!may[i]) continue;
-      const Line& line = text.line(a + i);
-      lineUtf8(line, one);
-      if (matchesText(one) && fn(a + i, std::string_view(one))) return true;
+      if (!may[i] || !holdsLiteral(*may[i], one)) continue;
+      lineUtf8(*may[i], one);
+      if (fn(a + i, std::string_view(one))) return true;
     }
     if (backwards)
       to = a;
