@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Brask/linetree.h"
+#include "Harbex/parallel.h"
 #include "Harbex/result.h"
 
 namespace re2 {
@@ -93,6 +94,14 @@ class Pattern {
   // at one by one; holding the text is matching the pattern.
   template <class F>
   bool scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const;
+  // A line that holds the plain text, and its index.
+  struct Held {
+    size_t index;
+    const Line* line;
+  };
+  // Appends the lines [from, to) that hold the plain text, in order (utf8
+  // is room for a line's text). Only reads the tree, from any thread.
+  void holdersIn(const LineTree& text, size_t from, size_t to, std::vector<Held>& out, std::string& utf8) const;
   // Whether the line holds the plain text (utf8 may be used for the line's
   // text).
   bool holdsLiteral(const Line& line, std::string& utf8) const;
@@ -107,52 +116,47 @@ class Pattern {
 
 template <class F>
 bool Pattern::scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const {
-  constexpr size_t kWindow = 4096;
-  // The window's lines as stretches of consecutive Line values (a leaf of
-  // the tree holds its lines side by side).
-  struct Stretch {
-    const Line* lines;
-    size_t n;
-  };
-  std::vector<Stretch> stretches;
-  std::vector<const Line*> may;
+  // The lines nearest the start are searched here, a window at a time, so
+  // that a match close by is found at once; what is left of a large range
+  // is then searched in parts on every core, and the lines found are handed
+  // to fn in order.
+  constexpr size_t kWindow = 4096, kHere = 16 * kWindow, kParallelFrom = 1 << 18;
   std::string one;
-  while (from < to) {
+  auto hand = [&](const std::vector<Held>& found) {
+    for (size_t k = 0; k < found.size(); ++k) {
+      const Held& h = found[backwards ? found.size() - 1 - k : k];
+      lineUtf8(*h.line, one);
+      if (fn(h.index, std::string_view(one))) return true;
+    }
+    return false;
+  };
+  std::vector<Held> found;
+  for (size_t done = 0; from < to && (done < kHere || to - from < kParallelFrom); done += kWindow) {
     size_t a = backwards ? (to - from > kWindow ? to - kWindow : from) : from;
     size_t b = backwards ? to : std::min(to, from + kWindow);
-    stretches.clear();
-    text.forEach(a, b, [&](const Line& l, LineId) {
-      if (!stretches.empty() && stretches.back().lines + stretches.back().n == &l) {
-        ++stretches.back().n;
-      } else {
-        stretches.push_back({&l, 1});
-      }
-      return true;
+    found.clear();
+    holdersIn(text, a, b, found, one);
+    if (hand(found)) return true;
+    if (backwards)
+      to = a;
+    else
+      from = b;
+  }
+  // A batch of lines at a time, so that what is found waits in memory for
+  // a batch at most.
+  const size_t parts = harbex::coreCount(), batch = parts * kHere;
+  std::vector<std::vector<Held>> partFound(parts);
+  while (from < to) {
+    size_t a = backwards ? (to - from > batch ? to - batch : from) : from;
+    size_t b = backwards ? to : std::min(to, from + batch);
+    harbex::inParallel(parts, [&](size_t p) {
+      std::string utf8;
+      partFound[p].clear();
+      size_t lo = a + (b - a) * p / parts, hi = a + (b - a) * (p + 1) / parts;
+      for (size_t w = lo; w < hi; w += kWindow) holdersIn(text, w, std::min(hi, w + kWindow), partFound[p], utf8);
     });
-    // The lines that may hold the text; null for the others.
-    may.assign(b - a, nullptr);
-    size_t at = 0;  // the window's index of the stretch's first line
-    for (const Stretch& st : stretches) {
-      for (size_t k = 0; k < st.n;) {
-        std::string_view span;
-        size_t run = literalBytes_.empty() ? 0 : Line::storedRun(st.lines + k, st.n - k, span);
-        if (run == 0) run = 1;
-        if (!span.empty() && span.find(literalBytes_) == std::string_view::npos) {
-          k += run;
-          continue;
-        }
-        for (size_t i = k; i < k + run; ++i)
-          if (!st.lines[i].empty()) may[at + i] = &st.lines[i];
-        k += run;
-      }
-      at += st.n;
-    }
-    for (size_t k = 0; k < may.size(); ++k) {
-      size_t i = backwards ? may.size() - 1 - k : k;
-      if (!may[i] || !holdsLiteral(*may[i], one)) continue;
-      lineUtf8(*may[i], one);
-      if (fn(a + i, std::string_view(one))) return true;
-    }
+    for (size_t k = 0; k < parts; ++k)
+      if (hand(partFound[backwards ? parts - 1 - k : k])) return true;
     if (backwards)
       to = a;
     else

@@ -117,6 +117,41 @@ TEST(Pattern, ScanningByChunksFindsWhatLinesFind) {
   }
 }
 
+// A long buffer is searched for plain text partly on other threads: the
+// lines found still come in order, in both directions, and a search stops
+// at the first one.
+TEST(Pattern, PlainTextInALongBufferFoundInOrder) {
+  LineLoader loader;
+  LineTree::Builder b;
+  std::vector<size_t> want;
+  const size_t n = 600000;
+  for (size_t i = 0; i < n; ++i) {
+    bool hit = i % 4099 == 7 || i == n - 1;
+    if (hit) want.push_back(i);
+    std::string text = hit ? "a needle here" : i % 3 ? "plain line of text" : "";
+    b.add(i % 1000 == 5 ? Line::ofLatin1(text + "\xe9") : loader.latin1(text), static_cast<LineId>(i + 1));
+  }
+  LineTree text = b.finish();
+  auto p = Pattern::compile("needle", false);
+  ASSERT_TRUE(p);
+  for (bool back : {false, true}) {
+    std::vector<size_t> got;
+    EXPECT_FALSE(p->scanLines(text, 0, n, back, [&](size_t i, std::string_view line) {
+      EXPECT_EQ(line, "a needle here");
+      got.push_back(i);
+      return false;
+    }));
+    if (back) std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, want) << (back ? "backwards" : "forwards");
+  }
+  size_t stopped = 0;
+  EXPECT_TRUE(p->scanLines(text, 200000, n, false, [&](size_t i, std::string_view) {
+    stopped = i;
+    return true;
+  }));
+  EXPECT_EQ(stopped, *std::lower_bound(want.begin(), want.end(), size_t{200000}));
+}
+
 TEST(Pattern, SearchesWrapAroundTheBuffer) {
   LineTree text = treeOf({U"one x", U"two", U"x three", U"four"});
   auto p = Pattern::compile("x", false);

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "Harbex/parallel.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/inputs.h"
@@ -93,26 +92,6 @@ struct SortLine {
   uint64_t size;
 };
 
-// Runs work(0) ... work(n - 1) at once, one thread each; the share of a
-// thread that cannot be started runs here after the others.
-template <class Work>
-void inParallel(size_t n, const Work& work) {
-  std::vector<std::thread> threads;
-  std::vector<size_t> leftover;
-  threads.reserve(n);
-  leftover.reserve(n);
-  for (size_t i = 1; i < n; ++i) {
-    try {
-      threads.emplace_back([&work, i] { work(i); });
-    } catch (const std::system_error&) {
-      leftover.push_back(i);
-    }
-  }
-  work(0);
-  for (auto& t : threads) t.join();
-  for (size_t i : leftover) work(i);
-}
-
 // How many of a's lines are among the first k of a and b merged, a's lines
 // first among equal ones.
 template <class Less>
@@ -138,7 +117,7 @@ size_t splitPoint(const SortLine* a, size_t na, const SortLine* b, size_t nb, si
 template <class Less>
 std::vector<SortLine> sortLines(std::string_view text, const Less& less) {
   constexpr size_t kBytesPerPart = 4 << 20;
-  size_t parts = std::clamp<size_t>(text.size() / kBytesPerPart, 1, std::max(1u, std::thread::hardware_concurrency()));
+  size_t parts = std::clamp<size_t>(text.size() / kBytesPerPart, 1, harbex::coreCount());
   // Part p is the text from cut[p] to cut[p + 1], whole lines.
   std::vector<size_t> cut(parts + 1, text.size());
   cut[0] = 0;
@@ -148,10 +127,11 @@ std::vector<SortLine> sortLines(std::string_view text, const Less& less) {
     cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
   }
   std::vector<size_t> first(parts + 1, 0);
-  inParallel(parts, [&](size_t p) { first[p + 1] = countLines(text.substr(cut[p], cut[p + 1] - cut[p])); });
+  harbex::inParallel(parts,
+                     [&](size_t p) { first[p + 1] = countLines(text.substr(cut[p], cut[p + 1] - cut[p])); });
   for (size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
   std::vector<SortLine> lines(first[parts]);
-  inParallel(parts, [&](size_t p) {
+  harbex::inParallel(parts, [&](size_t p) {
     SortLine* out = lines.data() + first[p];
     for (size_t pos = cut[p]; pos < cut[p + 1];) {
       size_t end = text.find('\n', pos);
@@ -169,7 +149,7 @@ std::vector<SortLine> sortLines(std::string_view text, const Less& less) {
     // Parts 2m and 2m + 1 become one; thread t writes the merged lines from
     // n * t / parts on.
     const size_t count = first.size() - 1;
-    inParallel(parts, [&](size_t t) {
+    harbex::inParallel(parts, [&](size_t t) {
       size_t lo = n * t / parts, hi = n * (t + 1) / parts;
       for (size_t m = 0; m < count; m += 2) {
         size_t begin = first[m], mid = first[m + 1], end = m + 1 < count ? first[m + 2] : mid;
