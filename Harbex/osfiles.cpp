@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -356,9 +357,24 @@ Status OSFile::close() {
 
 bool OSFile::isTerminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
 
+namespace {
+
+// Whether the file lies on a file system where copying inside the kernel
+// shares nothing and offloads nothing, only moves the pages through a pipe:
+// slower there than reading and writing (ext2/3/4, tmpfs).
+bool copiesPagesOnly(int fd) {
+  constexpr long kExt = 0xEF53, kTmpfs = 0x01021994;
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type == kExt || fs.f_type == kTmpfs;
+}
+
+}  // namespace
+
 Result<size_t> OSFile::copyFrom(File& src, size_t max) {
   int in = src.osHandle();
   if (fd_ < 0 || in < 0) return makeError("no descriptors to copy between", ErrKind::Unsupported);
+  if (copiesPagesOnly(in)) return makeError("copied faster by reading and writing", ErrKind::Unsupported);
   for (;;) {
     ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, max, 0);
     if (n >= 0) return static_cast<size_t>(n);
