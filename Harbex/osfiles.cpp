@@ -111,6 +111,13 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
   }
   ::rewinddir(dir);
   std::vector<DirEntry> entries;
+  // Room for about as many entries as the directory's size suggests (a
+  // dozen bytes or more each on the usual file systems), so that a large
+  // directory is not moved again and again as it is read; pages reserved
+  // but not filled cost nothing.
+  if (struct stat st {}; ::fstat(fd, &st) == 0 && st.st_size > 0) {
+    entries.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 12, size_t{1} << 20));
+  }
   for (;;) {
     errno = 0;
     dirent* d = ::readdir(dir);
