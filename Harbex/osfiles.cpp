@@ -116,7 +116,7 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
   // directory is not moved again and again as it is read; pages reserved
   // but not filled cost nothing.
   if (struct stat st {}; ::fstat(fd, &st) == 0 && st.st_size > 0) {
-    entries.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 12, size_t{1} << 20));
+    entries.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 12, size_t{1} << 17));
   }
   for (;;) {
     errno = 0;
