@@ -251,7 +251,7 @@ size_t Line::storedRun(const Line* lines, size_t n, std::string_view& span) {
     if (k + 16 < n) __builtin_prefetch(lines[k + 16].rep_);
     const Rep* r = lines[k].rep_;
     if (!r) continue;
-    if (widthCode(r) != 0 || r < last || blockOf(r) != block) break;
+    if (widthCode(r) != 0 || blockOf(r) != block || r < last) break;
     last = r;
   }
   const char* start = dataOf(first);
