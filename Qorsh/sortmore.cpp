@@ -212,14 +212,41 @@ void biSort(Shell& sh, std::string_view args) {
     sh.errorlevel = 1;
     return;
   }
-  LineOutput out(sh);
-  // The lines lie all over the text: each one's bytes are asked for a few
-  // lines ahead, so that copying them out does not wait on memory.
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i + kAhead < lines.size()) __builtin_prefetch(text.data() + lines[i + kAhead].offset);
-    out.line(text.substr(lines[i].offset, lines[i].size));
-    if (out.failed()) return;
+  // The lines lie all over the text: a batch of them at a time is copied
+  // out on every core, each part into its own piece, and the pieces are
+  // written in order. Each line's bytes are asked for a few lines ahead, so
+  // that copying them does not wait on memory.
+  constexpr size_t kAhead = 16, kLinesPerPiece = 1 << 14;
+  auto copyOut = [&](size_t from, size_t to, char* out) {
+    for (size_t i = from; i < to; ++i) {
+      if (i + kAhead < to) __builtin_prefetch(text.data() + lines[i + kAhead].offset);
+      std::memcpy(out, text.data() + lines[i].offset, lines[i].size);
+      out += lines[i].size;
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+  };
+  const size_t parts = lines.size() >= 2 * kLinesPerPiece ? harbex::coreCount() : 1;
+  std::vector<std::string> pieces(parts);
+  std::vector<size_t> bounds(parts + 1);
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = std::min(lines.size(), at + parts * kLinesPerPiece);
+    try {
+      for (size_t p = 0; p <= parts; ++p) bounds[p] = at + (end - at) * p / parts;
+      for (size_t p = 0; p < parts; ++p) {
+        size_t bytes = 0;
+        for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) bytes += lines[i].size + 2;
+        pieces[p].resize(bytes);
+      }
+    } catch (const std::bad_alloc&) {
+      sh.errorln("Not enough memory to sort the input.");
+      sh.errorlevel = 1;
+      return;
+    }
+    harbex::inParallel(parts, [&](size_t p) { copyOut(bounds[p], bounds[p + 1], pieces[p].data()); });
+    for (const auto& piece : pieces)
+      if (!piece.empty() && !sh.write(1, piece)) return;
+    at = end;
   }
 }
 
