@@ -241,6 +241,24 @@ std::string_view Line::narrowBytes() const {
   return std::string_view(dataOf(rep_), lengthOf(rep_));
 }
 
+size_t Line::storedRun(const Line* lines, size_t n, std::string_view& span) {
+  const Rep* first = n > 0 ? lines[0].rep_ : nullptr;
+  if (!first || widthCode(first) != 0) return 0;
+  const Block* block = blockOf(first);
+  const Rep* last = first;
+  size_t k = 1;
+  for (; k < n; ++k) {
+    if (k + 16 < n) __builtin_prefetch(lines[k + 16].rep_);
+    const Rep* r = lines[k].rep_;
+    if (!r) continue;
+    if (widthCode(r) != 0 || blockOf(r) != block || r < last) break;
+    last = r;
+  }
+  const char* start = dataOf(first);
+  span = std::string_view(start, static_cast<size_t>(dataOf(last) + lengthOf(last) - start));
+  return k;
+}
+
 std::u32string Line::text(size_t pos, size_t n) const {
   std::u32string out;
   appendTo(out, pos, n);

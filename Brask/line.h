@@ -47,6 +47,13 @@ class Line {
   void appendTo(std::u32string& out, size_t pos = 0, size_t n = std::u32string::npos) const;
 
   bool operator==(const Line& other) const;
+  // How many of lines[0 .. n) form one stored run, and in span the bytes
+  // from the run's first character to its last: non-empty lines of
+  // single-byte characters, each stored after the one before in the same
+  // block (lines loaded together), with empty lines among them; the bytes
+  // between are other lines' records. 0 when lines[0] is no such line. A
+  // search that finds nothing in span finds nothing in any line of the run.
+  static size_t storedRun(const Line* lines, size_t n, std::string_view& span);
   // Whether both share one storage (a cheap identity test for tests).
   bool sameStorage(const Line& other) const { return rep_ == other.rep_; }
 

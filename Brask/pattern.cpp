@@ -197,7 +197,54 @@ harbex::Result<Pattern> Pattern::compile(std::string_view pattern, bool ignoreCa
   Pattern p;
   p.re_ = std::move(re);
   p.multi_ = std::move(multi);
+  std::u32string wide = fromUtf8(pattern);
+  if (!t->ignoreCase && !wide.empty() && wide.find_first_of(U"\\.*[^$\n") == std::u32string::npos) {
+    for (char32_t c : wide) appendUtf8(p.literal_, c);
+    if (std::all_of(wide.begin(), wide.end(), [](char32_t c) { return c <= 0xff; })) {
+      for (char32_t c : wide) p.literalBytes_ += static_cast<char>(c);
+    }
+  }
   return p;
+}
+
+void Pattern::holdersIn(const LineTree& text, size_t from, size_t to, std::vector<Held>& out,
+                        std::string& utf8) const {
+  // The lines as stretches of consecutive Line values (a leaf of the tree
+  // holds its lines side by side), each searched a stored run at a time.
+  auto stretch = [&](const Line* lines, size_t n, size_t index) {
+    for (size_t k = 0; k < n;) {
+      std::string_view span;
+      size_t run = literalBytes_.empty() ? 0 : Line::storedRun(lines + k, n - k, span);
+      if (run == 0) run = 1;
+      if (span.empty() || span.find(literalBytes_) != std::string_view::npos) {
+        for (size_t i = k; i < k + run; ++i)
+          if (holdsLiteral(lines[i], utf8)) out.push_back(Held{index + i, &lines[i]});
+      }
+      k += run;
+    }
+  };
+  const Line* first = nullptr;
+  size_t n = 0, at = from;
+  text.forEach(from, to, [&](const Line& l, LineId) {
+    if (first && first + n == &l) {
+      ++n;
+    } else {
+      if (first) stretch(first, n, at);
+      at += n;
+      first = &l;
+      n = 1;
+    }
+    return true;
+  });
+  if (first) stretch(first, n, at);
+}
+
+bool Pattern::holdsLiteral(const Line& line, std::string& utf8) const {
+  if (line.empty()) return false;
+  std::string_view narrow = line.narrowBytes();
+  if (!narrow.empty()) return !literalBytes_.empty() && narrow.find(literalBytes_) != std::string_view::npos;
+  lineUtf8(line, utf8);
+  return utf8.find(literal_) != std::string::npos;
 }
 
 namespace {

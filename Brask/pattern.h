@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Brask/linetree.h"
+#include "Harbex/parallel.h"
 #include "Harbex/result.h"
 
 namespace re2 {
@@ -93,14 +94,90 @@ class Pattern {
   // them).
   static void findStarts(Chunk& c);
   bool chunkMayMatch(const Chunk& c) const;
+  // scanLines for a pattern that is plain text: lines loaded together are
+  // searched where they are stored, a run of them at a time, for the text's
+  // bytes (memmem), and only the lines of a run that holds them are looked
+  // at one by one; holding the text is matching the pattern.
+  template <class F>
+  bool scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn,
+                   Stop stop) const;
+  // A line that holds the plain text, and its index.
+  struct Held {
+    size_t index;
+    const Line* line;
+  };
+  // Appends the lines [from, to) that hold the plain text, in order (utf8
+  // is room for a line's text). Only reads the tree, from any thread.
+  void holdersIn(const LineTree& text, size_t from, size_t to, std::vector<Held>& out, std::string& utf8) const;
+  // Whether the line holds the plain text (utf8 may be used for the line's
+  // text).
+  bool holdsLiteral(const Line& line, std::string& utf8) const;
 
   std::shared_ptr<const re2::RE2> re_;
   // The same expression with ^ and $ at every line end, for joined lines.
   std::shared_ptr<const re2::RE2> multi_;
+  // For a pattern without operators that keeps case: its text in UTF-8, and
+  // in single bytes when every character fits one (else empty).
+  std::string literal_, literalBytes_;
 };
 
 template <class F>
+bool Pattern::scanLiteral(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn,
+                          Stop stop) const {
+  // The lines nearest the start are searched here, a window at a time, so
+  // that a match close by is found at once; what is left of a large range
+  // is then searched in parts on every core, and the lines found are handed
+  // to fn in order.
+  constexpr size_t kWindow = 4096, kHere = 16 * kWindow, kParallelFrom = 1 << 18;
+  std::string one;
+  auto hand = [&](const std::vector<Held>& found) {
+    for (size_t k = 0; k < found.size(); ++k) {
+      const Held& h = found[backwards ? found.size() - 1 - k : k];
+      lineUtf8(*h.line, one);
+      if (fn(h.index, std::string_view(one))) return true;
+    }
+    return false;
+  };
+  std::vector<Held> found;
+  for (size_t done = 0; from < to && (done < kHere || to - from < kParallelFrom); done += kWindow) {
+    if (stop && (*stop)()) return false;
+    size_t a = backwards ? (to - from > kWindow ? to - kWindow : from) : from;
+    size_t b = backwards ? to : std::min(to, from + kWindow);
+    found.clear();
+    holdersIn(text, a, b, found, one);
+    if (hand(found)) return true;
+    if (backwards)
+      to = a;
+    else
+      from = b;
+  }
+  // A batch of lines at a time, so that what is found waits in memory for
+  // a batch at most.
+  const size_t parts = harbex::coreCount(), batch = parts * kHere;
+  std::vector<std::vector<Held>> partFound(parts);
+  while (from < to) {
+    if (stop && (*stop)()) return false;
+    size_t a = backwards ? (to - from > batch ? to - batch : from) : from;
+    size_t b = backwards ? to : std::min(to, from + batch);
+    harbex::inParallel(parts, [&](size_t p) {
+      std::string utf8;
+      partFound[p].clear();
+      size_t lo = a + (b - a) * p / parts, hi = a + (b - a) * (p + 1) / parts;
+      for (size_t w = lo; w < hi; w += kWindow) holdersIn(text, w, std::min(hi, w + kWindow), partFound[p], utf8);
+    });
+    for (size_t k = 0; k < parts; ++k)
+      if (hand(partFound[backwards ? parts - 1 - k : k])) return true;
+    if (backwards)
+      to = a;
+    else
+      from = b;
+  }
+  return false;
+}
+
+template <class F>
 bool Pattern::scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn, Stop stop) const {
+  if (!literal_.empty()) return scanLiteral(text, from, to, backwards, fn, stop);
   // Chunks of about this many bytes; the number of lines adapts to the
   // lengths seen.
   constexpr size_t kChunkBytes = 1 << 16;

@@ -79,31 +79,77 @@ LineTree treeOf(const std::vector<std::u32string>& lines) {
 }
 
 // The lines that scanLines passes on are exactly those that match on their
-// own, in either direction, however the lines fall into chunks.
+// own, in either direction, however the lines fall into chunks, and for
+// plain text however they are stored: each on its own, or loaded together
+// in shared blocks with lines of wider characters, empty lines and edited
+// lines (stored elsewhere) among them.
 TEST(Pattern, ScanningByChunksFindsWhatLinesFind) {
   std::vector<std::u32string> lines;
   for (int i = 0; i < 3000; ++i) {
-    std::u32string l = i % 97 == 0 ? U"ab" : i % 13 == 0 ? U"b" : U"x\u00e9y";
+    std::u32string l = i % 97 == 0 ? U"ab" : i % 13 == 0 ? U"b" : i % 29 == 0 ? U"w\u20acab" : U"x\u00e9y";
+    if (i % 11 == 0) l.clear();
     if (i % 500 == 0) l = std::u32string(70000, U'z') + U"a";
     lines.push_back(l);
   }
-  LineTree text = treeOf(lines);
-  for (const char* pat : {"^b$", "a", "\\<b", "zzz$", "[^x]$", "^$", "y$\\|^a", "q"}) {
+  LineLoader loader;
+  LineTree::Builder loaded;
+  for (size_t i = 0; i < lines.size(); ++i)
+    loaded.add(i % 7 == 3 ? Line::of(lines[i]) : loader.codes(lines[i]), static_cast<LineId>(i + 1));
+  const LineTree trees[] = {treeOf(lines), loaded.finish()};
+  for (const char* pat : {"^b$", "a", "\\<b", "zzz$", "[^x]$", "^$", "y$\\|^a", "q", "ab", "x\u00e9y",
+                          "\u20acb", "zza", "yx"}) {
     auto p = Pattern::compile(pat, false);
     ASSERT_TRUE(p) << pat;
     std::vector<size_t> want;
     for (size_t i = 0; i < lines.size(); ++i)
       if (p->matches(Line::of(lines[i]))) want.push_back(i);
-    for (bool back : {false, true}) {
-      std::vector<size_t> got;
-      p->scanLines(text, 0, lines.size(), back, [&](size_t i, std::string_view) {
-        got.push_back(i);
-        return false;
-      });
-      if (back) std::reverse(got.begin(), got.end());
-      EXPECT_EQ(got, want) << pat << (back ? " backwards" : "");
+    for (const LineTree& text : trees) {
+      for (bool back : {false, true}) {
+        std::vector<size_t> got;
+        p->scanLines(text, 0, lines.size(), back, [&](size_t i, std::string_view) {
+          got.push_back(i);
+          return false;
+        });
+        if (back) std::reverse(got.begin(), got.end());
+        EXPECT_EQ(got, want) << pat << (back ? " backwards" : "") << (&text == trees ? "" : ", loaded");
+      }
     }
   }
+}
+
+// A long buffer is searched for plain text partly on other threads: the
+// lines found still come in order, in both directions, and a search stops
+// at the first one.
+TEST(Pattern, PlainTextInALongBufferFoundInOrder) {
+  LineLoader loader;
+  LineTree::Builder b;
+  std::vector<size_t> want;
+  const size_t n = 600000;
+  for (size_t i = 0; i < n; ++i) {
+    bool hit = i % 4099 == 7 || i == n - 1;
+    if (hit) want.push_back(i);
+    std::string text = hit ? "a needle here" : i % 3 ? "plain line of text" : "";
+    b.add(i % 1000 == 5 ? Line::ofLatin1(text + "\xe9") : loader.latin1(text), static_cast<LineId>(i + 1));
+  }
+  LineTree text = b.finish();
+  auto p = Pattern::compile("needle", false);
+  ASSERT_TRUE(p);
+  for (bool back : {false, true}) {
+    std::vector<size_t> got;
+    EXPECT_FALSE(p->scanLines(text, 0, n, back, [&](size_t i, std::string_view line) {
+      EXPECT_EQ(line, "a needle here");
+      got.push_back(i);
+      return false;
+    }));
+    if (back) std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, want) << (back ? "backwards" : "forwards");
+  }
+  size_t stopped = 0;
+  EXPECT_TRUE(p->scanLines(text, 200000, n, false, [&](size_t i, std::string_view) {
+    stopped = i;
+    return true;
+  }));
+  EXPECT_EQ(stopped, *std::lower_bound(want.begin(), want.end(), size_t{200000}));
 }
 
 TEST(Pattern, SearchesWrapAroundTheBuffer) {

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
@@ -147,6 +148,13 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
   }
   ::rewinddir(dir);
   std::vector<DirEntry> entries;
+  // Room for about as many entries as the directory's size suggests (a
+  // dozen bytes or more each on the usual file systems), so that a large
+  // directory is not moved again and again as it is read; pages reserved
+  // but not filled cost nothing.
+  if (struct stat st {}; ::fstat(fd, &st) == 0 && st.st_size > 0) {
+    entries.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 12, size_t{1} << 17));
+  }
   for (;;) {
     errno = 0;
     dirent* d = ::readdir(dir);
@@ -458,9 +466,24 @@ Status OSFile::close() {
 
 bool OSFile::isTerminal() const { return fd_ >= 0 && ::isatty(fd_) == 1; }
 
+namespace {
+
+// Whether the file lies on a file system where copying inside the kernel
+// shares nothing and offloads nothing, only moves the pages through a pipe:
+// slower there than reading and writing (ext2/3/4, tmpfs).
+bool copiesPagesOnly(int fd) {
+  constexpr long kExt = 0xEF53, kTmpfs = 0x01021994;
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type == kExt || fs.f_type == kTmpfs;
+}
+
+}  // namespace
+
 Result<size_t> OSFile::copyFrom(File& src, size_t max) {
   int in = src.osHandle();
   if (fd_ < 0 || in < 0) return makeError("no descriptors to copy between", ErrKind::Unsupported);
+  if (copiesPagesOnly(in)) return makeError("copied faster by reading and writing", ErrKind::Unsupported);
   for (;;) {
     ssize_t n = ::copy_file_range(in, nullptr, fd_, nullptr, max, 0);
     if (n >= 0) return static_cast<size_t>(n);

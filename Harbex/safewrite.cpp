@@ -93,9 +93,12 @@ Result<size_t> copyChunk(File& from, File& to, std::string& buf, bool& inKernel)
     if (n || !n.error().is(ErrKind::Unsupported)) return n;
     inKernel = false;
   }
-  if (buf.empty()) buf.resize(kChunk);
+  // The buffer grows to kChunk while reads fill it: a small file costs a
+  // small one.
+  if (buf.empty()) buf.resize(kChunk / 16);
   auto n = from.read(buf.data(), buf.size());
   if (!n || *n == 0) return n;
+  if (*n == buf.size() && buf.size() < kChunk) buf.resize(2 * buf.size());
   auto w = to.write(std::string_view(buf.data(), *n));
   if (!w) return w.error();
   return *n;

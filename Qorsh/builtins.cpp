@@ -1,6 +1,8 @@
 #include "Qorsh/builtins.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace qorsh {
@@ -133,10 +135,38 @@ const BuiltinMap& builtinTable() {
   return table;
 }
 
+namespace {
+
+// The rows by a hash of their names, open addressing: made by the compiler,
+// so that a short run builds no table.
+constexpr uint32_t nameHash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+constexpr size_t kSlots = 256;
+static_assert(kSlots >= 2 * std::size(kCommands));
+
+constexpr std::array<uint8_t, kSlots> kSlotRows = [] {
+  std::array<uint8_t, kSlots> slots{};
+  for (auto& s : slots) s = 0xff;
+  for (size_t i = 0; i < std::size(kCommands); ++i) {
+    size_t at = nameHash(kCommands[i].name) % kSlots;
+    while (slots[at] != 0xff) at = (at + 1) % kSlots;
+    slots[at] = static_cast<uint8_t>(i);
+  }
+  return slots;
+}();
+
+}  // namespace
+
 Builtin findBuiltin(const std::string& upperName) {
-  const auto& t = builtinTable();
-  auto it = t.find(upperName);
-  return it == t.end() ? nullptr : it->second;
+  for (size_t at = nameHash(upperName) % kSlots; kSlotRows[at] != 0xff; at = (at + 1) % kSlots) {
+    const Command& c = kCommands[kSlotRows[at]];
+    if (c.name == upperName) return c.handler;
+  }
+  return nullptr;
 }
 
 bool isInternalName(std::string_view name) {

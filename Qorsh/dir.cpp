@@ -100,11 +100,29 @@ void sortListing(std::vector<Listed>& list, const DirOptions& o) {
   std::vector<uint32_t> order(list.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   if (o.order == 'N' && !o.descending) {
-    // The usual case, without the general comparison's branches.
-    std::sort(order.begin(), order.end(), [&list](uint32_t ia, uint32_t ib) {
-      int c = list[ia].key.compare(list[ib].key);
-      return c != 0 ? c < 0 : list[ia].name < list[ib].name;
+    // The usual case: the first sixteen bytes of each key, in an order that
+    // compares as numbers, sit beside its index, so that most comparisons
+    // settle there without reaching the records.
+    struct Prefixed {
+      uint64_t high, low;
+      uint32_t index;
+    };
+    auto bigEndian = [](const std::string& key, size_t from) {
+      uint64_t v = 0;
+      for (size_t i = from; i < from + 8; ++i) v = v << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+      return v;
+    };
+    std::vector<Prefixed> keyed(list.size());
+    for (uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {bigEndian(list[i].key, 0), bigEndian(list[i].key, 8), i};
+    std::sort(keyed.begin(), keyed.end(), [&list](const Prefixed& a, const Prefixed& b) {
+      if (a.high != b.high) return a.high < b.high;
+      if (a.low != b.low) return a.low < b.low;
+      const Listed& x = list[a.index];
+      const Listed& y = list[b.index];
+      int c = x.key.compare(y.key);
+      return c != 0 ? c < 0 : x.name < y.name;
     });
+    for (uint32_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
   } else {
     std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
       const Listed& a = list[ia];
@@ -115,10 +133,21 @@ void sortListing(std::vector<Listed>& list, const DirOptions& o) {
       return a.name < b.name;
     });
   }
-  std::vector<Listed> sorted;
-  sorted.reserve(list.size());
-  for (uint32_t i : order) sorted.push_back(std::move(list[i]));
-  list = std::move(sorted);
+  // The records are put in that order in place, one cycle of the
+  // permutation at a time, without a second copy of the list.
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    Listed held = std::move(list[start]);
+    uint32_t at = start;
+    while (order[at] != start) {
+      uint32_t from = order[at];
+      list[at] = std::move(list[from]);
+      order[at] = at;
+      at = from;
+    }
+    list[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 // One directory read for DIR: what the pattern and filter keep, and its

@@ -86,6 +86,7 @@ class Search {
 
   std::optional<std::string> findIgnoringCase(const std::string& hostPath) {
     auto& files = *sh_.host.files;
+    if (listedWithout(hostPath)) return std::nullopt;
     if (auto st = files.stat(hostPath)) {
       if (st->isDir) return std::nullopt;
       return hostPath;
@@ -101,6 +102,22 @@ class Search {
     return harbex::joinPath(dir, it->second);
   }
 
+  // Whether the path's directory, listed as it is now, has no file of that
+  // name in any case: then neither the name nor another case of it needs
+  // looking up (most of a search through PATH).
+  bool listedWithout(const std::string& hostPath) {
+    size_t slash = hostPath.rfind('/');
+    std::string_view name = std::string_view(hostPath).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty()) return false;
+    // The candidates of one directory come one after another.
+    std::string_view prefix = std::string_view(hostPath).substr(0, slash == std::string::npos ? 0 : slash + 1);
+    if (!lastPrefix_ || *lastPrefix_ != prefix) {
+      lastListing_ = listingOf(slash == std::string::npos ? "." : cleanPath(prefix));
+      lastPrefix_ = std::string(prefix);
+    }
+    return lastListing_ && !lastListing_->files.contains(foldKey(name));
+  }
+
  private:
   std::shared_ptr<const Listing> listingOf(const std::string& dir) {
     auto it = seen_.find(dir);
@@ -112,6 +129,8 @@ class Search {
 
   const Shell& sh_;
   std::map<std::string, std::shared_ptr<const Listing>> seen_;
+  std::optional<std::string> lastPrefix_;
+  std::shared_ptr<const Listing> lastListing_;
 };
 
 bool isBatchName(std::string_view hostPath) {
@@ -223,20 +242,41 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
   std::vector<std::string> dirs{""};
   if (name.find_first_of("\\/:") == std::string_view::npos) dirs = programDirs(sh);
 
+  // A name that is one plain component (with each extension) is joined to
+  // the directory's host path, translated once per directory: the same path
+  // that translating the whole of "dir\\name" gives.
+  auto plain = [](std::string_view n) {
+    return !n.empty() && n != "." && n != ".." && n.find_first_of("\\/:") == std::string_view::npos;
+  };
+  bool joinable = !isHostName(name) && plain(name);
+  for (const auto& ext : exts) joinable = joinable && (ext == kMarker || plain(ext) || ext.empty());
   Search search(sh);
   for (const auto& dir : dirs) {
+    harbex::Result<std::string> hostDir = harbex::makeError("");
+    if (joinable && !dir.empty()) {
+      std::string_view d = dir;
+      if (d.back() == '\\') d.remove_suffix(1);
+      hostDir = sh.hostPath(std::string(d) + "\\");
+      if (!hostDir) continue;
+    }
     for (const auto& ext : exts) {
       bool marker = ext == kMarker;
       std::string cand(name);
       if (!marker) cand += ext;
-      if (!dir.empty()) {
-        std::string_view d = dir;
-        if (d.back() == '\\') d.remove_suffix(1);
-        cand = std::string(d) + "\\" + cand;
+      harbex::Result<std::string> host = harbex::makeError("");
+      if (hostDir) {
+        host = harbex::joinPath(*hostDir, cand);
+      } else {
+        if (!dir.empty()) {
+          std::string_view d = dir;
+          if (d.back() == '\\') d.remove_suffix(1);
+          cand = std::string(d) + "\\" + cand;
+        }
+        host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
       }
-      auto host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
       if (!host) continue;
       if (marker) {
+        if (search.listedWithout(*host)) continue;
         auto st = sh.host.files->stat(*host);
         if (st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0) {
           return FoundProgram{sh.drives.windowsPath(*host), *host, false};
@@ -282,16 +322,19 @@ std::vector<std::string> childEnviron(const Shell& sh) {
   // PATH is in the system's form already and goes to the child as it is.
   return sh.environ();
 #else
+  // The stored variables as environ() has them (sorted by byte order), PATH
+  // in host form.
   std::vector<std::string> env;
-  for (auto& entry : sh.environ()) {
-    if (upper(std::string_view(entry).substr(0, entry.find('='))) != "PATH") {
-      env.push_back(std::move(entry));
-    }
+  env.reserve(sh.vars.size());
+  for (const auto& [key, v] : sh.vars) {
+    if (key == "PATH") continue;
+    env.push_back(v.name);
+    env.back().append("=").append(v.value);
   }
   if (const EnvVar* path = sh.storedVar("PATH")) {
     env.push_back("PATH=" + hostSearchPath(sh.drives, path->value, sh.cwd));
-    std::sort(env.begin(), env.end());
   }
+  std::sort(env.begin(), env.end());
   return env;
 #endif
 }

@@ -51,6 +51,7 @@ Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   sh.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, outW});
   sh.fds[2] = std::make_shared<FDesc>(FDesc{nullptr, errW});
 
+  sh.vars.reserve(sh.host.env.size() + 2);
   for (const auto& entry : sh.host.env) {
     // A drive's directory: "=C:=C:\x".
     std::string_view e = entry;

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "Harbex/parallel.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/inputs.h"
@@ -93,29 +92,84 @@ struct SortLine {
   uint64_t size;
 };
 
-// Sorts keeping equal lines in their order; a large input is sorted in two
-// halves at once, then merged.
+// How many of a's lines are among the first k of a and b merged, a's lines
+// first among equal ones.
 template <class Less>
-void sortStably(std::vector<SortLine>& lines, Less less) {
-  constexpr size_t kSplitFrom = 100000;
-  if (lines.size() < kSplitFrom) {
-    std::stable_sort(lines.begin(), lines.end(), less);
-    return;
+size_t splitPoint(const SortLine* a, size_t na, const SortLine* b, size_t nb, size_t k, const Less& less) {
+  size_t lo = k > nb ? k - nb : 0, hi = std::min(k, na);
+  while (lo < hi) {
+    size_t i = lo + (hi - lo) / 2, j = k - i;
+    if (less(b[j - 1], a[i])) {
+      hi = i;
+    } else {
+      lo = i + 1;
+    }
   }
-  auto mid = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
-  std::thread second;
-  try {
-    second = std::thread([&] { std::stable_sort(mid, lines.end(), less); });
-  } catch (const std::system_error&) {
+  return lo;
+}
+
+// The lines of text in the order less gives them, equal lines in their
+// order. A large input is cut at line ends into one part per core; each part
+// is read into lines and sorted on its own thread, then neighbouring parts
+// are merged pairwise, every round of merges shared out among the threads
+// again. The lines go twice in memory at most (24 bytes each), besides the
+// text.
+template <class Less>
+std::vector<SortLine> sortLines(std::string_view text, const Less& less) {
+  constexpr size_t kBytesPerPart = 4 << 20;
+  size_t parts = std::clamp<size_t>(text.size() / kBytesPerPart, 1, harbex::coreCount());
+  // Part p is the text from cut[p] to cut[p + 1], whole lines.
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = 0;
+  for (size_t p = 1; p < parts; ++p) {
+    size_t at = std::max(cut[p - 1], text.size() / parts * p);
+    size_t nl = text.find('\n', at);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
   }
-  std::stable_sort(lines.begin(), mid, less);
-  if (second.joinable()) {
-    second.join();
-  } else {
-    std::stable_sort(mid, lines.end(), less);
+  std::vector<size_t> first(parts + 1, 0);
+  harbex::inParallel(parts,
+                     [&](size_t p) { first[p + 1] = countLines(text.substr(cut[p], cut[p + 1] - cut[p])); });
+  for (size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
+  std::vector<SortLine> lines(first[parts]);
+  harbex::inParallel(parts, [&](size_t p) {
+    SortLine* out = lines.data() + first[p];
+    for (size_t pos = cut[p]; pos < cut[p + 1];) {
+      size_t end = text.find('\n', pos);
+      std::string_view line = text.substr(pos, end - pos);
+      *out++ = {lowerPrefix(line), pos, line.size()};
+      pos = end + 1;
+    }
+    std::stable_sort(lines.begin() + static_cast<std::ptrdiff_t>(first[p]),
+                     lines.begin() + static_cast<std::ptrdiff_t>(first[p + 1]), less);
+  });
+  if (parts == 1) return lines;
+  std::vector<SortLine> merged(lines.size());
+  const size_t n = lines.size();
+  while (first.size() > 2) {
+    // Parts 2m and 2m + 1 become one; thread t writes the merged lines from
+    // n * t / parts on.
+    const size_t count = first.size() - 1;
+    harbex::inParallel(parts, [&](size_t t) {
+      size_t lo = n * t / parts, hi = n * (t + 1) / parts;
+      for (size_t m = 0; m < count; m += 2) {
+        size_t begin = first[m], mid = first[m + 1], end = m + 1 < count ? first[m + 2] : mid;
+        size_t from = std::max(lo, begin), to = std::min(hi, end);
+        if (from >= to) continue;
+        const SortLine* a = lines.data() + begin;
+        const SortLine* b = lines.data() + mid;
+        size_t na = mid - begin, nb = end - mid;
+        size_t i0 = splitPoint(a, na, b, nb, from - begin, less);
+        size_t i1 = splitPoint(a, na, b, nb, to - begin, less);
+        std::merge(a + i0, a + i1, b + (from - begin - i0), b + (to - begin - i1), merged.data() + from, less);
+      }
+    });
+    std::vector<size_t> joined;
+    for (size_t m = 0; m < count; m += 2) joined.push_back(first[m]);
+    joined.push_back(n);
+    first = std::move(joined);
+    lines.swap(merged);
   }
-  // Equal lines of the first half come first: the order stays stable.
-  std::inplace_merge(lines.begin(), mid, lines.end(), less);
+  return lines;
 }
 
 }  // namespace
@@ -141,22 +195,15 @@ void biSort(Shell& sh, std::string_view args) {
   std::string_view text = block.text();
   if (enough) {
     try {
-      lines.reserve(countLines(text));
-      for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        std::string_view line = text.substr(pos, end - pos);
-        lines.push_back({lowerPrefix(line), pos, line.size()});
-        pos = end + 1;
-      }
       auto view = [&text](const SortLine& l) { return text.substr(l.offset, l.size); };
       auto less = [&view](const SortLine& x, const SortLine& y) {
         if (x.key != y.key) return x.key < y.key;
         return compareLower(view(x), view(y)) < 0;
       };
       if (reverse) {
-        sortStably(lines, [&less](const SortLine& x, const SortLine& y) { return less(y, x); });
+        lines = sortLines(text, [&less](const SortLine& x, const SortLine& y) { return less(y, x); });
       } else {
-        sortStably(lines, less);
+        lines = sortLines(text, less);
       }
     } catch (const std::bad_alloc&) {
       enough = false;
@@ -167,10 +214,41 @@ void biSort(Shell& sh, std::string_view args) {
     sh.errorlevel = 1;
     return;
   }
-  LineOutput out(sh);
-  for (const auto& l : lines) {
-    out.line(text.substr(l.offset, l.size));
-    if (out.failed()) return;
+  // The lines lie all over the text: a batch of them at a time is copied
+  // out on every core, each part into its own piece, and the pieces are
+  // written in order. Each line's bytes are asked for a few lines ahead, so
+  // that copying them does not wait on memory.
+  constexpr size_t kAhead = 16, kLinesPerPiece = 1 << 14;
+  auto copyOut = [&](size_t from, size_t to, char* out) {
+    for (size_t i = from; i < to; ++i) {
+      if (i + kAhead < to) __builtin_prefetch(text.data() + lines[i + kAhead].offset);
+      std::memcpy(out, text.data() + lines[i].offset, lines[i].size);
+      out += lines[i].size;
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+  };
+  const size_t parts = lines.size() >= 2 * kLinesPerPiece ? harbex::coreCount() : 1;
+  std::vector<std::string> pieces(parts);
+  std::vector<size_t> bounds(parts + 1);
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = std::min(lines.size(), at + parts * kLinesPerPiece);
+    try {
+      for (size_t p = 0; p <= parts; ++p) bounds[p] = at + (end - at) * p / parts;
+      for (size_t p = 0; p < parts; ++p) {
+        size_t bytes = 0;
+        for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) bytes += lines[i].size + 2;
+        pieces[p].resize(bytes);
+      }
+    } catch (const std::bad_alloc&) {
+      sh.errorln("Not enough memory to sort the input.");
+      sh.errorlevel = 1;
+      return;
+    }
+    harbex::inParallel(parts, [&](size_t p) { copyOut(bounds[p], bounds[p + 1], pieces[p].data()); });
+    for (const auto& piece : pieces)
+      if (!piece.empty() && !sh.write(1, piece)) return;
+    at = end;
   }
   // An input that could not be read is a failure, whatever was sorted.
   if (unread) sh.errorlevel = 1;

@@ -6,7 +6,8 @@
 //     against "grep -c".
 // For the editor the time of the command alone is the figure compared (it
 // keeps its undo step); reading the file in and writing it out is shown
-// beside it. Each figure is the median of the runs.
+// beside it. Each figure is the median of the runs; the ratio that is the
+// command's goal (at most) is printed after its own.
 // Beside them, with "goals", the commands that once ran away on two million
 // lines, each figure printed beside its goal: ":g/re/s///" within 1.5 times
 // the time and memory of ":%s///", and ":g/^/m0" under 3 seconds.
@@ -188,9 +189,9 @@ void goals(const std::string& file, int runs) {
               mb(rev.resident));
 }
 
-void report(const char* what, const char* peer, const Figures& f) {
-  std::printf("%-34s %8.3f s  (+%6.3f s in/out)  %-12s %8.3f s  ratio %5.2f\n", what, f.command, f.io, peer, f.peer,
-              f.command / f.peer);
+void report(const char* what, const char* peer, const char* goal, const Figures& f) {
+  std::printf("%-34s %8.3f s  (+%6.3f s in/out)  %-12s %8.3f s  ratio %5.2f  goal %s\n", what, f.command, f.io, peer,
+              f.peer, f.command / f.peer, goal);
 }
 
 }  // namespace
@@ -216,12 +217,13 @@ int main(int argc, char** argv) {
 
   std::printf("VI ex commands against sed and grep (median of %d runs)\n", runs);
   if (only.empty() || only == "g")
-    report(":g/5/d, 1M lines", "sed /5/d", compare(million, "g/5/d", {"sed", "/5/d", million}, d, runs, true));
+    report(":g/5/d, 1M lines", "sed /5/d", "-", compare(million, "g/5/d", {"sed", "/5/d", million}, d, runs, true));
   if (only.empty() || only == "s")
-    report(":%s/a/b/g, 1M lines", "sed s/a/b/g",
+    report(":%s/a/b/g, 1M lines", "sed s/a/b/g", "<= 1.0",
            compare(million, "%s/a/b/g", {"sed", "s/a/b/g", million}, d, runs, true));
   if (only.empty() || only == "search")
-    report("search, no match, 200 MB", "grep -c", compare(big, "/zqxj/", {"grep", "-c", "zqxj", big}, d, runs, false));
+    report("search, no match, 200 MB", "grep -c", "<= 1.0",
+           compare(big, "/zqxj/", {"grep", "-c", "zqxj", big}, d, runs, false));
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -147,6 +147,18 @@ TEST(DirE2E, LinksAndNames) {
   // Redirected output keeps the bytes of a name.
   Case raw{"control characters", "dir /b /a-d", "a.txt\r\nb.txt\r\nbell\a.txt\r\n", ""};
   check(raw, [](const Tree& t) { t.write("bell\a.txt", ""); });
+  // Names sort by their lower-cased form, past a long common start too, and
+  // names equal but for case by their bytes.
+  Case order{"order of names", "dir /b /a-d",
+             "a long shared na\r\nA long shared name 1.txt\r\na long shared name 10.txt\r\n"
+             "a long shared name 2.txt\r\na.txt\r\nALPHA.TXT\r\nalpha.txt\r\nb.txt\r\n",
+             ""};
+  check(order, [](const Tree& t) {
+    for (const char* name : {"alpha.txt", "a long shared name 2.txt", "ALPHA.TXT", "a long shared na",
+                             "a long shared name 10.txt", "A long shared name 1.txt"}) {
+      t.write(name, "");
+    }
+  });
 }
 
 TEST(CopyE2E, Messages) {

@@ -111,6 +111,26 @@ TEST(LinuxE2E, ProgramsNamedByHostPaths) {
   EXPECT_EQ(onD.out, "D:\\work\r\nfrom D\n");
 }
 
+// Programs found through PATH: in a relative directory written with a
+// trailing backslash and in one named with its drive, in another case than
+// typed, without an extension, and one that appears in a directory already
+// searched in vain.
+TEST(LinuxE2E, ProgramsFoundThroughPath) {
+  TempDir dir;
+  dir.write("bin2/Tool.BAT", "@echo tool\n");
+  writeProgram(dir, "bin1/prog", "#!/bin/sh\necho prog\n");
+  std::string bin2 = "C:" + dir.path() + "/bin2";
+  for (char& c : bin2)
+    if (c == '/') c = '\\';
+  dir.write("t.bat", "@echo off\nset PATH=bin1\\;" + bin2 + ";%PATH%\ncall tool\nprog\nlater\n"
+                     "echo @echo later> bin1\\later.bat\ncall later\n");
+  e2e::Options o;
+  o.dir = dir.path();
+  auto r = runQorsh({"t.bat"}, o);
+  EXPECT_EQ(r.out, "tool\r\nprog\nlater\r\n");
+  EXPECT_EQ(r.err, notRecognized("later"));
+}
+
 TEST(LinuxE2E, NamesHandedToPrograms) {
   TempDir dir;
   dir.write("rt/top.txt", "top\n");

@@ -2,7 +2,10 @@
 // files: standard output, standard error and ERRORLEVEL, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/e2e.h"
 
@@ -187,6 +190,55 @@ TEST(SortMoreE2E, OrderInputsAndMessages) {
   auto r = runQorsh({"t.bat"}, o);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Cannot access file " + dir.shellPath() + "\\nosuch.txt\r\n");
+}
+
+// An input large enough to be sorted in parts on several threads and merged
+// comes out as one stable sort of the whole gives it: a few hundred kinds of
+// line, each many times over and in several cases (whose input order must
+// hold wherever the parts meet), lines sharing long prefixes, short and
+// empty lines.
+TEST(SortMoreE2E, LargeInputInPartsMatchesOneStableSort) {
+  const char* words[] = {"apple", "Apple", "APPLE", "applesauce", "banana", "Band", "b", "", "cherry pie",
+                         "Cherry Pie", "cherry pies", "zeta", "a"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::vector<std::string> lines;
+  size_t bytes = 0;
+  while (bytes < (13u << 20)) {
+    std::string line = words[next() % std::size(words)];
+    for (int k = next() % 3; k > 0; --k) line += std::string(" ") + words[next() % std::size(words)];
+    bytes += line.size() + 1;
+    lines.push_back(std::move(line));
+  }
+  std::string text;
+  text.reserve(bytes);
+  for (const auto& l : lines) text += l + "\n";
+  TempDir dir;
+  dir.write("big.txt", text);
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return s;
+  };
+  std::vector<std::pair<std::string, const std::string*>> keyed;
+  for (const auto& l : lines) keyed.emplace_back(lower(l), &l);
+  for (bool reverse : {false, true}) {
+    auto order = keyed;
+    std::stable_sort(order.begin(), order.end(), [reverse](const auto& x, const auto& y) {
+      return reverse ? y.first < x.first : x.first < y.first;
+    });
+    std::string want;
+    want.reserve(bytes + lines.size());
+    for (const auto& [key, line] : order) want += *line + "\r\n";
+    dir.write("t.bat", std::string("@echo off\nsort ") + (reverse ? "/r " : "") + "big.txt > out.txt\n");
+    e2e::Options o;
+    o.dir = dir.path();
+    auto r = runQorsh({"t.bat"}, o);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.read("out.txt") == want) << (reverse ? "sort /r" : "sort");
+  }
 }
 
 // The filters hand on what they have as they go: behind a producer that

@@ -216,7 +216,7 @@ int run(const std::vector<std::string>& words) {
       break;
   }
 
-  Shell sh = Shell::create(drives, cwd, host);
+  Shell sh = Shell::create(drives, cwd, std::move(host));
   sh.terminals.keys = openKeys;
   sh.terminals.screen = harbex::term::openScreen;
   sh.terminals.question = harbex::openControllingTerminal;
@@ -226,7 +226,7 @@ int run(const std::vector<std::string>& words) {
 
   if (sw.command && !sw.keep) {
     if (sw.quiet) sh.echo = false;
-    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+    sh.runLine(cmdQuotes(*sw.command, drives, cwd, *sh.host.files));
   } else if (sw.firstWord < words.size()) {
     if (sw.quiet) sh.echo = false;
     // A name that begins with "/" is a host path (what the system passes
@@ -251,7 +251,7 @@ int run(const std::vector<std::string>& words) {
     sh.quietInput = sw.quiet;
     bool banner = false;
     if (sw.command) {
-      sh.runLine(cmdQuotes(*sw.command, drives, cwd, *host.files));
+      sh.runLine(cmdQuotes(*sw.command, drives, cwd, *sh.host.files));
     } else {
       sh.out("Qorsh [Version " + Version + "]\r\n\r\n");
       banner = true;
