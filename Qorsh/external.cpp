@@ -131,7 +131,6 @@ std::string slashed(std::string text) {
 }
 
 #ifndef _WIN32
-
 bool hasMappedDrive(const Shell& sh, std::string_view w) {
   return w.size() >= 3 && isAsciiLetter(w[0]) && w[1] == ':' && (w[2] == '\\' || w[2] == '/') &&
          sh.drives.find(asciiUpper(w[0])) != nullptr;
@@ -185,12 +184,13 @@ std::optional<std::string> existingSlashForm(const Shell& sh, const std::string&
   return form;
 }
 
-// Whether a relative path in host form has a parent directory that exists:
-// "cmd/dist/dist.exe" when cmd/dist does.
+// Whether a path in host form has a parent directory that exists:
+// "cmd/dist/dist.exe" when cmd/dist does. A single name has none.
 bool parentExists(const Shell& sh, std::string_view form) {
   while (!form.empty() && form.back() == '/') form.remove_suffix(1);
   size_t cut = form.rfind('/');
-  return cut != std::string_view::npos && cut > 0 && existsFromCwd(sh, form.substr(0, cut), true);
+  if (cut == std::string_view::npos) return false;
+  return existsFromCwd(sh, cut == 0 ? "/" : form.substr(0, cut), true);
 }
 
 // A relative word with backslashes (cmd\dist\dist.exe) whose parent
@@ -207,8 +207,9 @@ std::optional<std::string> relativeSlashForm(const Shell& sh, const std::string&
 }
 
 // One element of a ";" list in host form, when it is a path: in
-// drive-letter form on a mapped drive, in host form, or relative and either
-// existing (".") or with a parent directory that exists (lib\*).
+// drive-letter form on a mapped drive, or in host form or relative and
+// either existing (".") or with a parent directory that exists (lib\*), so
+// that "/a/p;/b/d" of a sed script is no list of paths.
 std::optional<std::string> listElementPath(const Shell& sh, std::string_view element) {
   std::string el(element);
   if (hasMappedDrive(sh, el)) {
@@ -217,7 +218,7 @@ std::optional<std::string> listElementPath(const Shell& sh, std::string_view ele
     return *host;
   }
   std::string form = slashed(el);
-  if (form[0] == '/' || existsFromCwd(sh, form)) return form;
+  if (existsFromCwd(sh, form)) return form;
   if (el[0] != '\\' && (el.size() < 2 || el[1] != ':') && parentExists(sh, form)) return form;
   return std::nullopt;
 }
@@ -280,9 +281,7 @@ std::string programArg(const Shell& sh, std::string word, bool quoted) {
   }
   return word;
 }
-#endif
 
-#ifndef _WIN32
 // Whether dir is the folder of Windows' own programs as a script names it:
 // System32 under %SystemRoot%, %windir% or C:\Windows.
 bool isSystemFolder(const Shell& sh, std::string_view dir) {

@@ -212,6 +212,8 @@ TEST_F(ExternalTest, ProgramArgs) {
       // A ";" list of paths only becomes a ":" list.
       {"-cp \"C:\\a.jar;C:\\b\\*\"", {"-cp", "/a.jar:/b/*"}},
       {".;sub\\*;sub\\x.c;" + root + ";", {".:sub/*:sub/x.c:" + root}},
+      {root + "\\a.txt;" + root + "/new.jar \"/nodir/p;/nodir/d\"",
+       {root + "/a.txt:" + root + "/new.jar", "/nodir/p;/nodir/d"}},
       {"-Djava.library.path=C:\\a;C:\\b PATH=C:\\bin;Q:\\x",
        {"-Djava.library.path=/a:/b", "PATH=C:\\bin;Q:\\x"}},
       {"\"C:\\a.jar;notapath\" C:\\a;none\\x.jar a;b ;",
