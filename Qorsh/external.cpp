@@ -411,7 +411,10 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
   FoundProgram prog = searchProgram(sh, name, false);
   if (!prog.found()) {
     // A Windows program's name (java.exe) finds the Linux program (java).
-    if (auto stem = withoutProgramExtension(name)) prog = searchProgram(sh, *stem, true);
+    if (auto stem = withoutProgramExtension(name)) {
+      prog = searchProgram(sh, *stem, true);
+      prog.withoutExtension = prog.found();
+    }
   }
   return prog;
 }
@@ -496,7 +499,12 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
 
   harbex::Cmd cmd;
   cmd.path = prog.hostPath;
-  cmd.args.push_back(name);
+  // The program's own name as a Linux program expects it, for those that
+  // go by it: java for java.exe, /opt/x/bin/tool for /opt/x\bin\tool.
+  std::string argv0 = name;
+  if (prog.withoutExtension) argv0 = *withoutProgramExtension(argv0);
+  if (isHostName(argv0)) argv0 = slashed(std::move(argv0));
+  cmd.args.push_back(std::move(argv0));
   for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
   // A Windows program splits its command line itself: it gets the text as
   // written, so that --key=value, /p:x=y and escaped quotes arrive whole,

@@ -16,6 +16,9 @@ struct FoundProgram {
   std::string path;      // shell form; empty when not found
   std::string hostPath;  // the same in host form
   bool isBatch = false;  // .BAT or .CMD
+  // Found by the name without its Windows program extension (java for
+  // java.exe).
+  bool withoutExtension = false;
   bool found() const { return !path.empty(); }
 };
 

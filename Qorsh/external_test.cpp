@@ -262,6 +262,21 @@ TEST_F(FakeProgramTest, TheCommandItGets) {
   EXPECT_THAT(*cmd.env, ::testing::Contains("=C:=C:\\work"));
 }
 
+// A Linux program found for a Windows name gets its own name first.
+TEST_F(FakeProgramTest, TheNameAProgramFoundForAWindowsNameGets) {
+  program("/work/bin/java", [](const harbex::Cmd&) { return 0; });
+  sh.setVar("PATH", "C:\\work\\bin");
+  line("java.EXE -version & /work\\bin\\java.exe x & \"/work\\bin\\java\" y & bin\\java z");
+  EXPECT_EQ(err->text(), "");
+  std::vector<harbex::Cmd> started = programs->started();
+  ASSERT_EQ(started.size(), 4u);
+  for (const auto& cmd : started) EXPECT_EQ(cmd.path, "/work/bin/java");
+  EXPECT_THAT(started[0].args, ElementsAre("java", "-version"));
+  EXPECT_THAT(started[1].args, ElementsAre("/work/bin/java", "x"));
+  EXPECT_THAT(started[2].args, ElementsAre("/work/bin/java", "y"));
+  EXPECT_THAT(started[3].args, ElementsAre("bin\\java", "z"));
+}
+
 TEST_F(FakeProgramTest, FailuresToStartOrToWait) {
   program("/work/bin/tool", [](const harbex::Cmd&) { return 0; });
   programs->failStart("/work/bin/tool", harbex::makeError("Exec format error"));
