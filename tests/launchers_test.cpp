@@ -36,8 +36,9 @@ class Launchers : public ::testing::Test {
   // Runs the text as a batch file, after "@echo off" and the PATH and
   // JAVA_HOME (in host form, as Linux has it) that the fakes need.
   e2e::Outcome batch(const std::string& text, const std::vector<std::string>& args = {}) {
-    dir.write("t.bat", "@echo off\r\nset PATH=" + dir.shellPath() + "\\jdk\\bin;" + dir.shellPath() +
-                           "\\bin;%PATH%\r\n" + text);
+    std::string c = dir.shellPath();
+    dir.write("t.bat", "@echo off\r\nset PATH=" + c + "\\jdk\\bin;" + c + "\\bin;%PATH%\r\n" +
+                           text);
     e2e::Options o;
     o.dir = dir.path();
     o.env = {"JAVA_HOME=" + dir.path() + "/jdk", "NODE_HOME=" + dir.path() + "/node"};
@@ -118,11 +119,13 @@ TEST_F(Launchers, WindowsToolNamesRunTheBuiltins) {
 // Quotes and backslashes as the Windows C runtime reads a command line.
 TEST_F(Launchers, ArgumentsSplitAsTheWindowsRuntimeSplitsThem) {
   std::string here = dir.shellPath() + "\\";
-  auto r = batch("powershell -NoProfile -Command \"& {& \\\"%~dp0x.ps1\\\" %*}\"\r\n"
-                 "java \"-Dmsg=say \\\"hi\\\"\" a\\\\\\\"b \"c\\\\\" d \"x\"\"y\" a\\b \"\" e,f;g=h\r\n",
-                 {"one", "two"});
-  EXPECT_EQ(r.out, "powershell\n[-NoProfile]\n[-Command]\n[& {& \"" + here + "x.ps1\" one two}]\n"
-                   "java\n[-Dmsg=say \"hi\"]\n[a\\\"b]\n[c\\]\n[d]\n[x\"y]\n[a\\b]\n[]\n[e,f;g=h]\n");
+  auto r = batch(
+      "powershell -NoProfile -Command \"& {& \\\"%~dp0x.ps1\\\" %*}\"\r\n"
+      "java \"-Dmsg=say \\\"hi\\\"\" a\\\\\\\"b \"c\\\\\" d \"x\"\"y\" a\\b \"\" e,f;g=h\r\n",
+      {"one", "two"});
+  EXPECT_EQ(r.out,
+            "powershell\n[-NoProfile]\n[-Command]\n[& {& \"" + here + "x.ps1\" one two}]\n"
+            "java\n[-Dmsg=say \"hi\"]\n[a\\\"b]\n[c\\]\n[d]\n[x\"y]\n[a\\b]\n[]\n[e,f;g=h]\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -137,7 +140,8 @@ TEST_F(Launchers, PathsInArgumentsInHostForm) {
       "java -Dmaven.home=" + c + "\\jdk -Dlog=file:" + c + "\\log.xml -Dx=Q:\\nomap\r\n"
       "java -cp \"" + c + "\\jdk\\lib\\tools.jar;" + c + "\\jdk\\lib\\*\" -cp .;jdk\\lib\\*\r\n"
       "java -cp \"" + c + "\\jdk\\lib\\tools.jar;notapath\"\r\n"
-      "%NODE_HOME%\\bin\\node.exe \"%NODE_HOME%\\lib\\npm-cli.js\" \"%NODE_HOME%\\lib\\none.js\"\r\n"
+      "%NODE_HOME%\\bin\\node.exe \"%NODE_HOME%\\lib\\npm-cli.js\""
+      " \"%NODE_HOME%\\lib\\none.js\"\r\n"
       "java -o cmd\\dist\\dist.exe nodir\\x.exe \"cmd\\dist\\y.exe\"\r\n");
   EXPECT_EQ(r.out,
             "java\n[-Dmaven.home=" + root + "/jdk]\n[-Dlog=file:" + root +
