@@ -47,4 +47,51 @@ std::vector<std::string> unquoteArgs(std::vector<std::string> words) {
   return words;
 }
 
+std::vector<ProgramWord> splitCommandLine(std::string_view text) {
+  std::vector<ProgramWord> words;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (true) {
+    while (i < n && isBlank(text[i])) ++i;
+    if (i == n) break;
+    ProgramWord word;
+    bool inQuotes = false;
+    while (i < n && (inQuotes || !isBlank(text[i]))) {
+      char c = text[i];
+      if (c == '\\') {
+        size_t end = std::min(text.find_first_not_of('\\', i), n);
+        size_t run = end - i;
+        if (end == n || text[end] != '"') {
+          word.text.append(run, '\\');
+          i += run;
+          continue;
+        }
+        word.text.append(run / 2, '\\');
+        i += run;
+        if (run % 2 == 1) {
+          word.text += '"';
+          word.quoted = true;
+          ++i;
+        }
+        continue;
+      }
+      if (c == '"') {
+        word.quoted = true;
+        if (inQuotes && i + 1 < n && text[i + 1] == '"') {
+          word.text += '"';
+          i += 2;
+          continue;
+        }
+        inQuotes = !inQuotes;
+        ++i;
+        continue;
+      }
+      word.text += c;
+      ++i;
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
 }  // namespace qorsh

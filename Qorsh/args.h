@@ -20,4 +20,18 @@ std::string_view argumentText(std::string_view text);
 // Every double quote removed from every word.
 std::vector<std::string> unquoteArgs(std::vector<std::string> words);
 
+// One argument of a program, and whether its text had a double quote in it
+// (one that grouped, or a literal one).
+struct ProgramWord {
+  std::string text;
+  bool quoted = false;
+  bool operator==(const ProgramWord&) const = default;
+};
+// The arguments of a program's command line as the Windows C runtime splits
+// it: blanks separate words outside double quotes; a run of 2n backslashes
+// before a quote gives n backslashes and the quote groups, 2n+1 give n and
+// a literal quote; "" inside quotes is a literal quote; any other backslash
+// is itself.
+std::vector<ProgramWord> splitCommandLine(std::string_view text);
+
 }  // namespace qorsh

@@ -226,20 +226,29 @@ std::string modifyFound(const Shell& sh, std::string_view value, std::string_vie
   std::string_view name = trimQuotes(value);
   auto dirs = sh.getVar(searchVar);
   if (name.empty() || !dirs || !sh.host.files) return "";
-  for (size_t start = 0; start <= dirs->size();) {
-    size_t end = std::min(dirs->find(';', start), dirs->size());
-    std::string_view dir = trimQuotes(std::string_view(*dirs).substr(start, end - start));
-    start = end + 1;
-    if (dir.empty()) continue;
-    if (dir.back() == '\\') dir.remove_suffix(1);
-    auto host = sh.hostPath(std::string(dir) + "\\" + std::string(name));
-    if (!host) continue;
-    if (auto found = findIgnoringCase(sh, *host)) {
-      std::string full = sh.drives.windowsPath(*found);
-      return modifiers.empty() ? full : modify(sh, full, modifiers);
+  // The first directory that holds the name; executable: as a program.
+  auto search = [&](std::string_view wanted, bool executable) -> std::optional<std::string> {
+    for (size_t start = 0; start <= dirs->size();) {
+      size_t end = std::min(dirs->find(';', start), dirs->size());
+      std::string_view dir = trimQuotes(std::string_view(*dirs).substr(start, end - start));
+      start = end + 1;
+      if (dir.empty()) continue;
+      if (dir.back() == '\\') dir.remove_suffix(1);
+      auto host = sh.hostPath(std::string(dir) + "\\" + std::string(wanted));
+      if (!host) continue;
+      auto found = findIgnoringCase(sh, *host);
+      if (found && (!executable || isExecutableFile(sh, *found))) return found;
     }
+    return std::nullopt;
+  };
+  auto found = search(name, false);
+  if (!found) {
+    // node.exe finds the program node.
+    if (auto stem = withoutProgramExtension(name)) found = search(*stem, true);
   }
-  return "";
+  if (!found) return "";
+  std::string full = sh.drives.windowsPath(*found);
+  return modifiers.empty() ? full : modify(sh, full, modifiers);
 }
 
 std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {

@@ -263,6 +263,10 @@ TEST(Modify, SizeOfAFile) {
   // The $NAME: form finds the file in the directories the variable lists.
   std::filesystem::create_directory(dir.path() + "/bin");
   std::ofstream(dir.path() + "/bin/tool.exe") << "x";
+  std::ofstream(dir.path() + "/bin/prog") << "#!/bin/sh\n";
+  std::filesystem::permissions(dir.path() + "/bin/prog", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  std::ofstream(dir.path() + "/bin/plain") << "x";
   sh.setVar("DIRS", "C:\\nowhere;;\"" + shellDir + "\\bin\\\";" + shellDir);
   struct F {
     std::string value, mods, var, out;
@@ -274,6 +278,10 @@ TEST(Modify, SizeOfAFile) {
       {"five.txt", "z", "DIRS", "5"},
       {"bin", "", "DIRS", ""},  // a directory is no file
       {"missing.exe", "", "DIRS", ""},
+      // A Windows program's name finds the program without its extension.
+      {"prog.exe", "", "DIRS", shellDir + "\\bin\\prog"},
+      {"PROG.COM", "nx", "DIRS", "prog"},
+      {"plain.exe", "", "DIRS", ""},
       {"tool.exe", "", "UNDEFINED", ""},
       {"", "", "DIRS", ""},
   };

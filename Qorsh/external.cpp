@@ -14,6 +14,7 @@
 #include "Harbex/wildcard.h"
 #include "Qorsh/args.h"
 #include "Qorsh/batchrun.h"
+#include "Qorsh/builtins.h"
 #include "Qorsh/cmdword.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/shell.h"
@@ -143,12 +144,12 @@ bool isBatchName(std::string_view hostPath) {
   return ext == ".BAT" || ext == ".CMD";
 }
 
-#ifndef _WIN32
 std::string slashed(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
 
+#ifndef _WIN32
 bool hasMappedDrive(const Shell& sh, std::string_view w) {
   return w.size() >= 3 && isAsciiLetter(w[0]) && w[1] == ':' && (w[2] == '\\' || w[2] == '/') &&
          sh.drives.find(asciiUpper(w[0])) != nullptr;
@@ -176,21 +177,144 @@ std::vector<std::string> expandWildcard(const Shell& sh, const std::string& word
   return names;
 }
 
+// Whether a path in host form, relative to the current directory unless it
+// begins with "/", names an existing file or directory; with dirOnly, an
+// existing directory.
+bool existsFromCwd(const Shell& sh, std::string_view form, bool dirOnly = false) {
+  if (form.empty() || !sh.host.files) return false;
+  std::string host(form);
+  if (form[0] != '/') {
+    auto dir = sh.hostPath(sh.cwd);
+    if (!dir) return false;
+    host = harbex::joinPath(*dir, form);
+  }
+  auto st = sh.host.files->stat(host);
+  return st && (!dirOnly || st->isDir);
+}
+
 // A word with backslashes that, with slashes for them, names an existing
 // file or directory as the program will look it up (from the current
 // directory when relative): that form, so that rt\top.txt reaches the
 // program as rt/top.txt. Nothing for any other word.
 std::optional<std::string> existingSlashForm(const Shell& sh, const std::string& word) {
-  if (word.find('\\') == std::string::npos || !sh.host.files) return std::nullopt;
+  if (word.find('\\') == std::string::npos) return std::nullopt;
   std::string form = slashed(word);
-  std::string host = form;
-  if (form[0] != '/') {
-    auto dir = sh.hostPath(sh.cwd);
-    if (!dir) return std::nullopt;
-    host = harbex::joinPath(*dir, form);
-  }
-  if (!sh.host.files->stat(host)) return std::nullopt;
+  if (!existsFromCwd(sh, form)) return std::nullopt;
   return form;
+}
+
+// Whether a path in host form has a parent directory that exists:
+// "cmd/dist/dist.exe" when cmd/dist does. A single name has none.
+bool parentExists(const Shell& sh, std::string_view form) {
+  while (!form.empty() && form.back() == '/') form.remove_suffix(1);
+  size_t cut = form.rfind('/');
+  if (cut == std::string_view::npos) return false;
+  return existsFromCwd(sh, cut == 0 ? "/" : form.substr(0, cut), true);
+}
+
+// A relative word with backslashes (cmd\dist\dist.exe) whose parent
+// directory exists once they become slashes: that form, for a file the
+// program is to make there.
+std::optional<std::string> relativeSlashForm(const Shell& sh, const std::string& word) {
+  if (word.find('\\') == std::string::npos || word[0] == '\\' || word[0] == '/' ||
+      (word.size() >= 2 && word[1] == ':')) {
+    return std::nullopt;
+  }
+  std::string form = slashed(word);
+  if (!parentExists(sh, form)) return std::nullopt;
+  return form;
+}
+
+// One element of a ";" list in host form, when it is a path: in
+// drive-letter form on a mapped drive, or in host form or relative and
+// either existing (".") or with a parent directory that exists (lib\*), so
+// that "/a/p;/b/d" of a sed script is no list of paths.
+std::optional<std::string> listElementPath(const Shell& sh, std::string_view element) {
+  std::string el(element);
+  if (hasMappedDrive(sh, el)) {
+    auto host = sh.hostPath(el);
+    if (!host) return std::nullopt;
+    return *host;
+  }
+  std::string form = slashed(el);
+  if (existsFromCwd(sh, form)) return form;
+  if (el[0] != '\\' && (el.size() < 2 || el[1] != ':') && parentExists(sh, form)) return form;
+  return std::nullopt;
+}
+
+// A ";" list whose every element is a path, as a ":" list in host form
+// ("C:\a.jar;C:\b\*" gives "/a.jar:/b/*"); empty elements are dropped.
+// Nothing when some element is not a path.
+std::optional<std::string> hostPathList(const Shell& sh, std::string_view text) {
+  if (text.find(';') == std::string_view::npos) return std::nullopt;
+  std::string out;
+  bool any = false;
+  for (std::string_view element : harbex::splitOn(text, ';')) {
+    if (element.empty()) continue;
+    auto path = listElementPath(sh, element);
+    if (!path) return std::nullopt;
+    if (any) out += ':';
+    out += *path;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+// Where the value of a word begins, for a path given as one: after its last
+// "=" (-Dmaven.home=C:\opt), and after "file:" there or at its start. Zero
+// when the word has neither.
+size_t valueStart(std::string_view word) {
+  size_t eq = word.rfind('=');
+  size_t start = eq == std::string_view::npos ? 0 : eq + 1;
+  std::string_view rest = word.substr(start);
+  if (rest.size() >= 5 && lower(rest.substr(0, 5)) == "file:") start += 5;
+  return start;
+}
+
+// One argument of a program in the form a Linux program reads: the path
+// rules of programArgs.
+std::string programArg(const Shell& sh, std::string word, bool quoted) {
+  if (word.empty()) return word;
+  // A drive-letter path, or a list of them; a list with something else in
+  // it is left alone.
+  auto asPath = [&sh](std::string_view text) -> std::optional<std::string> {
+    if (text.find(';') != std::string_view::npos) return hostPathList(sh, text);
+    if (!hasMappedDrive(sh, text)) return std::nullopt;
+    auto host = sh.hostPath(text);
+    if (!host) return std::nullopt;
+    return std::move(*host);
+  };
+  if (auto host = asPath(word)) return *host;
+  if (hasMappedDrive(sh, word)) return word;
+  if (size_t start = valueStart(word); start > 0 && start < word.size()) {
+    if (auto host = asPath(std::string_view(word).substr(start))) {
+      return word.substr(0, start) + *host;
+    }
+  }
+  if (!quoted || word[0] == '/') {
+    if (auto form = existingSlashForm(sh, word)) return *form;
+  }
+  if (!quoted) {
+    if (auto form = relativeSlashForm(sh, word)) return *form;
+  }
+  return word;
+}
+
+// Whether dir is the folder of Windows' own programs as a script names it:
+// System32 under %SystemRoot%, %windir% or C:\Windows.
+bool isSystemFolder(const Shell& sh, std::string_view dir) {
+  auto host = sh.hostPath(dir);
+  if (!host) return false;
+  std::vector<std::string> roots{"C:\\Windows"};
+  for (const char* var : {"SystemRoot", "windir"}) {
+    if (auto v = sh.getVar(var)) roots.push_back(*v);
+  }
+  for (const auto& root : roots) {
+    auto sys = sh.hostPath(root + "\\System32");
+    if (sys && equalFold(*sys, *host)) return true;
+  }
+  return false;
 }
 #endif
 
@@ -228,14 +352,18 @@ std::vector<std::string> programDirs(const Shell& sh) {
   return dirs;
 }
 
-FoundProgram findProgram(const Shell& sh, std::string_view name) {
+namespace {
+
+// The search of findProgram for the name as it is typed; with stemOnly, for
+// the name alone as an executable file, ignoring case.
+FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly) {
   FoundProgram none;
   if (name.empty() || !sh.host.files) return none;
   size_t sep = name.find_last_of("/\\");
   bool hasExt = name.find('.', sep == std::string_view::npos ? 0 : sep + 1) != name.npos;
   const std::string kMarker = "\x01";
   std::vector<std::string> exts{""};
-  if (!hasExt) {
+  if (!hasExt && !stemOnly) {
     exts = programExtensions(sh);
     exts.push_back(kMarker);
   }
@@ -272,23 +400,83 @@ FoundProgram findProgram(const Shell& sh, std::string_view name) {
           if (d.back() == '\\') d.remove_suffix(1);
           cand = std::string(d) + "\\" + cand;
         }
-        host = isHostName(name) ? cleanPath(cand) : sh.hostPath(cand);
+        // A host path keeps its own root, and the backslashes a script
+        // joined onto it (/usr/lib/jvm/x\bin\java) are separators.
+        host = isHostName(name) ? cleanPath(slashed(cand)) : sh.hostPath(cand);
       }
       if (!host) continue;
       if (marker) {
         if (search.listedWithout(*host)) continue;
-        auto st = sh.host.files->stat(*host);
-        if (st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0) {
+        if (isExecutableFile(sh, *host)) {
           return FoundProgram{sh.drives.windowsPath(*host), *host, false};
         }
         continue;
       }
       if (auto found = search.findIgnoringCase(*host)) {
-        return FoundProgram{sh.drives.windowsPath(*found), *found, isBatchName(*found)};
+        if (stemOnly && !isExecutableFile(sh, *found)) continue;
+        bool batch = !stemOnly && isBatchName(*found);
+        return FoundProgram{sh.drives.windowsPath(*found), *found, batch};
       }
     }
   }
   return none;
+}
+
+}  // namespace
+
+std::optional<std::string> withoutProgramExtension(std::string_view name) {
+#ifdef _WIN32
+  (void)name;
+  return std::nullopt;
+#else
+  size_t sep = name.find_last_of("/\\");
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep) ||
+      dot == (sep == std::string_view::npos ? 0 : sep + 1)) {
+    return std::nullopt;
+  }
+  std::string ext = upper(name.substr(dot));
+  if (ext != ".EXE" && ext != ".COM") return std::nullopt;
+  return std::string(name.substr(0, dot));
+#endif
+}
+
+bool isExecutableFile(const Shell& sh, const std::string& hostPath) {
+  if (!sh.host.files) return false;
+  auto st = sh.host.files->stat(hostPath);
+  return st && !st->isDir && st->isRegular() && (st->mode & harbex::kModeExec) != 0;
+}
+
+FoundProgram findProgram(const Shell& sh, std::string_view name) {
+  FoundProgram prog = searchProgram(sh, name, false);
+  if (!prog.found()) {
+    // A Windows program's name (java.exe) finds the Linux program (java).
+    if (auto stem = withoutProgramExtension(name)) {
+      prog = searchProgram(sh, *stem, true);
+      prog.withoutExtension = prog.found();
+    }
+  }
+  return prog;
+}
+
+const Command* builtinOfProgramName(const Shell& sh, std::string_view word) {
+#ifdef _WIN32
+  (void)sh;
+  (void)word;
+  return nullptr;
+#else
+  std::string name(word);
+  std::erase(name, '"');
+  size_t sep = name.find_last_of("/\\");
+  std::string_view base = std::string_view(name).substr(sep == std::string::npos ? 0 : sep + 1);
+  auto stem = withoutProgramExtension(base);
+  if (!stem) return nullptr;
+  const Command* c = findCommand(upper(*stem));
+  if (!c || !c->handler || (c->flags & kInternalName) != 0) return nullptr;
+  if (sep != std::string::npos && !isSystemFolder(sh, name.substr(0, sep))) return nullptr;
+  if (searchProgram(sh, name, false).found()) return nullptr;
+  return c;
+#endif
 }
 
 std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
@@ -296,9 +484,7 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
   return unquoteArgs(splitArgs(text));
 #else
   std::vector<std::string> out;
-  for (auto& word : splitAtBlanks(text)) {
-    bool quoted = word.find('"') != std::string::npos;
-    if (quoted) word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
+  for (auto& [word, quoted] : splitCommandLine(text)) {
     if (!quoted && word[0] != '/' && harbex::hasWildcard(word)) {
       auto names = expandWildcard(sh, word);
       if (!names.empty()) {
@@ -306,12 +492,7 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
         continue;
       }
     }
-    if (hasMappedDrive(sh, word)) {
-      if (auto host = sh.hostPath(word)) word = *host;
-    } else if (!quoted) {
-      if (auto form = existingSlashForm(sh, word)) word = std::move(*form);
-    }
-    out.push_back(std::move(word));
+    out.push_back(programArg(sh, std::move(word), quoted));
   }
   return out;
 #endif
@@ -361,7 +542,12 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
 
   harbex::Cmd cmd;
   cmd.path = prog.hostPath;
-  cmd.args.push_back(name);
+  // The program's own name as a Linux program expects it, for those that
+  // go by it: java for java.exe, /opt/x/bin/tool for /opt/x\bin\tool.
+  std::string argv0 = name;
+  if (prog.withoutExtension) argv0 = *withoutProgramExtension(argv0);
+  if (isHostName(argv0)) argv0 = slashed(std::move(argv0));
+  cmd.args.push_back(std::move(argv0));
   for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
   // A Windows program splits its command line itself: it gets the text as
   // written, so that --key=value, /p:x=y and escaped quotes arrive whole,

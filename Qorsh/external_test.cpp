@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "Qorsh/builtins.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -67,6 +68,89 @@ TEST_F(ExternalTest, FindProgramSearchOrder) {
   EXPECT_EQ(findProgram(sh, ".\\tool").hostPath, root + "/tool");
 }
 
+TEST(WithoutProgramExtension, OnlyWindowsProgramExtensions) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"java.exe", "java"},     {"PYTHON.Com", "PYTHON"},   {"a.b\\x.eXe", "a.b\\x"},
+      {"/opt/x/node.exe", "/opt/x/node"}, {"x.bat", {}}, {"x.exe.txt", {}},
+      {".exe", {}},             {"dir\\.com", {}},          {"x.exe\\y", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutProgramExtension(c.name), c.want) << c.name;
+}
+
+// Windows programs' names, as scripts give them, find Linux programs.
+TEST_F(ExternalTest, WindowsProgramNames) {
+  std::string bin1 = mkdir("bin1"), bin2 = mkdir("bin2");
+  touch("bin1/java", true);
+  touch("bin1/node", true);
+  touch("bin2/node.exe");
+  touch("bin1/plain");
+  mkdir("bin1/folder");
+  touch("bin1/tool.bat");
+  sh.setVar("PATH", shellForm(bin1) + ";" + shellForm(bin2));
+  struct Case {
+    std::string name;
+    std::string want;  // host path, empty: not found
+  } cases[] = {
+      {"java.exe", bin1 + "/java"},
+      {"JAVA.EXE", bin1 + "/java"},
+      {"java.com", bin1 + "/java"},
+      {"node.exe", bin2 + "/node.exe"},  // the name as typed comes first
+      {"plain.exe", ""},
+      {"folder.exe", ""},
+      {"tool.exe", ""},
+      {"java.bat", ""},
+      {shellForm(bin1) + "\\java.exe", bin1 + "/java"},
+      {bin1 + "\\java.exe", bin1 + "/java"},
+      {root + "\\bin1\\java", bin1 + "/java"},
+  };
+  for (const auto& c : cases) {
+    auto got = findProgram(sh, c.name);
+    EXPECT_EQ(got.hostPath, c.want) << c.name;
+    EXPECT_FALSE(got.isBatch) << c.name;
+  }
+}
+
+// find.exe is FIND where no program of that name is found.
+TEST_F(ExternalTest, BuiltinsByTheirProgramNames) {
+  std::string bin = mkdir("bin");
+  touch("bin/find", true);
+  touch("bin/xcopy.exe", true);
+  sh.setVar("PATH", shellForm(bin));
+  sh.setVar("SystemRoot", "C:\\");
+  sh.setVar("windir", "C:\\winroot");
+  struct Case {
+    std::string word;
+    const char* want;  // the command's name, null: none
+  } cases[] = {
+      {"find.exe", "FIND"},
+      {"\"SORT.EXE\"", "SORT"},
+      {"more.com", "MORE"},
+      {"chcp.com", "CHCP"},
+      {"cmd.exe", "CMD"},
+      {"\"C:\\\\System32\\cmd.exe\"", "CMD"},
+      {"C:\\winroot\\system32\\where.exe", "WHERE"},
+      {"C:\\Windows\\System32\\tree.com", "TREE"},
+      {"C:\\tools\\find.exe", nullptr},
+      {"xcopy.exe", nullptr},
+      {"echo.exe", nullptr},
+      {"find", nullptr},
+      {"find.bat", nullptr},
+      {"nosuch.exe", nullptr},
+  };
+  for (const auto& c : cases) {
+    const Command* got = builtinOfProgramName(sh, c.word);
+    if (!c.want) {
+      EXPECT_EQ(got, nullptr) << c.word;
+    } else {
+      ASSERT_NE(got, nullptr) << c.word;
+      EXPECT_EQ(got->name, c.want) << c.word;
+    }
+  }
+}
+
 TEST_F(ExternalTest, ProgramAddedToAListedDirectoryIsFoundAtOnce) {
   std::string bin = mkdir("bin");
   sh.setVar("PATH", shellForm(bin));
@@ -109,13 +193,31 @@ TEST_F(ExternalTest, ProgramArgs) {
       // Host form for what the program will open: matches and existing names.
       {"sub\\*.c", {"sub/x.c"}},
       {"sub\\x.c sub\\", {"sub/x.c", "sub/"}},
-      {"sub\\none.c a\\b", {"sub\\none.c", "a\\b"}},
-      {"\"sub\\x.c\"", {"sub\\x.c"}},
+      {"sub\\none.c a\\b sub\\no\\x.c \\sub\\x",
+       {"sub/none.c", "a\\b", "sub\\no\\x.c", "\\sub\\x"}},
+      {"\"sub\\x.c\" \"sub\\none.c\"", {"sub\\x.c", "sub\\none.c"}},
+      {"\"" + root + "\\sub\\x.c\" \"" + root + "\\sub\\none.c\"",
+       {root + "/sub/x.c", root + "\\sub\\none.c"}},
       {cRoot + "\\*.txt", {root + "/a.txt", root + "/b.txt"}},
       {"C:\\tmp\\x.txt", {"/tmp/x.txt"}},
       {"c:/tmp", {"/tmp"}},
       {"\"C:\\tmp\\my file\"", {"/tmp/my file"}},
       {"Q:\\unmapped", {"Q:\\unmapped"}},
+      // Quotes as the Windows runtime reads them.
+      {"\\\"x\\\" -C \"& {& \\\"C:\\x.ps1\\\"}\"", {"\"x\"", "-C", "& {& \"C:\\x.ps1\"}"}},
+      // A path after "=" or "file:".
+      {"-Dmaven.home=C:\\opt\\maven --log=file:C:\\tmp\\l.xml file:c:/x",
+       {"-Dmaven.home=/opt/maven", "--log=file:/tmp/l.xml", "file:/x"}},
+      {"-Dx=Q:\\unmapped a= =C:\\x", {"-Dx=Q:\\unmapped", "a=", "=/x"}},
+      // A ";" list of paths only becomes a ":" list.
+      {"-cp \"C:\\a.jar;C:\\b\\*\"", {"-cp", "/a.jar:/b/*"}},
+      {".;sub\\*;sub\\x.c;" + root + ";", {".:sub/*:sub/x.c:" + root}},
+      {root + "\\a.txt;" + root + "/new.jar \"/nodir/p;/nodir/d\"",
+       {root + "/a.txt:" + root + "/new.jar", "/nodir/p;/nodir/d"}},
+      {"-Djava.library.path=C:\\a;C:\\b PATH=C:\\bin;Q:\\x",
+       {"-Djava.library.path=/a:/b", "PATH=C:\\bin;Q:\\x"}},
+      {"\"C:\\a.jar;notapath\" C:\\a;none\\x.jar a;b ;",
+       {"C:\\a.jar;notapath", "C:\\a;none\\x.jar", "a;b", ";"}},
   };
   for (const auto& c : cases) EXPECT_EQ(programArgs(sh, c.text), c.want) << c.text;
 }
@@ -158,6 +260,21 @@ TEST_F(FakeProgramTest, TheCommandItGets) {
   ASSERT_TRUE(cmd.env);
   EXPECT_THAT(*cmd.env, ::testing::Contains("PATH=/usr/bin"));
   EXPECT_THAT(*cmd.env, ::testing::Contains("=C:=C:\\work"));
+}
+
+// A Linux program found for a Windows name gets its own name first.
+TEST_F(FakeProgramTest, TheNameAProgramFoundForAWindowsNameGets) {
+  program("/work/bin/java", [](const harbex::Cmd&) { return 0; });
+  sh.setVar("PATH", "C:\\work\\bin");
+  line("java.EXE -version & /work\\bin\\java.exe x & \"/work\\bin\\java\" y & bin\\java z");
+  EXPECT_EQ(err->text(), "");
+  std::vector<harbex::Cmd> started = programs->started();
+  ASSERT_EQ(started.size(), 4u);
+  for (const auto& cmd : started) EXPECT_EQ(cmd.path, "/work/bin/java");
+  EXPECT_THAT(started[0].args, ElementsAre("java", "-version"));
+  EXPECT_THAT(started[1].args, ElementsAre("/work/bin/java", "x"));
+  EXPECT_THAT(started[2].args, ElementsAre("/work/bin/java", "y"));
+  EXPECT_THAT(started[3].args, ElementsAre("bin\\java", "z"));
 }
 
 TEST_F(FakeProgramTest, FailuresToStartOrToWait) {

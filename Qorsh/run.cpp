@@ -45,7 +45,12 @@ bool pathExists(Shell& sh, std::string_view operand) {
   auto host = sh.hostPath(name);
   if (!host) return false;
   if (harbex::hasWildcard(*host)) return !harbex::matchFiles(*sh.host.files, *host, false).empty();
-  return sh.host.files->stat(*host).ok();
+  if (sh.host.files->stat(*host).ok()) return true;
+  // java.exe stands for the program java where there is no such file.
+  auto stem = withoutProgramExtension(name);
+  if (!stem) return false;
+  auto stemHost = sh.hostPath(*stem);
+  return stemHost && isExecutableFile(sh, *stemHost);
 }
 
 void runBlock(Shell& sh, const BlockNode& node) {
@@ -118,9 +123,18 @@ void runCommand(Shell& sh, const std::string& name, std::string_view word, std::
   // A command that cannot get memory fails; the caller still undoes its
   // redirections.
   try {
-    if (Builtin fn = findBuiltin(name)) {
-      if (isHelpRequest(rest) && name != "ECHO") {
-        if (Builtin help = findBuiltin("HELP")) help(sh, name);
+    Builtin fn = findBuiltin(name);
+    std::string_view command = name;
+    if (!fn) {
+      // find.exe, where no program of that name is found, is FIND.
+      if (const Command* c = builtinOfProgramName(sh, word)) {
+        fn = c->handler;
+        command = c->name;
+      }
+    }
+    if (fn) {
+      if (isHelpRequest(rest) && command != "ECHO") {
+        if (Builtin help = findBuiltin("HELP")) help(sh, command);
       } else {
         int64_t before = sh.errorlevel;
         sh.exitState.lastResult = 0;

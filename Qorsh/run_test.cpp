@@ -1,6 +1,7 @@
 #include "Qorsh/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -163,6 +164,9 @@ TEST_F(RunTest, LongSequenceRunsEveryCommand) {
 TEST_F(RunTest, IfForms) {
   mkdir("dir.txt");
   file("real.log", "x");
+  file("tool", "#!/bin/sh\n");
+  ::chmod((root + "/tool").c_str(), 0755);
+  mkdir("folder");
   sh.setVar("defd", "");
   struct Case {
     const char* line;
@@ -182,6 +186,11 @@ TEST_F(RunTest, IfForms) {
       {"if exist dir.txt printf y", "y"},
       {"if exist \"real.log\" printf y", "y"},
       {"if exist nothing.here printf y", ""},
+      // A Windows program's name stands for the program without it.
+      {"if exist tool.EXE printf y", "y"},
+      {"if exist \"tool.com\" printf y", "y"},
+      {"if exist real.log.exe printf y", ""},
+      {"if exist folder.exe printf y", ""},
       {"if defined DEFD printf y", "y"},
       {"if defined nodef printf y", ""},
       {"if defined errorlevel printf y", ""},

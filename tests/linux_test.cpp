@@ -144,7 +144,7 @@ TEST(LinuxE2E, NamesHandedToPrograms) {
       {"cat rt\\*.txt", "top\ntwo\n"},
       {"cat rt\\top.txt", "top\n"},
       {"printf [%s] rt\\*.txt rt\\top.txt rt\\ \"rt\\top.txt\" rt\\nope a\\b",
-       "[rt/top.txt][rt/two.txt][rt/top.txt][rt/][rt\\top.txt][rt\\nope][a\\b]"},
+       "[rt/top.txt][rt/two.txt][rt/top.txt][rt/][rt\\top.txt][rt/nope][a\\b]"},
       {"printf [%s] a,b;c=d \"x y\"", "[a,b;c=d][x y]"},
   };
   for (const auto& c : cases) {
