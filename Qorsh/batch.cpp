@@ -200,6 +200,10 @@ bool isSkippedLine(std::string_view line) {
 
 }  // namespace
 
+bool skippedBatchLine(std::string_view line) { return isSkippedLine(line); }
+
+std::optional<std::string_view> batchLabel(std::string_view line) { return labelOf(line); }
+
 bool nestingRefused(Shell& sh) {
   if (sh.callDepth < kMaxCallDepth && !stackLow(sh)) return false;
   sh.errorln("Batch recursion exceeds stack limits.");

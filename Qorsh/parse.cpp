@@ -118,6 +118,7 @@ class Parser {
   std::optional<ParseError> err_;
   int nesting_ = 0;
   bool tooDeep_ = false;
+  size_t fetched_ = 0;  // lines taken from the continuation source
 
   void fail(Kind kind, std::string token = "") {
     if (!err_) err_ = ParseError{kind, std::move(token)};
@@ -141,6 +142,7 @@ class Parser {
     if (!next) return false;
     text_ = std::move(*next);
     pos_ = 0;
+    ++fetched_;
     return true;
   }
 
@@ -242,8 +244,14 @@ class Parser {
       return nullptr;
     }
     ++nesting_;
+    skipBlanks();
+    size_t line = fetched_, offset = pos_;
     NodePtr n = commandBody(depth);
     --nesting_;
+    if (n) {
+      n->line = line;
+      n->offset = offset;
+    }
     return n;
   }
 
