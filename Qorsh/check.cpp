@@ -369,6 +369,7 @@ class Checker {
   std::vector<Jump> jumps_;
   bool delayedOn_ = false;
   bool dynamicGoto_ = false;
+  std::unordered_set<std::string> callTargets_, gotoTargets_;  // folded labels
   std::vector<CheckFinding> found_;
 
   const std::vector<std::string>& lines() const { return *lines_; }
@@ -713,10 +714,7 @@ class Checker {
   }
 
   bool isTarget(std::string_view name, bool call) const {
-    for (const Jump& j : jumps_) {
-      if (j.call == call && !j.dynamic && equalFold(j.label, name)) return true;
-    }
-    return false;
+    return (call ? callTargets_ : gotoTargets_).count(foldKey(name)) > 0;
   }
 
   void checkFlow() {
@@ -742,6 +740,9 @@ class Checker {
     }
     // Subroutines that the lines before them run into.
     if (dynamicGoto_) return;
+    for (const Jump& j : jumps_) {
+      if (!j.dynamic) (j.call ? callTargets_ : gotoTargets_).insert(foldKey(j.label));
+    }
     bool live = true, any = false;
     for (const Item& it : items_) {
       if (!it.label) {
