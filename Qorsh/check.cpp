@@ -58,6 +58,10 @@ const std::vector<CheckRule> kRules = {
      "A line follows a GOTO or EXIT that always jumps away, with no label before it, so it never "
      "runs.",
      "Remove the line, or put a label before it and jump there."},
+    {"setlocal-lost",
+     "A subroutine reached by CALL sets a variable after its SETLOCAL and never ends it, so the "
+     "value is gone when the subroutine returns, though the caller reads it.",
+     "Hand the value over as the subroutine ends: endlocal & set \"name=%name%\"."},
     {"set-blank",
      "SET with a blank before the equals sign makes a variable whose name ends in that blank "
      "(set x = 1 sets \"x \" to \" 1\").",
@@ -353,6 +357,7 @@ class Checker {
     checkCommands();
     checkLabels();
     checkFlow();
+    checkLocals();
     checkLineEnds();
     return finish();
   }
@@ -761,6 +766,70 @@ class Checker {
       live = isTarget(it.name, true) || isTarget(it.name, false);
       any = false;
     }
+  }
+
+  // Values a subroutine sets under its own SETLOCAL and its caller reads.
+  void checkLocals() {
+    for (size_t k = 0; k < items_.size(); ++k) {
+      if (!items_[k].label || !isTarget(items_[k].name, true)) continue;
+      size_t end = k + 1;
+      while (end < items_.size() && !(items_[end].label && isTarget(items_[end].name, true))) ++end;
+      bool local = false, ended = false;
+      struct Set {
+        std::string key;
+        const Command* command;
+        const Node* node;
+        std::string name;
+      };
+      std::vector<Set> sets;
+      for (size_t i = k + 1; i < end; ++i) {
+        if (items_[i].label) continue;
+        const Command& c = commands_[items_[i].command];
+        walk(c.node.get(), 0, [&](const Node* n, int depth) {
+          if (simpleNamed(n, "ENDLOCAL")) ended = true;
+          if (depth == 0 && simpleNamed(n, "SETLOCAL") && !local) local = true;
+          if (auto* set = simpleNamed(n, "SET"); set && local) {
+            if (auto a = assignmentOf(*set)) {
+              bool readsItself = false;
+              for (std::string_view t : textsOf(n)) {
+                for (const std::string& r : varReads(t)) readsItself |= equalFold(r, a->name);
+              }
+              if (!readsItself) sets.push_back(Set{foldKey(a->name), &c, n, a->name});
+            }
+          }
+        });
+      }
+      if (!local || ended) continue;
+      std::unordered_set<std::string> done;
+      for (const Set& v : sets) {
+        if (done.count(v.key) || !readOutside(v.key, k, end)) continue;
+        done.insert(v.key);
+        reportAt(*v.command, v.node, "", "setlocal-lost",
+                 "the value of " + v.name + " set here is gone when :" + items_[k].name +
+                     " returns, because its SETLOCAL is never ended");
+      }
+    }
+  }
+
+  // Whether a variable is read outside the items [from, to) and set nowhere
+  // there.
+  bool readOutside(const std::string& key, size_t from, size_t to) {
+    bool read = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if ((i >= from && i < to) || items_[i].label) continue;
+      bool set = false;
+      walk(commands_[items_[i].command].node.get(), 0, [&](const Node* n, int) {
+        if (auto* s = simpleNamed(n, "SET")) {
+          if (auto a = assignmentOf(*s); a && foldKey(a->name) == key) set = true;
+        }
+        for (std::string_view t : textsOf(n)) {
+          for (const std::string& r : varReads(t)) read |= foldKey(r) == key;
+          for (const std::string& r : bangReads(t)) read |= foldKey(r) == key;
+        }
+      });
+      if (set) return false;
+    }
+    return read;
   }
 
   void checkLineEnds() {

@@ -144,6 +144,28 @@ TEST(CheckTest, Flow) {
   });
 }
 
+TEST(CheckTest, SetlocalLost) {
+  checkCases({
+      {"value lost at the return",
+       "call :get\necho %result%\nexit /b\n:get\nsetlocal\nset result=42\nexit /b\n",
+       {"6:1 setlocal-lost"}},
+      {"handed over with ENDLOCAL",
+       "call :get\necho %result%\nexit /b\n:get\nsetlocal\nset result=42\n"
+       "endlocal & set result=%result%\nexit /b\n",
+       {}},
+      {"not read by the caller",
+       "call :get\nexit /b\n:get\nsetlocal\nset tmp=42\necho %tmp%\nexit /b\n", {}},
+      {"the caller sets it too",
+       "set result=0\ncall :get\necho %result%\nexit /b\n:get\nsetlocal\nset result=42\n"
+       "exit /b\n",
+       {}},
+      {"changing a variable for itself",
+       "call :run\necho %path%\nexit /b\n:run\nsetlocal\nset path=%path%;c:\\x\nexit /b\n",
+       {}},
+      {"no SETLOCAL", "call :get\necho %r%\nexit /b\n:get\nset r=42\nexit /b\n", {}},
+  });
+}
+
 TEST(CheckTest, SetBlank) {
   checkCases({
       {"blank before the equals sign", "set x = 1\n", {"1:7 set-blank"}},

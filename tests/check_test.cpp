@@ -78,7 +78,7 @@ TEST(CheckE2E, JsonAndSarif) {
   EXPECT_NE(s.find("\"name\": \"qorsh\""), std::string::npos);
   EXPECT_NE(s.find("{\"id\": \"unknown-label\", \"shortDescription\": {\"text\": "),
             std::string::npos);
-  EXPECT_NE(s.find("{\"ruleId\": \"set-blank\", \"ruleIndex\": 10, \"level\": \"warning\", "
+  EXPECT_NE(s.find("{\"ruleId\": \"set-blank\", \"ruleIndex\": 11, \"level\": \"warning\", "
                    "\"message\": {\"text\": \"SET makes a variable named \\\"name \\\", with the "
                    "blank before the equals sign\"}, \"locations\": [{\"physicalLocation\": "
                    "{\"artifactLocation\": {\"uri\": \"bad.bat\"}, \"region\": {\"startLine\": "
