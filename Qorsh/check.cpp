@@ -375,6 +375,8 @@ class Checker {
   bool delayedOn_ = false;
   bool dynamicGoto_ = false;
   std::unordered_set<std::string> callTargets_, gotoTargets_;  // folded labels
+  // The items that read and that set each variable (folded name).
+  std::unordered_map<std::string, std::vector<size_t>> readers_, setters_;
   std::vector<CheckFinding> found_;
 
   const std::vector<std::string>& lines() const { return *lines_; }
@@ -814,22 +816,28 @@ class Checker {
   // Whether a variable is read outside the items [from, to) and set nowhere
   // there.
   bool readOutside(const std::string& key, size_t from, size_t to) {
-    bool read = false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if ((i >= from && i < to) || items_[i].label) continue;
-      bool set = false;
-      walk(commands_[items_[i].command].node.get(), 0, [&](const Node* n, int) {
-        if (auto* s = simpleNamed(n, "SET")) {
-          if (auto a = assignmentOf(*s); a && foldKey(a->name) == key) set = true;
-        }
-        for (std::string_view t : textsOf(n)) {
-          for (const std::string& r : varReads(t)) read |= foldKey(r) == key;
-          for (const std::string& r : bangReads(t)) read |= foldKey(r) == key;
-        }
-      });
-      if (set) return false;
+    if (readers_.empty()) {
+      for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].label) continue;
+        walk(commands_[items_[i].command].node.get(), 0, [&](const Node* n, int) {
+          if (auto* s = simpleNamed(n, "SET")) {
+            if (auto a = assignmentOf(*s)) setters_[foldKey(a->name)].push_back(i);
+          }
+          for (std::string_view t : textsOf(n)) {
+            for (const std::string& r : varReads(t)) readers_[foldKey(r)].push_back(i);
+            for (const std::string& r : bangReads(t)) readers_[foldKey(r)].push_back(i);
+          }
+        });
+      }
+      readers_[""];  // built
     }
-    return read;
+    auto outside = [&](const std::unordered_map<std::string, std::vector<size_t>>& m) {
+      auto it = m.find(key);
+      if (it == m.end()) return false;
+      return std::any_of(it->second.begin(), it->second.end(),
+                         [&](size_t i) { return i < from || i >= to; });
+    };
+    return !outside(setters_) && outside(readers_);
   }
 
   void checkLineEnds() {
