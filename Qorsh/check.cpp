@@ -603,22 +603,11 @@ class Checker {
         }
         reportAt(c, nullptr, "", "syntax-error", text);
       }
-      // Variables set so far in this line or block: their %reads% after
-      // the SET give the old value.
-      std::unordered_map<std::string, size_t> assigned;
+      Assigned assigned;
       std::unordered_set<std::string> staleReported;
+      staleReads(c, c.node.get(), assigned, staleReported);
       walk(c.node.get(), 0, [&](const Node* n, int depth) {
-        if (simpleNamed(n, "ENDLOCAL") || simpleNamed(n, "SETLOCAL")) assigned.clear();
         for (std::string_view t : textsOf(n)) {
-          for (const std::string& name : varReads(t)) {
-            std::string key = foldKey(name);
-            auto it = assigned.find(key);
-            if (it != assigned.end() && staleReported.insert(key).second) {
-              reportAt(c, n, "%" + name, "expanded-before-set",
-                       "%" + name + "% is expanded before the SET on line " +
-                           std::to_string(it->second + 1) + " runs, so it gives the old value");
-            }
-          }
           if (!delayedOn_) {
             for (const std::string& name : bangReads(t)) {
               std::string key = foldKey(name);
@@ -632,7 +621,6 @@ class Checker {
         }
         if (auto* set = simpleNamed(n, "SET")) {
           if (auto a = assignmentOf(*set)) {
-            assigned[foldKey(a->name)] = pieceOf(c, n).first;
             std::string_view name = a->name;
             if (a->kind != Assignment::Kind::Arith && isBlank(name.back()) &&
                 !trimBlanks(name).empty()) {
@@ -657,6 +645,72 @@ class Checker {
         }
         if (n->kind == NodeKind::Simple) checkSimple(c, *static_cast<const SimpleNode*>(n), depth);
       });
+    }
+  }
+
+  // Variables set so far in a line or block (folded name: the line of the
+  // SET): their %reads% after the SET give the old value.
+  using Assigned = std::unordered_map<std::string, size_t>;
+
+  // Reads of variables that a SET before them in the same tree assigns. The
+  // ELSE of an IF does not see what its THEN set; after the IF either may
+  // have run. SETLOCAL and ENDLOCAL start over: "endlocal & set x=%x%"
+  // hands values on on purpose.
+  void staleReads(const Command& c, const Node* n, Assigned& assigned,
+                  std::unordered_set<std::string>& reported) {
+    if (!n) return;
+    auto reads = [&](const Node* at, std::string_view t) {
+      for (const std::string& name : varReads(t)) {
+        std::string key = foldKey(name);
+        auto it = assigned.find(key);
+        if (it != assigned.end() && reported.insert(key).second) {
+          reportAt(c, at, "%" + name, "expanded-before-set",
+                   "%" + name + "% is expanded before the SET on line " +
+                       std::to_string(it->second + 1) + " runs, so it gives the old value");
+        }
+      }
+    };
+    switch (n->kind) {
+      case NodeKind::Seq:
+        for (const Node* part : chain(n)) {
+          if (part && part->kind != NodeKind::Seq) staleReads(c, part, assigned, reported);
+        }
+        return;
+      case NodeKind::Pipe:
+        for (const auto& part : static_cast<const PipeNode*>(n)->cmds) {
+          staleReads(c, part.get(), assigned, reported);
+        }
+        return;
+      case NodeKind::Block: {
+        auto* b = static_cast<const BlockNode*>(n);
+        staleReads(c, b->body.get(), assigned, reported);
+        for (const Redir& r : b->redirs) reads(n, r.target);
+        return;
+      }
+      case NodeKind::If: {
+        auto* i = static_cast<const IfNode*>(n);
+        reads(n, i->a);
+        reads(n, i->b);
+        Assigned otherwise = assigned;
+        staleReads(c, i->then.get(), assigned, reported);
+        staleReads(c, i->els.get(), otherwise, reported);
+        for (auto& [key, line] : otherwise) assigned.emplace(key, line);
+        return;
+      }
+      case NodeKind::For: {
+        auto* f = static_cast<const ForNode*>(n);
+        reads(n, f->set);
+        staleReads(c, f->body.get(), assigned, reported);
+        return;
+      }
+      case NodeKind::Simple: {
+        if (simpleNamed(n, "ENDLOCAL") || simpleNamed(n, "SETLOCAL")) assigned.clear();
+        for (std::string_view t : textsOf(n)) reads(n, t);
+        if (auto* set = simpleNamed(n, "SET")) {
+          if (auto a = assignmentOf(*set)) assigned[foldKey(a->name)] = pieceOf(c, n).first;
+        }
+        return;
+      }
     }
   }
 

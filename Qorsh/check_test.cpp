@@ -91,6 +91,10 @@ TEST(CheckTest, ExpandedBeforeSet) {
       {"ENDLOCAL hands values on", "(\n  set r=1\n  endlocal & set r=%r%\n)\n", {}},
       {"CALL expands again", "(\n  set x=1\n  call echo %%x%%\n)\n", {}},
       {"read before the SET", "(\n  echo %x%\n  set x=1\n)\n", {}},
+      {"set in THEN, read in ELSE", "if a==b (\n  set x=1\n) else (\n  echo %x%\n)\n", {}},
+      {"read after the IF", "(\n  if a==b (set x=1) else (set y=2)\n  echo %x% %y%\n)\n",
+       {"3:8 expanded-before-set", "3:12 expanded-before-set"}},
+      {"read in the IF condition", "set n=1 & if %n%==1 echo one\n", {"1:14 expanded-before-set"}},
       {"one finding per name", "(\n  set x=1\n  echo %x%\n  echo %x%\n)\n",
        {"3:8 expanded-before-set"}},
   });
