@@ -374,6 +374,7 @@ class Checker {
   std::vector<Jump> jumps_;
   bool delayedOn_ = false;
   bool dynamicGoto_ = false;
+  std::unordered_set<std::string> guarded_;  // see collectGuards
   std::unordered_set<std::string> callTargets_, gotoTargets_;  // folded labels
   // The items that read and that set each variable (folded name).
   std::unordered_map<std::string, std::vector<size_t>> readers_, setters_;
@@ -559,20 +560,62 @@ class Checker {
     }
   }
 
-  bool mayBeEmpty(std::string_view operand) const {
-    if (operand.empty() || operand.find('"') != std::string_view::npos) return false;
-    bool maybe = false;
+  // The references an operand holds: "%1" as the mark and digit, "%x%" as
+  // the folded name; false when it holds anything else.
+  static bool onlyReferences(std::string_view operand, std::vector<std::string>* refs) {
+    if (operand.empty()) return false;
     size_t i = 0;
+    bool only = true;
     while (i < operand.size()) {
       if (operand[i] == kParamMark && i + 1 < operand.size()) {
-        maybe = true;
+        if (refs) refs->push_back(std::string(operand.substr(i, 2)));
         i += 2;
         continue;
       }
-      if (operand[i] != kVarMark) return false;
-      size_t j = operand.find(kVarMark, i + 1);
-      if (j == std::string_view::npos) return false;
-      auto it = sets_.find(foldKey(operand.substr(i + 1, j - i - 1)));
+      size_t j = operand[i] == kVarMark ? operand.find(kVarMark, i + 1) : std::string_view::npos;
+      if (j == std::string_view::npos) {
+        only = false;
+        ++i;
+        continue;
+      }
+      if (refs) refs->push_back(foldKey(operand.substr(i + 1, j - i - 1)));
+      i = j + 1;
+    }
+    return only;
+  }
+
+  // Parameters and variables that some IF of the file tests in a form that
+  // stands an empty value ("%1"=="", %1.==., DEFINED x): the file takes care
+  // of them, so an unquoted comparison elsewhere may well come after such a
+  // test.
+  void collectGuards() {
+    for (const Command& c : commands_) {
+      walk(c.node.get(), 0, [&](const Node* n, int) {
+        if (n->kind != NodeKind::If) return;
+        auto* i = static_cast<const IfNode*>(n);
+        if (i->kind == IfKind::Defined) guarded_.insert(foldKey(i->a));
+        for (const std::string* op : {&i->a, &i->b}) {
+          std::vector<std::string> refs;
+          if (!onlyReferences(*op, &refs) || op->find('"') != std::string::npos) {
+            guarded_.insert(refs.begin(), refs.end());
+          }
+        }
+      });
+    }
+  }
+
+  bool mayBeEmpty(std::string_view operand) const {
+    if (operand.find('"') != std::string_view::npos) return false;
+    std::vector<std::string> refs;
+    if (!onlyReferences(operand, &refs)) return false;
+    bool maybe = false;
+    for (const std::string& ref : refs) {
+      if (guarded_.count(ref)) return false;
+      if (ref[0] == kParamMark) {
+        maybe = true;
+        continue;
+      }
+      auto it = sets_.find(ref);
       if (it != sets_.end()) {
         for (const Assignment& a : it->second) {
           if (a.kind == Assignment::Kind::Prompt ||
@@ -581,12 +624,12 @@ class Checker {
           }
         }
       }
-      i = j + 1;
     }
     return maybe;
   }
 
   void checkCommands() {
+    collectGuards();
     std::set<std::string> bangsReported;
     for (size_t ci = 0; ci < commands_.size(); ++ci) {
       const Command& c = commands_[ci];

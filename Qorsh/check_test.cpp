@@ -192,6 +192,12 @@ TEST(CheckTest, IfEmptyOperand) {
       {"variable always set", "set v=0\nif %v%==0 echo zero\n", {}},
       {"ERRORLEVEL", "if %errorlevel%==0 echo ok\n", {}},
       {"one-operand forms", "if exist %1 echo there\nif defined %1 echo set\n", {}},
+      {"parameter tested for empty first",
+       "if \"%~1\"==\"\" goto :eof\nif %1==build echo build\n", {}},
+      {"variable tested with DEFINED", "set /p a=?\nif not defined a exit /b\nif %a%==y echo y\n",
+       {}},
+      {"another parameter tested", "if \"%2\"==\"\" exit /b\nif %1==a echo a\n",
+       {"2:4 if-empty-operand"}},
   });
 }
 
