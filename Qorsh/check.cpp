@@ -302,7 +302,15 @@ std::vector<std::string> varReads(std::string_view text) {
   while ((i = text.find(kVarMark, i)) != std::string_view::npos) {
     size_t j = text.find(kVarMark, i + 1);
     if (j == std::string_view::npos) break;
-    out.emplace_back(text.substr(i + 1, j - i - 1));
+    std::string_view name = text.substr(i + 1, j - i - 1);
+    // A mark left alone by a substring (%x:~1%) pairs with the next
+    // reference's first mark; a name with a blank shows it, and the next
+    // mark starts again.
+    if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) {
+      i = j;
+      continue;
+    }
+    out.emplace_back(name);
     i = j + 1;
   }
   return out;

@@ -86,6 +86,7 @@ TEST(CheckTest, ExpandedBeforeSet) {
       {"a FOR body", "for %%i in (a b) do (\n  set last=%%i\n  echo %last%\n)\n",
        {"3:8 expanded-before-set"}},
       {"read on a later line", "set x=1\necho %x%\n", {}},
+      {"after a substring", "set z=1 & echo %p:~1% %y% %z%\n", {"1:27 expanded-before-set"}},
       {"the SET reads its own old value", "(\n  set path=%path%;c:\\x\n)\n", {}},
       {"delayed expansion", "setlocal enabledelayedexpansion\n(\n  set x=1\n  echo !x!\n)\n", {}},
       {"ENDLOCAL hands values on", "(\n  set r=1\n  endlocal & set r=%r%\n)\n", {}},
