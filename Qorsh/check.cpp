@@ -793,11 +793,17 @@ class Checker {
       if (open > 0) {
         // Only when the ")" that closed the block stands on the same line.
         const Piece& p = pieceOf(c, &s);
-        size_t start = rawStart(c, &s);
-        size_t paren = p.raw.find('(', start + 4);
-        size_t end = p.raw.find('\n', start);
-        size_t close = paren == std::string::npos ? paren : p.raw.find(')', paren);
-        if (close != std::string::npos && (end == std::string::npos || close < end)) {
+        size_t close = std::string::npos;
+        bool quoted = false;
+        for (size_t i = rawStart(c, &s); i < p.raw.size() && close == std::string::npos; ++i) {
+          char ch = p.raw[i];
+          if (ch == '"') quoted = !quoted;
+          if (quoted) continue;
+          if (ch == '^') ++i;
+          else if (ch == '\n' || ch == '&' || ch == '|') break;
+          else if (ch == ')') close = i;
+        }
+        if (close != std::string::npos) {
           report(rawPlace(p, close), "paren-in-echo",
                  "this \")\" in the ECHO text closes the block");
         }

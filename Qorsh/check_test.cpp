@@ -65,6 +65,9 @@ TEST(CheckTest, Parentheses) {
       {"quoted parentheses", "if 1==1 (\n  echo \"done (really)\"\n)\n", {}},
       {"balanced parentheses in echo", "if 1==1 (\n  echo f(x^)\n)\n", {}},
       {"open parenthesis at the end of the line", "(\n  echo (\n)\n", {}},
+      {"closing parenthesis in quotes", "(\n  echo (a \")\"\n)\n", {}},
+      {"after another command", "(\n  echo a ^) & echo (b)\n)\n",
+       {"2:22 paren-in-echo", "3:1 unbalanced-parens"}},
   });
 }
 
