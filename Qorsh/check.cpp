@@ -457,20 +457,20 @@ class Checker {
     sh_.batch.reset();
   }
 
-  // Where an offset into a piece's expanded text stands in the file: the
-  // line (from 0) and the byte in it.
-  std::pair<size_t, size_t> place(const Piece& p, size_t offset) const {
-    // Back to the raw text: expansion only drops characters or puts a
-    // mark where a "%" was.
+  // The offset in a piece's raw text of an offset into its expanded text:
+  // expansion only drops characters or puts a mark where a "%" was.
+  static size_t rawOffset(const Piece& p, size_t offset) {
     size_t i = 0, j = 0;
     while (j < offset && j < p.text.size() && i < p.raw.size()) {
       char a = p.raw[i], b = p.text[j];
       if (asciiLower(a) == asciiLower(b) || ((b == kVarMark || b == kParamMark) && a == '%')) ++j;
       ++i;
     }
-    return rawPlace(p, i);
+    return i;
   }
 
+  // Where an offset into a piece's raw text stands in the file: the line
+  // (from 0) and the byte in it.
   std::pair<size_t, size_t> rawPlace(const Piece& p, size_t i) const {
     if (p.last <= p.first + 1) return {p.first, i};
     if (p.raw.find('\n') != std::string::npos) {
@@ -501,12 +501,7 @@ class Checker {
   // The raw offset in its piece where a command begins, past its "@".
   size_t rawStart(const Command& c, const Node* n) const {
     const Piece& p = pieceOf(c, n);
-    size_t i = 0, j = 0, offset = n ? n->offset : 0;
-    while (j < offset && j < p.text.size() && i < p.raw.size()) {
-      char a = p.raw[i], b = p.text[j];
-      if (asciiLower(a) == asciiLower(b) || ((b == kVarMark || b == kParamMark) && a == '%')) ++j;
-      ++i;
-    }
+    size_t i = rawOffset(p, n ? n->offset : 0);
     while (i < p.raw.size() && (isBlank(p.raw[i]) || p.raw[i] == '@')) ++i;
     return i;
   }
