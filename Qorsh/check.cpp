@@ -637,7 +637,19 @@ class Checker {
     for (size_t ci = 0; ci < commands_.size(); ++ci) {
       const Command& c = commands_[ci];
       if (c.error && c.error->kind == ParseError::Kind::Unclosed) {
-        reportAt(c, nullptr, "(", "unbalanced-parens",
+        // At the first "(" of the line that nothing on it closes.
+        const Piece& p = c.pieces[0];
+        std::vector<size_t> open;
+        bool quoted = false;
+        for (size_t i = 0; i < p.raw.size(); ++i) {
+          char ch = p.raw[i];
+          if (ch == '"') quoted = !quoted;
+          if (quoted) continue;
+          if (ch == '^') ++i;
+          else if (ch == '(') open.push_back(i);
+          else if (ch == ')' && !open.empty()) open.pop_back();
+        }
+        report(rawPlace(p, open.empty() ? rawStart(c, nullptr) : open.front()), "unbalanced-parens",
                  "this block is never closed: the lines to the end of the file become part of "
                  "it, and none of it runs");
       } else if (c.error) {

@@ -56,6 +56,7 @@ TEST(CheckTest, Parentheses) {
   checkCases({
       {"unclosed block", "echo a\nif 1==1 (\n  echo b\n", {"2:9 unbalanced-parens"}},
       {"closed block", "if 1==1 (\n  echo b\n)\n", {}},
+      {"unclosed after a closed one", "for %%a in (x) do (echo %%a) & (\n", {"1:32 unbalanced-parens"}},
       {"stray closing parenthesis", "echo a\n)\n", {"2:1 unbalanced-parens"}},
       {"parenthesis inside text at the top", "echo a) b\n", {}},
       {"echo text closes the block",
