@@ -1190,7 +1190,9 @@ int runCheck(const std::vector<std::string>& words, const Drives& drives, std::s
   bool unreadable = false;
   for (const std::string& name : names) {
     auto contents = [&]() -> harbex::Result<std::string> {
-      auto path = drives.hostPath(name, cwd);
+      // A name that begins with "/" is a host path, as for a batch file
+      // named on the program's command line.
+      auto path = drives.hostPath(name.starts_with("/") ? drives.windowsPath(name) : name, cwd);
       if (!path) return path.error();
       auto info = files.stat(*path);
       if (!info) return info.error();

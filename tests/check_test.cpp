@@ -42,6 +42,10 @@ TEST(CheckE2E, TextReport) {
     EXPECT_EQ(r.status, 1) << sw;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/ran.txt"));
+  // Named by its host path, the file keeps that name in the report.
+  std::string full = dir.path() + "/bad.bat";
+  auto r = run(dir, {"/check", full});
+  EXPECT_EQ(r.out.rfind(full + ":3:10: warning: ", 0), 0u) << r.out << r.err;
 }
 
 TEST(CheckE2E, NothingFound) {
