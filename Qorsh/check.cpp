@@ -100,6 +100,7 @@ struct Item {
   size_t line = 0;     // the file's line (from 0)
   std::string name;    // a label's name
   size_t command = 0;  // index into the commands
+  bool comment = false;  // a "::" line: a label only for the jumps that name it
 };
 
 // What a SET command assigns.
@@ -362,6 +363,7 @@ class Checker {
   std::vector<CheckFinding> run() {
     read();
     collect();
+    collectTargets();
     checkCommands();
     checkLabels();
     checkFlow();
@@ -430,8 +432,8 @@ class Checker {
         std::string_view t = trimLeftBlanks(first.raw);
         while (!t.empty() && (t[0] == '@' || isBlank(t[0]))) t.remove_prefix(1);
         auto label = batchLabel(first.raw);
-        if (label && !label->empty() && t.size() > 1 && t[1] != ':') {
-          items_.push_back(Item{true, first.first, std::string(*label), 0});
+        if (label && !label->empty()) {
+          items_.push_back(Item{true, first.first, std::string(*label), 0, t[1] == ':'});
         }
         continue;
       }
@@ -451,7 +453,7 @@ class Checker {
       ParseResult r = parseLine(c.pieces[0].text, more);
       c.node = std::move(r.node);
       c.error = std::move(r.error);
-      items_.push_back(Item{false, c.pieces[0].first, "", commands_.size()});
+      items_.push_back(Item{false, c.pieces[0].first, "", commands_.size(), false});
       commands_.push_back(std::move(c));
     }
     sh_.batch.reset();
@@ -605,6 +607,17 @@ class Checker {
         }
       });
     }
+  }
+
+  // Which labels the jumps name; a "::" comment line counts as a label only
+  // when a jump names it.
+  void collectTargets() {
+    for (const Jump& j : jumps_) {
+      if (!j.dynamic) (j.call ? callTargets_ : gotoTargets_).insert(foldKey(j.label));
+    }
+    std::erase_if(items_, [this](const Item& it) {
+      return it.comment && !isTarget(it.name, true) && !isTarget(it.name, false);
+    });
   }
 
   bool mayBeEmpty(std::string_view operand) const {
@@ -865,9 +878,6 @@ class Checker {
     }
     // Subroutines that the lines before them run into.
     if (dynamicGoto_) return;
-    for (const Jump& j : jumps_) {
-      if (!j.dynamic) (j.call ? callTargets_ : gotoTargets_).insert(foldKey(j.label));
-    }
     bool live = true, any = false;
     for (const Item& it : items_) {
       if (!it.label) {

@@ -149,6 +149,9 @@ TEST(CheckTest, Flow) {
       {"line after EXIT in a sequence", "echo a & exit /b\necho b\necho c\n",
        {"2:1 unreachable"}},
       {"conditional jump", "if 1==1 goto end\necho sometimes\n:end\n", {}},
+      {"after a comment line", "goto end\n:: note\necho never\n:end\n", {"3:1 unreachable"}},
+      {"after a comment line that a jump names", "goto end\n::note\necho x\n:end\ngoto note\n",
+       {}},
       {"jump after ||", "dir || goto end\necho sometimes\n:end\n", {}},
   });
 }
