@@ -21,6 +21,7 @@ Editor::Editor(harbex::screen::Screen* screen, Files* files, Shell* shell)
   nextId_ = 1;
   text_ = LineTree().replaced(0, 0, std::vector<Line>{Line()}, std::vector<LineId>{1});
   gen_ = savedGen_ = ++nextGen_;
+  stop_ = [this] { return interruptRequested(); };
 }
 
 Editor::~Editor() {

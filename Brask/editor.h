@@ -12,8 +12,10 @@
 // pager.cpp, fileio.cpp (files and recovery copies).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +65,15 @@ struct Motion {
   bool keepWant = false;  // vertical: the column comes from the wanted screen column
   bool wantEnd = false;   // later vertical moves stick to line ends
 };
+
+// The offset after a search pattern ("/pat/e+1"): kind 0 none, 'l' lines
+// below (n < 0: above) the match, 'e' characters from its last character,
+// 's' from its first.
+struct SearchOffset {
+  char kind = 0;
+  std::int64_t n = 0;
+};
+harbex::Result<SearchOffset> parseSearchOffset(std::string_view text);
 
 // What a shell command whose output is collected gave.
 struct CommandRun {
@@ -181,7 +192,8 @@ class Editor {
   std::optional<Pos> endWord(Pos p, std::int64_t count, bool big, bool forChange) const;
   std::optional<Pos> matchBracket() const;
   std::optional<std::int64_t> find(char32_t kind, char32_t c, std::int64_t count, bool again) const;
-  std::optional<Pos> searchMotion(bool backwards, std::int64_t count);
+  std::optional<Pos> searchMotion(bool backwards, std::int64_t count, Pos from);
+  std::optional<Motion> searchWithOffset(bool backwards, std::int64_t count, Motion m);
   // search.cpp: a pattern compiled, or the one compiled last when it is
   // the same (":g" runs ":s" with one pattern on every line).
   harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
@@ -197,6 +209,7 @@ class Editor {
   void insertRune(char32_t c);
   void insertBreak(bool indent);
   void insertPaste();
+  void reindent(bool deeper);
   std::optional<std::u32string> typedText(const std::vector<Code>& keys) const;
 
   // render.cpp
@@ -240,6 +253,9 @@ class Editor {
   static const std::vector<ExCommand>& exCommands();
   void ex(std::string_view text);
   harbex::Status exLine(std::string_view text, std::vector<std::string>& out, bool inGlobal);
+  // One command of a line; `rest` is what follows its "|", if one does.
+  harbex::Status exSingle(std::string_view text, std::vector<std::string>& out, bool inGlobal,
+                          std::optional<std::string_view>& rest);
   harbex::Status exQuit(ExCall& c);
   harbex::Status exWrite(ExCall& c);
   harbex::Status exWriteQuit(ExCall& c);
@@ -257,6 +273,7 @@ class Editor {
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
   harbex::Status write(const Range& r, std::string_view arg, bool force);
+  harbex::Status appendTo(const std::string& target, std::int64_t from, std::int64_t to);
   harbex::Status edit(std::string name, bool force);
   harbex::Status setCommand(std::string_view arg, std::vector<std::string>& out);
 
@@ -280,16 +297,30 @@ class Editor {
 
   // substitute.cpp
   harbex::Status exSubstitute(ExCall& c);
+  // only: the lines (0-based, in order) of a ":g", each substituted as if
+  // on its own, instead of the range.
   harbex::Status substitute(const Range& r, std::string_view patternPart, bool keepFlags,
-                            std::string_view flagsPart);
+                            std::string_view flagsPart, const std::vector<size_t>* only = nullptr);
+  static bool substitutesEach(std::string_view command, std::string_view& patternPart);
 
   // global.cpp
   harbex::Status exGlobal(ExCall& c);
   harbex::Status global(Range r, std::string_view arg, bool inverted, std::vector<std::string>& out);
   void deleteChosen(size_t from, const std::vector<bool>& chosen);
+  static bool movesToTop(std::string_view command);
+  void moveChosenToTop(size_t from, const std::vector<bool>& chosen);
+
+  // normal.cpp: a long command (":g", ":s", a search) asks this now and
+  // then; Ctrl-C, or the end of input (a hang-up), makes it give up.
+  bool interruptRequested();
+  harbex::Status interruptedError();
+  // Undoes what the interrupted command changed.
+  void rollBackInterrupted();
 
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
+  // A key for the pager; a resize gives none and sets `resized`.
+  Code pagerKey(bool& resized);
 
   // shellcmd.cpp
   // The lines an ex command was given: 1-based, with the number of
@@ -370,6 +401,9 @@ class Editor {
   };
   std::optional<CompiledPattern> lastCompiled_;
   bool lastBack_ = false;
+  SearchOffset lastOffset_;
+  // Where the last search matched and where its offset put the cursor.
+  std::optional<std::pair<Pos, Pos>> lastLanded_;
   std::string altName_;
 
   std::deque<Code> queue_;
@@ -390,6 +424,10 @@ class Editor {
 
   std::optional<FileStamp> diskInfo_;
   std::int64_t recoveryGen_ = 0;
+  LineTree offered_;  // the text last handed to the keeper
+  bool readOnlyByFile_ = false;  // "readonly" was set because the file may not be written
+  // Another session's copy of this file exists (E325 was shown). Copies
+  // are per session, so this one still keeps its own.
   bool recoveryBlocked_ = false;
   std::string recoveredFrom_;   // identity of the copy this buffer was recovered from
   std::int64_t recoveredGen_ = 0;  // the generation the recovered text had
@@ -398,6 +436,10 @@ class Editor {
   std::string lastShell_;
   std::shared_ptr<KeyPump> pump_;  // made by the first shell command
   mutable LayoutMarks layoutMarks_;
+  LineLoader changeLoader_;  // the blocks the lines made by substitutions go into
+  bool interrupted_ = false;  // the running command was interrupted
+  std::chrono::steady_clock::time_point nextPoll_{};
+  std::function<bool()> stop_;  // interruptRequested, for the pattern scans
 };
 
 }  // namespace brask

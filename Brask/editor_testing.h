@@ -79,6 +79,14 @@ class FakeScreen : public scr::Screen {
     events_.push_back(e);
   }
 
+  // A resize that happens when the editor reads it, not at once.
+  void resizeWhenRead(int w, int h) {
+    scr::Event e;
+    e.resize = true;
+    events_.push_back(e);
+    laterSizes_.push_back({events_.size() - 1 + polled_, {w, h}});
+  }
+
   scr::Caps caps() override { return {}; }
   harbex::Status flush() override {
     ++flushes;
@@ -89,7 +97,33 @@ class FakeScreen : public scr::Screen {
     if (events_.empty()) return harbex::makeError("end of input", harbex::ErrKind::Eof);
     scr::Event e = events_.front();
     events_.pop_front();
+    if (!laterSizes_.empty() && laterSizes_.front().first == polled_) {
+      auto [w, h] = laterSizes_.front().second;
+      laterSizes_.pop_front();
+      w_ = w;
+      h_ = h;
+      cells_.assign(static_cast<size_t>(w * h), scr::Cell{});
+    }
+    ++polled_;
     return e;
+  }
+  // Keys that arrive while the editor works on a command: only a look
+  // that does not wait (pollEventFor without a time-out) sees them, and
+  // such a look sees nothing else. A wait with a time-out (the key pump's)
+  // gets the typed keys as pollEvent would.
+  void typeDuringWork(std::string_view keys) {
+    for (auto& e : eventsOf(keys)) during_.push_back(e);
+  }
+  harbex::Result<std::optional<scr::Event>> pollEventFor(std::chrono::milliseconds timeout) override {
+    if (!during_.empty()) {
+      scr::Event e = during_.front();
+      during_.pop_front();
+      return std::optional<scr::Event>(e);
+    }
+    if (timeout.count() == 0) return std::optional<scr::Event>();
+    auto ev = pollEvent();
+    if (!ev) return ev.error();
+    return std::optional<scr::Event>(*ev);
   }
   void setCell(int col, int row, const scr::Cell& cell) override {
     if (col >= 0 && row >= 0 && col < w_ && row < h_) cells_[static_cast<size_t>(row * w_ + col)] = cell;
@@ -130,6 +164,9 @@ class FakeScreen : public scr::Screen {
   int w_, h_;
   std::vector<scr::Cell> cells_;
   std::deque<scr::Event> events_;
+  std::deque<scr::Event> during_;
+  size_t polled_ = 0;  // events handed out so far
+  std::deque<std::pair<size_t, std::pair<int, int>>> laterSizes_;
 };
 
 // Files in memory. Names listed in failWrite fail to be written; a name in
@@ -157,6 +194,19 @@ class FakeFiles : public Files, public RecoveryStore {
     files[name] = w.text();
     ++stamps[name];
     return name;
+  }
+  harbex::Result<std::string> appendFile(const std::string& name, const Producer& produce) override {
+    harbex::StringWriter w;
+    if (auto s = produce(w); !s) return s.error();
+    std::lock_guard lock(mu_);
+    if (failWrite.count(name)) return harbex::makeError("permission denied", harbex::ErrKind::Permission);
+    files[name] += w.text();
+    ++stamps[name];
+    return name;
+  }
+  bool mayWrite(const std::string& name) override {
+    std::lock_guard lock(mu_);
+    return !readOnly.count(name);
   }
   RecoveryStore* recoveryStore() override { return keepsRecovery ? this : nullptr; }
 
@@ -196,7 +246,7 @@ class FakeFiles : public Files, public RecoveryStore {
   std::map<std::string, std::string> files;
   std::map<std::string, int> stamps;
   std::map<std::pair<std::string, std::string>, std::string> copies;
-  std::set<std::string> failWrite, notRegular;
+  std::set<std::string> failWrite, notRegular, readOnly;
   bool keepsRecovery = true;
   bool failRecovery = false;
   std::string session = "me";

@@ -25,7 +25,15 @@ harbex::Error invalidRange() { return makeError("E16: Invalid range"); }
 
 void Editor::ex(std::string_view text) {
   std::vector<std::string> out;
+  interrupted_ = false;
   Status s = exLine(text, out, false);
+  if (interrupted_) {
+    // The buffer goes back to what it was before the command.
+    interrupted_ = false;
+    rollBackInterrupted();
+    setMessage("Interrupted", true);
+    return;
+  }
   if (!s) {
     setMessage(s.error().message, true);
     return;
@@ -35,7 +43,13 @@ void Editor::ex(std::string_view text) {
 
 Status Editor::exCommand(std::string_view text) {
   std::vector<std::string> out;
+  interrupted_ = false;
   Status s = exLine(text, out, false);
+  if (interrupted_) {
+    interrupted_ = false;
+    rollBackInterrupted();
+    return interruptedError();
+  }
   if (!s) return s;
   std::string joined;
   for (const auto& l : out) joined += (joined.empty() ? "" : " ") + l;
@@ -79,7 +93,8 @@ harbex::Result<std::optional<std::int64_t>> Editor::parseAddressFrom(std::string
     auto p = compilePattern(lastSearch_, opt_.ignoreCase);
     if (!p) return p.error();
     std::int64_t from = std::clamp<std::int64_t>(base, 1, n) - 1;
-    auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from)) : p->searchBack(text_, from, 0);
+    auto found = c == '/' ? p->searchFwd(text_, from, lineLen(from), &stop_) : p->searchBack(text_, from, 0, &stop_);
+    if (interrupted_) return interruptedError().error();
     if (!found) return makeError("E486: Pattern not found: " + lastSearch_);
     addr = found->line + 1;
   } else if (isDigit(c)) {
@@ -151,6 +166,18 @@ harbex::Result<Editor::Range> Editor::parseRange(std::string_view& text) {
 }
 
 Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool inGlobal) {
+  // The commands of a line one after another (a loop, not a recursion: a
+  // line may hold any number of bars).
+  for (;;) {
+    std::optional<std::string_view> rest;
+    Status s = exSingle(text, out, inGlobal, rest);
+    if (!s || !rest) return s;
+    text = *rest;
+  }
+}
+
+Status Editor::exSingle(std::string_view text, std::vector<std::string>& out, bool inGlobal,
+                        std::optional<std::string_view>& rest) {
   std::string_view given = text;
   while (!text.empty() && (isBlank(text.front()) || text.front() == ':')) text.remove_prefix(1);
   if (text.empty() || text.front() == '"') return {};
@@ -158,6 +185,16 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
   if (!r) return r.error();
   Range range = *r;
   text = trimLeft(text);
+  // "|" after a bare address: go there, then run the rest.
+  if (!text.empty() && text.front() == '|') {
+    rest = text.substr(1);
+    if (range.count > 0) {
+      prevMark_ = markHere();
+      cur_.line = std::max<std::int64_t>(std::min(range.last, lineCount()), 1) - 1;
+      cur_.col = firstNonBlank(cur_.line);
+    }
+    return {};
+  }
   if (text.empty()) {
     if (range.count > 0) {
       prevMark_ = markHere();
@@ -204,6 +241,21 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
     if (!cmd) return notCommand(trim(given));
   }
   std::string_view name = cmd->name;
+  // "|" ends the command and another follows, except for the commands that
+  // take the rest of the line as theirs: a shell command, ":r !", ":w !"
+  // and the global commands (which run it on every line).
+  std::optional<std::string_view> next;
+  {
+    std::string_view t = trimLeft(text);
+    bool keepsBar = name == "!" || name == "global" || name == "vglobal" ||
+                    (name == "read" && !t.empty() && t.front() == '!') ||
+                    (name == "write" && !text.empty() && text.front() != '!' && !t.empty() && t.front() == '!');
+    if (!keepsBar)
+      if (size_t bar = commandBar(text); bar != std::string_view::npos) {
+        next = text.substr(bar + 1);
+        text = text.substr(0, bar);
+      }
+  }
   ExCall call;
   call.line = given;
   call.name = std::string(name);
@@ -220,9 +272,15 @@ Status Editor::exLine(std::string_view text, std::vector<std::string>& out, bool
     range.first = std::max<std::int64_t>(range.first, 1);
     range.last = std::max<std::int64_t>(range.last, 1);
   }
-  if (auto ran = shellCall(name, {range.first, range.last, range.count}, call.force, call.arg)) return *ran;
-  if (!cmd->run) return makeError("E319: Sorry, the command is not available in this version");
-  return (this->*(cmd->run))(call);
+  Status ran;
+  if (auto shell = shellCall(name, {range.first, range.last, range.count}, call.force, call.arg))
+    ran = *shell;
+  else if (!cmd->run)
+    ran = makeError("E319: Sorry, the command is not available in this version");
+  else
+    ran = (this->*(cmd->run))(call);
+  if (ran) rest = next;
+  return ran;
 }
 
 // The commands.
@@ -312,12 +370,16 @@ Status Editor::setCommand(std::string_view arg, std::vector<std::string>& out) {
 }
 
 Status Editor::write(const Range& r, std::string_view arg, bool force) {
-  std::string target = arg.empty() ? name_ : std::string(trim(arg));
+  arg = trim(arg);
+  bool append = arg.substr(0, 2) == ">>";
+  if (append) arg = trim(arg.substr(2));
+  std::string target = arg.empty() ? name_ : std::string(arg);
   if (target.empty()) return makeError("E32: No file name");
   std::int64_t n = lineCount();
   bool whole = r.count == 0 || (r.first == 1 && r.last == n);
   bool own = !name_.empty() && target == name_;
   if (opt_.readOnly && !force && own) return makeError("E45: 'readonly' option is set (add ! to override)");
+  if (append) return appendTo(target, whole ? 0 : r.first - 1, whole ? n : r.last);
   if (!force && own && !whole) return makeError("E140: Use ! to write partial buffer");
   if (!force && !own && files_->stat(target)) return makeError("E13: File exists (add ! to override)");
   if (!force && own && diskInfo_) {
@@ -336,8 +398,12 @@ Status Editor::write(const Range& r, std::string_view arg, bool force) {
     bytes = *written;
     return {};
   });
-  if (!reported)
-    return makeError("E212: Can't open file for writing: " + target + ": " + reported.error().message);
+  if (!reported) {
+    const harbex::Error& e = reported.error();
+    if (e.is(harbex::ErrKind::Permission) || e.is(harbex::ErrKind::NotExist))
+      return makeError("E212: Can't open file for writing: " + target + ": " + e.message);
+    return makeError("E514: " + quoted(target) + " not written: " + e.message);
+  }
   if (name_.empty()) name_ = target;
   if (whole && target == name_) {
     savedGen_ = gen_;
@@ -346,6 +412,27 @@ Status Editor::write(const Range& r, std::string_view arg, bool force) {
   }
   setMessage(quoted(*reported) + (dos ? " [dos]" : "") + " " + std::to_string(to - from) + "L, " +
                  std::to_string(bytes) + "B written",
+             false, true);
+  return {};
+}
+
+// ":w >> file": the lines [from, to) added at the end of the file; the
+// buffer stays as modified as it was.
+Status Editor::appendTo(const std::string& target, std::int64_t from, std::int64_t to) {
+  bool dos = opt_.fileFormat == "dos";
+  LineTree lines = text_;
+  std::int64_t bytes = 0;
+  auto reported = files_->appendFile(target, [&](harbex::Writer& w) -> Status {
+    auto written = writeLines(w, lines, static_cast<size_t>(from), static_cast<size_t>(to), dos);
+    if (!written) return written.error();
+    bytes = *written;
+    return {};
+  });
+  if (!reported)
+    return makeError("E212: Can't open file for writing: " + target + ": " + reported.error().message);
+  if (target == name_) statFile();
+  setMessage(quoted(*reported) + (dos ? " [dos]" : "") + " " + std::to_string(to - from) + "L, " +
+                 std::to_string(bytes) + "B appended",
              false, true);
   return {};
 }

@@ -52,6 +52,57 @@ TEST(Ex, AddressesMoveTheCursor) {
   }
 }
 
+TEST(Ex, BarSeparatesCommands) {
+  struct Case {
+    const char* text;
+    const char* keys;
+    const char* want;  // lines joined by "|"
+    const char* message;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"ac", ":s/a/b/|s/c/d/<CR>", "bd", ""},
+           {"ac", ":s/a/b/ | s/c/d/<CR>", "bd", ""},
+           // A backslash keeps the bar in the pattern, as alternation.
+           {"ac", ":s/a\\|c/X/g<CR>", "XX", ""},
+           // The first error stops the rest.
+           {"ac", ":s/z/b/|s/c/d/<CR>", "ac", "E486: Pattern not found: z"},
+           // ":g" runs the whole rest on every line.
+           {"xz\nq\nxz", ":g/x/s/x/y/|s/z/w/<CR>", "yw|q|yw", ""},
+           {"a\nb\nc", ":2|d<CR>", "a|c", ""},
+           {"a\nb\nc", ":1d|$d<CR>", "b", ""},
+       }) {
+    EditorFixture f;
+    f.load(c.text);
+    f.type(c.keys);
+    EXPECT_EQ(f.barred(), c.want) << c.keys;
+    EXPECT_EQ(f.ed.message(), c.message) << c.keys;
+  }
+  {
+    // Any number of commands on one line.
+    EditorFixture many;
+    many.load(std::string(5000, 'a'));
+    std::string line;
+    for (int i = 0; i < 5000; ++i) line += "s/a/b/|";
+    EXPECT_TRUE(many.ed.exCommand(line + std::string(100000, '|')));
+    EXPECT_EQ(many.text(), std::string(5000, 'b'));
+  }
+  EditorFixture f;
+  f.type(":set nu | set list<CR>");
+  EXPECT_TRUE(f.ed.options().number);
+  EXPECT_TRUE(f.ed.options().list);
+  f.files.files["a.txt"] = "a\n";
+  ASSERT_TRUE(f.ed.open("a.txt"));
+  f.type("x:w|q<CR>");
+  EXPECT_EQ(f.files.files["a.txt"], "\n");
+  EXPECT_FALSE(f.ed.modified());
+  // The bar is the shell's after ":r !" and ":w !".
+  EditorFixture g;
+  g.type(":r !echo a|b<CR>");
+  EXPECT_EQ(g.ed.message(), "E319: Sorry, the command is not available in this version: there is no shell");
+  g.type(":w !echo a|b<CR>");
+  EXPECT_EQ(g.ed.message(), "E319: Sorry, the command is not available in this version: there is no shell");
+}
+
 TEST(Ex, AnAddressSetsThePreviousContext) {
   EditorFixture f;
   f.load(tenLines());
@@ -151,6 +202,7 @@ TEST(Set, OptionsAndTheirErrors) {
        }) {
     EditorFixture f;
     f.load("x");
+    f.screen.resize(200, 10);  // wide enough for every answer on the status line
     f.type(std::string(":") + c.command + "<CR>");
     EXPECT_EQ(f.ed.message(), c.message) << c.command;
     f.type(":set<CR>");

@@ -104,20 +104,15 @@ Status Editor::moveLines(std::int64_t first, std::int64_t last, std::int64_t des
     cur_ = Pos{last - 1, firstNonBlank(last - 1)};
     return {};
   }
-  // One replacement over the stretch from the range to the destination:
-  // the lines in between and the moved ones trade places, all keeping
-  // their ids (and so their marks).
+  // The range comes out of the tree and goes back in at the destination,
+  // keeping its ids (and so its marks); the lines in between are not
+  // touched, so a move costs the lines moved, not the distance.
   std::int64_t k = last - first + 1;
-  std::int64_t a = dest < first ? dest : first - 1;  // 0-based stretch [a, b)
-  std::int64_t b = dest < first ? last : dest;
-  collect(a, b);
-  // The stretch is the lines in between and the moved ones, or the other
-  // way round; rotating it at the second part puts that part first.
-  auto pivot = static_cast<std::ptrdiff_t>(dest < first ? first - 1 - dest : k);
-  std::rotate(lines.begin(), lines.begin() + pivot, lines.end());
-  std::rotate(ids.begin(), ids.begin() + pivot, ids.end());
-  replaceWithIds(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
-  std::int64_t lastMoved = dest < first ? dest + k - 1 : dest - 1;
+  collect(first - 1, last);
+  replaceWithIds(static_cast<size_t>(first - 1), static_cast<size_t>(last), {}, {});
+  std::int64_t at = dest < first ? dest : dest - k;  // 0-based, in the buffer without the range
+  replaceWithIds(static_cast<size_t>(at), static_cast<size_t>(at), lines, ids);
+  std::int64_t lastMoved = at + k - 1;
   cur_ = Pos{lastMoved, firstNonBlank(lastMoved)};
   return {};
 }

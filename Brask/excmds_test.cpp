@@ -167,6 +167,38 @@ TEST(ExLines, PagerShowsPagesAndStopsOnQ) {
   EXPECT_EQ(g.cursor().line, 4);
 }
 
+TEST(ExLines, PrintedLinesWrapAndAResizeLaysThePageOut) {
+  EditorFixture f;  // 40 x 10
+  f.load(std::string(100, 'a') + "\nb\n");
+  f.screen.keepFrames = true;
+  f.type(":p<CR> ");
+  // A line wider than the screen goes to the pager, on three rows.
+  ASSERT_GE(f.screen.frames.size(), 4u);
+  const auto& shown = f.screen.frames[3];
+  EXPECT_EQ(shown[6], std::string(40, 'a'));
+  EXPECT_EQ(shown[7], std::string(40, 'a'));
+  EXPECT_EQ(shown[8], std::string(20, 'a'));
+  EXPECT_EQ(shown[9], "Press ENTER or type command to continue");
+
+  EditorFixture g;
+  g.load(std::string(30, 'x') + "\n" + numbered(20));
+  g.screen.keepFrames = true;
+  g.screen.type(":%nu<CR>");
+  g.screen.resizeWhenRead(20, 6);
+  g.type("q");
+  // Pages of 9 rows at 40 columns, then of 5 rows at 20 from the same
+  // line: the first line's number and text take two rows there.
+  ASSERT_GE(g.screen.frames.size(), 7u);
+  EXPECT_EQ(g.screen.frames[5][0], "     1  " + std::string(30, 'x'));
+  EXPECT_EQ(g.screen.frames[5][9], "-- More --");
+  const auto& narrow = g.screen.frames[6];
+  ASSERT_EQ(narrow.size(), 6u);
+  EXPECT_EQ(narrow[0], "     1  xxxxxxxxxxxx");
+  EXPECT_EQ(narrow[1], std::string(18, 'x'));
+  EXPECT_EQ(narrow[2], "     2  1");
+  EXPECT_EQ(narrow[5], "-- More --");
+}
+
 TEST(ExLines, CommandsGivenFromOutsideJoinTheirOutput) {
   EditorFixture f;
   f.load(numbered(3));

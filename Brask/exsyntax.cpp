@@ -44,6 +44,16 @@ std::string splitDelim(std::string_view& text, std::string_view delim) {
   return piece;
 }
 
+size_t commandBar(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;
+    else if (text[i] == '|')
+      return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string_view firstChar(std::string_view text) {
   size_t n = 1;
   while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;

@@ -20,6 +20,10 @@ std::string_view trim(std::string_view s);
 // the piece is the whole text and `text` becomes empty.
 std::string splitDelim(std::string_view& text, std::string_view delim);
 
+// Where "|" ends an ex command in text: the first one without a backslash
+// before it (a "\|" stays as it is, for patterns); npos when none does.
+size_t commandBar(std::string_view text);
+
 // The first character (all its UTF-8 bytes) of a non-empty text.
 std::string_view firstChar(std::string_view text);
 

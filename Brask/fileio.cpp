@@ -26,6 +26,11 @@ Status Editor::load(const std::string& name, bool) {
   abandonAsked_ = false;
   name_ = name;
   diskInfo_.reset();
+  // Read-only because of the file edited before: this one decides anew.
+  if (readOnlyByFile_) {
+    opt_.readOnly = false;
+    readOnlyByFile_ = false;
+  }
   if (!decoded) {
     loadText("");
     setMessage(quoted(name) + " [New file]", false, true);
@@ -33,8 +38,14 @@ Status Editor::load(const std::string& name, bool) {
     auto lines = static_cast<LineId>(decoded->lines.size());
     resetBuffer(std::move(decoded->lines), nextId_ + lines);
     opt_.fileFormat = decoded->format.dos ? "dos" : "unix";
-    setMessage(quoted(name) + decoded->format.notes() + " " + std::to_string(decoded->lineCount) + "L, " +
-                   std::to_string(decoded->bytes) + "B",
+    // A file the user may not write is opened read-only: ":w" needs "!".
+    bool readOnly = !files_->mayWrite(name);
+    if (readOnly && !opt_.readOnly) {
+      opt_.readOnly = true;
+      readOnlyByFile_ = true;
+    }
+    setMessage(quoted(name) + (readOnly ? " [readonly]" : "") + decoded->format.notes() + " " +
+                   std::to_string(decoded->lineCount) + "L, " + std::to_string(decoded->bytes) + "B",
                false, true);
     statFile();
   }
@@ -49,11 +60,14 @@ void Editor::statFile() {
 
 void Editor::saveRecovery(bool force) {
   RecoveryStore* store = files_ ? files_->recoveryStore() : nullptr;
-  if (!store || name_.empty() || recoveryBlocked_) return;
-  if (modified() && gen_ != recoveryGen_) {
+  if (!store || name_.empty()) return;
+  // Insert mode changes the text within one generation: the text itself
+  // tells whether this copy was offered already.
+  if (modified() && (gen_ != recoveryGen_ || !text_.sameAs(offered_))) {
     if (!keeper_) keeper_ = std::make_unique<RecoveryKeeper>(*store);
     keeper_->offer(name_, text_, opt_.fileFormat == "dos");
     recoveryGen_ = gen_;
+    offered_ = text_;
   }
   if (!keeper_) return;
   if (force) keeper_->flush();
@@ -70,14 +84,17 @@ void Editor::saveRecovery(bool force) {
   }
 }
 
+// Removes this session's own copy; another session's copy (which is why
+// the E325 warning was shown) is never touched here.
 void Editor::removeRecovery() {
   RecoveryStore* store = files_ ? files_->recoveryStore() : nullptr;
-  if (!store || name_.empty() || recoveryBlocked_) return;
+  if (!store || name_.empty()) return;
   if (keeper_)
     (void)keeper_->remove(name_);
   else
     (void)store->removeRecovery(name_);
   recoveryGen_ = 0;
+  offered_ = LineTree();
 }
 
 void Editor::recoveryWritten() {
@@ -92,11 +109,21 @@ void Editor::checkRecovery() {
   recoveryBlocked_ = false;
   RecoveryStore* store = files_ ? files_->recoveryStore() : nullptr;
   if (!store || name_.empty()) return;
-  if (store->loadRecovery(name_)) {
+  if (auto copy = store->loadRecovery(name_)) {
     recoveryBlocked_ = true;
-    setMessage("E325: ATTENTION: " + quoted(name_) + " has a recovery copy of changes not written; vi -r " + name_ +
-                   " gets them back",
-               true);
+    // Whether the editor that keeps the copy still runs is asked now, as
+    // the warning is shown. The status row has room for little: a running
+    // editor is named first, an ended one where the row's end keeps it.
+    harbex::RecoveryOwner who = harbex::recoveryOwner(copy->identity);
+    std::string by = who.state == harbex::RecoveryOwner::Ended ? " by an editor that ended" : "";
+    if (who.state == harbex::RecoveryOwner::Running)
+      setMessage("E325: ATTENTION: " + quoted(name_) + " is open in another editor (process " +
+                     std::to_string(who.pid) + ")",
+                 true);
+    else
+      setMessage("E325: ATTENTION: " + quoted(name_) + " has a recovery copy of changes not written" + by +
+                     "; vi -r " + name_ + " gets them back",
+                 true);
   }
 }
 

@@ -61,6 +61,56 @@ TEST(Files, WriteMessagesAndTheFormat) {
   EXPECT_TRUE(f.ed.modified());
 }
 
+TEST(Files, WriteAppends) {
+  EditorFixture f;
+  f.files.files["log"] = "old\n";
+  f.files.files["b.txt"] = "one\ntwo\n";
+  ASSERT_TRUE(f.ed.open("b.txt"));
+  f.type("x:w >> log<CR>");
+  EXPECT_EQ(f.files.files["log"], "old\nne\ntwo\n");
+  EXPECT_EQ(f.ed.message(), "\"log\" 2L, 7B appended");
+  EXPECT_TRUE(f.ed.modified());
+  f.type(":2w>>log<CR>:w >>new<CR>");
+  EXPECT_EQ(f.files.files["log"], "old\nne\ntwo\ntwo\n");
+  EXPECT_EQ(f.files.files["new"], "ne\ntwo\n");
+  f.type(":w >><CR>");
+  EXPECT_EQ(f.files.files["b.txt"], "one\ntwo\nne\ntwo\n");
+  EXPECT_FALSE(f.files.files.count(">> log"));
+  f.files.failWrite.insert("log");
+  f.type(":w >> log<CR>");
+  EXPECT_EQ(f.ed.message(), "E212: Can't open file for writing: log: permission denied");
+  f.type(":set ro<CR>:w >><CR>");
+  EXPECT_EQ(f.ed.message(), "E45: 'readonly' option is set (add ! to override)");
+}
+
+TEST(Files, AFileThatMayNotBeWrittenOpensReadOnly) {
+  EditorFixture f;
+  f.files.files["ro.txt"] = "x\n";
+  f.files.files["rw.txt"] = "y\n";
+  f.files.readOnly.insert("ro.txt");
+  ASSERT_TRUE(f.ed.open("ro.txt"));
+  EXPECT_EQ(f.ed.message(), "\"ro.txt\" [readonly] 1L, 2B");
+  EXPECT_TRUE(f.ed.options().readOnly);
+  f.type("x:w<CR>");
+  EXPECT_EQ(f.ed.message(), "E45: 'readonly' option is set (add ! to override)");
+  EXPECT_EQ(f.files.files["ro.txt"], "x\n");
+  f.type(":w!<CR>");
+  EXPECT_EQ(f.files.files["ro.txt"], "\n");
+  // The next file decides for itself; a buffer read-only by choice stays so.
+  f.type(":e rw.txt<CR>");
+  EXPECT_EQ(f.ed.message(), "\"rw.txt\" 1L, 2B");
+  EXPECT_FALSE(f.ed.options().readOnly);
+  f.type(":set ro<CR>:e ro.txt<CR>:e rw.txt<CR>");
+  EXPECT_TRUE(f.ed.options().readOnly);
+}
+
+TEST(Files, NamesAreShownWithSingleBackslashes) {
+  EditorFixture f;
+  f.files.files["C:\\dir\\a.txt"] = "x\n";
+  ASSERT_TRUE(f.ed.open("C:\\dir\\a.txt"));
+  EXPECT_EQ(f.ed.message(), "\"C:\\dir\\a.txt\" 1L, 2B");
+}
+
 TEST(Files, WritesThatWouldLoseDataAreRefused) {
   struct Case {
     const char* keys;
@@ -198,7 +248,12 @@ TEST(Recovery, AnotherSessionsCopyIsKeptAndRecovered) {
   EXPECT_EQ(f.ed.message(), "E325: ATTENTION: \"f.txt\" has a recovery copy of changes not written; vi -r f.txt gets them back");
   f.type("x");
   EXPECT_EQ(f.files.copyOf("f.txt", "crashed"), "changed\n");
-  EXPECT_EQ(f.files.copyOf("f.txt"), std::nullopt);  // none of its own while blocked
+  // A copy of its own beside the other, which stays as it was.
+  EXPECT_EQ(f.files.copyOf("f.txt"), "ld\n");
+  f.screen.type(":q!<CR>");
+  EXPECT_TRUE(f.ed.run());
+  EXPECT_EQ(f.files.copyOf("f.txt"), std::nullopt);
+  EXPECT_EQ(f.files.copyOf("f.txt", "crashed"), "changed\n");
 
   EditorFixture g;
   g.files.files["f.txt"] = "old\n";

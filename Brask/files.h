@@ -52,6 +52,11 @@ class Files {
   // Replaces the file by what `write` produces, never leaving it half
   // written; returns the name to report.
   virtual harbex::Result<std::string> writeFile(const std::string& name, const Producer& write) = 0;
+  // Adds what `write` produces at the end of a regular file, making the
+  // file when there is none; returns the name to report.
+  virtual harbex::Result<std::string> appendFile(const std::string& name, const Producer& write) = 0;
+  // Whether the user may write an existing file (a missing one: true).
+  virtual bool mayWrite(const std::string& name) = 0;
   // The store of recovery copies, when the host keeps them.
   virtual RecoveryStore* recoveryStore() { return nullptr; }
 };

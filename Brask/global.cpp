@@ -1,5 +1,7 @@
 // The global commands ":g", ":g!" and ":v": remember the lines that match
 // (or do not), then run a command on each of them that is still there.
+#include <algorithm>
+
 #include "Brask/excall.h"
 #include "Brask/exsyntax.h"
 #include "Brask/pattern.h"
@@ -48,10 +50,14 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   // First pass: the ids of the lines to visit, in order.
   auto from = static_cast<size_t>(r.first - 1), to = static_cast<size_t>(r.last);
   std::vector<size_t> matching;
-  compiled->scanLines(text_, from, to, false, [&](size_t i, std::string_view) {
-    matching.push_back(i);
-    return false;
-  });
+  compiled->scanLines(
+      text_, from, to, false,
+      [&](size_t i, std::string_view) {
+        matching.push_back(i);
+        return false;
+      },
+      &stop_);
+  if (interrupted_) return interruptedError();
   std::vector<LineId> ids;
   std::vector<bool> chosen(to - from);
   size_t next = 0, i = from;
@@ -73,6 +79,24 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
     deleteChosen(from, chosen);
     return {};
   }
+  if (movesToTop(command)) {
+    moveChosenToTop(from, chosen);
+    return {};
+  }
+  if (std::string_view part; substitutesEach(command, part)) {
+    std::vector<size_t> lines;
+    lines.reserve(ids.size());
+    for (size_t k = 0; k < chosen.size(); ++k)
+      if (chosen[k]) lines.push_back(from + k);
+    // The cursor is on the first line, as the first command would find it.
+    cur_ = Pos{static_cast<std::int64_t>(lines.front()), 0};
+    Range here{cur_.line + 1, cur_.line + 1, 0};
+    Status s = substitute(here, part, false, "", &lines);
+    if (!s) return s;
+    clampCursor();
+    cur_.col = firstNonBlank(cur_.line);
+    return {};
+  }
 
   // Second pass. Each line is looked for from where the one before it was
   // found: a command that deletes or changes lines leaves the rest of them
@@ -80,6 +104,7 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   // the buffer.
   size_t hint = 0;
   for (LineId id : ids) {
+    if (interruptRequested()) return interruptedError();
     std::optional<size_t> at;
     size_t n = text_.size();
     size_t start = std::min(hint, n - 1);
@@ -102,6 +127,45 @@ Status Editor::global(Range r, std::string_view arg, bool inverted, std::vector<
   clampCursor();
   cur_.col = firstNonBlank(cur_.line);
   return {};
+}
+
+// ":g/re/m0": every remembered line in turn moved above the first one
+// leaves them at the top in reverse order, the others as they were below
+// them; done with one rebuild instead of one move per line.
+bool Editor::movesToTop(std::string_view command) {
+  command = trim(command);
+  size_t len = 0;
+  while (len < command.size() && command[len] >= 'a' && command[len] <= 'z') ++len;
+  std::string_view word = command.substr(0, len);
+  return !word.empty() && std::string_view("move").substr(0, word.size()) == word && trim(command.substr(len)) == "0";
+}
+
+void Editor::moveChosenToTop(size_t from, const std::vector<bool>& chosen) {
+  std::vector<Line> moved, kept;
+  std::vector<LineId> movedIds, keptIds;
+  size_t i = 0;
+  text_.forEach(from, from + chosen.size(), [&](const Line& l, LineId id) {
+    if (chosen[i]) {
+      moved.push_back(l);
+      movedIds.push_back(id);
+    } else {
+      kept.push_back(l);
+      keptIds.push_back(id);
+    }
+    ++i;
+    return true;
+  });
+  std::reverse(moved.begin(), moved.end());
+  std::reverse(movedIds.begin(), movedIds.end());
+  if (from == 0) {
+    moved.insert(moved.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    movedIds.insert(movedIds.end(), keptIds.begin(), keptIds.end());
+    replaceWithIds(0, chosen.size(), moved, movedIds);
+  } else {
+    replaceWithIds(from, from + chosen.size(), kept, keptIds);
+    replaceWithIds(0, 0, moved, movedIds);
+  }
+  cur_ = Pos{0, firstNonBlank(0)};
 }
 
 // ":g/re/d" deletes all the remembered lines with one change of the line

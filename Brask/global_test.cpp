@@ -98,5 +98,62 @@ TEST(Global, DeletingAllAtOnceIsDeletingOneByOne) {
   }
 }
 
+// Ctrl-C during a long command gives it up and leaves the buffer as it
+// was before the command; the command before it stays done.
+TEST(Global, CtrlCInterruptsLongCommandsAndUndoesThem) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " x\n";
+  for (const char* keys : {":g/x/s/line/LINE/|s/x/y/<CR>", ":%s/x/y/<CR>", ":g/x/m0|<CR>", ":g/x/d|<CR>",
+                           ":g/zzz/d<CR>", ":s/line/L/|g/x/j|<CR>"}) {
+    EditorFixture f;
+    f.load(text);
+    f.type("ddu");
+    f.screen.typeDuringWork("<C-c>");
+    f.type(keys);
+    EXPECT_EQ(f.text() + "\n", text) << keys;
+    EXPECT_EQ(f.ed.message(), "Interrupted") << keys;
+    EXPECT_TRUE(f.ed.messageIsError()) << keys;
+    EXPECT_FALSE(f.ed.modified()) << keys;
+    // One undo step back: the change before the command is the next undo.
+    f.type("<C-r>");
+    EXPECT_EQ(f.text() + "\n", text.substr(text.find('\n') + 1)) << keys;
+  }
+  EditorFixture f;
+  f.load(text);
+  f.screen.typeDuringWork("<C-c>");
+  f.type("/nothing<CR>");
+  EXPECT_EQ(f.ed.message(), "Interrupted");
+  EXPECT_EQ(f.cursor(), (Pos{0, 0}));
+}
+
+// ":g/re/m0" and ":g/re/s///" run as one rebuild of the buffer; a "|" at
+// the end makes the same commands run line by line. Both must leave the
+// same text, marks, cursor, message and undo step.
+TEST(Global, MovesAndSubstitutionsAllAtOnceAreOneByOne) {
+  const char* text = "  a1 x\nb2\n  x3 a\nc4 x a\nd5\nx6 aaa\n";
+  for (const char* command : {
+           "g/x/m0", "g/^/m0", "3,$g/x/m 0", "v/x/m0", "g/x/s/a/b/", "g/x/s/a/b/g", "g/x/s/a/A\\r/g",
+           "g/x/s/z/y/", "g/x/s/z/y/e", "g/x/s/a/b/n", "g/./s/a/b/ge", "2,5g/x/s//y/", "g/x/s/a\\|x/-/gI",
+       }) {
+    EditorFixture once, each;
+    for (EditorFixture* f : {&once, &each}) {
+      f->load(text);
+      f->type("2Gmbjmx");
+    }
+    once.type(std::string(":") + command + "<CR>");
+    each.type(std::string(":") + command + "|<CR>");
+    EXPECT_EQ(once.barred(), each.barred()) << command;
+    EXPECT_EQ(once.cursor(), each.cursor()) << command;
+    EXPECT_EQ(once.ed.message(), each.ed.message()) << command;
+    for (EditorFixture* f : {&once, &each}) f->type("'b");
+    EXPECT_EQ(once.cursor(), each.cursor()) << command << " mark b";
+    for (EditorFixture* f : {&once, &each}) f->type("'x");
+    EXPECT_EQ(once.cursor(), each.cursor()) << command << " mark x";
+    for (EditorFixture* f : {&once, &each}) f->type("u");
+    EXPECT_EQ(once.text() + "\n", text) << command;
+    EXPECT_EQ(each.text() + "\n", text) << command;
+  }
+}
+
 }  // namespace
 }  // namespace brask

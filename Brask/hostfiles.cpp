@@ -18,6 +18,8 @@ harbex::Result<std::shared_ptr<harbex::Reader>> HostFiles::readFile(const std::s
   auto info = files_.stat(*path);
   if (!info) return info.error();
   if (!info->isRegular()) return makeError("not a regular file");
+  // What an interrupted save of this file left behind goes now.
+  (void)harbex::removeStaleTemporaries(files_, *path, "qorsh-new");
   auto f = files_.openFile(*path, harbex::kOpenRead, 0);
   if (!f) return f.error();
   if (auto opened = (*f)->stat(); opened && !opened->isRegular()) return makeError("not a regular file");
@@ -37,6 +39,31 @@ harbex::Result<std::string> HostFiles::writeFile(const std::string& name, const 
   if (!path) return path.error();
   if (Status s = harbex::writeFileSafely(files_, *path, write); !s) return s.error();
   return name;
+}
+
+harbex::Result<std::string> HostFiles::appendFile(const std::string& name, const Producer& write) {
+  auto path = setup_.hostPath(name);
+  if (!path) return path.error();
+  // Only a regular file is added to: a device or a pipe could block.
+  if (auto info = files_.stat(*path); info && !info->isRegular()) return makeError("not a regular file");
+  auto f = files_.openFile(*path, harbex::kOpenWrite | harbex::kOpenAppend | harbex::kOpenCreate, 0666);
+  if (!f) return f.error();
+  if (auto opened = (*f)->stat(); opened && !opened->isRegular()) {
+    (void)(*f)->close();
+    return makeError("not a regular file");
+  }
+  Status s = write(**f);
+  Status closed = (*f)->close();
+  if (!s) return s.error();
+  if (!closed) return closed.error();
+  return name;
+}
+
+bool HostFiles::mayWrite(const std::string& name) {
+  auto path = setup_.hostPath(name);
+  if (!path) return true;
+  auto may = files_.mayWrite(*path);
+  return !may || *may;
 }
 
 Status HostFiles::saveRecovery(const std::string& name, const Producer& write) {

@@ -31,6 +31,8 @@ class HostFiles : public Files, public RecoveryStore {
   harbex::Result<std::shared_ptr<harbex::Reader>> readFile(const std::string& name) override;
   harbex::Result<FileStamp> stat(const std::string& name) override;
   harbex::Result<std::string> writeFile(const std::string& name, const Producer& write) override;
+  harbex::Result<std::string> appendFile(const std::string& name, const Producer& write) override;
+  bool mayWrite(const std::string& name) override;
   RecoveryStore* recoveryStore() override { return recovery_.enabled() ? this : nullptr; }
 
   harbex::Status saveRecovery(const std::string& name, const Producer& write) override;

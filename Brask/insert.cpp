@@ -37,8 +37,14 @@ void Editor::insert(std::int64_t count, char32_t kind) {
   for (;;) {
     Code k = keyMouse();
     if (k == scr::kCodeEscape) break;
+    // Ctrl-C leaves insert mode too, but types nothing again for a count.
+    if (k == ctrlCode('c')) {
+      count = 1;
+      break;
+    }
     if (k == kPasteCode) {
       insertPaste();
+      saveRecovery(false);
       continue;
     }
     insertRec_.push_back(k);
@@ -49,6 +55,9 @@ void Editor::insert(std::int64_t count, char32_t kind) {
     } else {
       insertKey(k);
     }
+    // What is typed is kept in the recovery copy as it comes, not only
+    // after Esc.
+    saveRecovery(false);
   }
   if (!inputError_) {
     auto keys = static_cast<std::int64_t>(insertRec_.size()) + (opens ? 1 : 0);
@@ -206,10 +215,31 @@ void Editor::insertKey(Code k) {
       cur_ = Pos{to, std::min(cur_.col, lineLen(to))};
       return;
     }
+    case ctrlCode('t'):
+    case ctrlCode('d'): reindent(k == ctrlCode('t')); return;
     case ctrlCode('v'): return;
     default:
       if (auto c = scr::runeOf(k)) insertRune(*c);
   }
+}
+
+// Ctrl-T and Ctrl-D: the indentation of the cursor line one shiftwidth
+// deeper or shallower, rounded to a multiple of it; the cursor stays on the
+// character it was on.
+void Editor::reindent(bool deeper) {
+  const Line& l = lineAt(cur_.line);
+  std::int64_t ts = std::max<std::int64_t>(opt_.tabStop, 1), sw = std::max<std::int64_t>(opt_.shiftWidth, 1);
+  std::int64_t width = 0;
+  size_t b = 0;
+  for (; b < l.size() && isBlankChar(l[b]); ++b) width = l[b] == U'\t' ? (width / ts + 1) * ts : width + 1;
+  std::int64_t w = deeper ? (width / sw + 1) * sw : std::max<std::int64_t>((width - 1) / sw * sw, 0);
+  if (width == 0 && !deeper) return;
+  std::u32string indent;
+  if (!opt_.expandTab) indent.append(static_cast<size_t>(w / ts), U'\t');
+  indent.append(static_cast<size_t>(opt_.expandTab ? w : w % ts), U' ');
+  std::int64_t col = cur_.col - static_cast<std::int64_t>(b);
+  spliceLine(cur_.line, 0, b, indent);
+  cur_.col = static_cast<std::int64_t>(indent.size()) + std::max<std::int64_t>(col, 0);
 }
 
 std::optional<std::u32string> Editor::typedText(const std::vector<Code>& keys) const {

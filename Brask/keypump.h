@@ -59,6 +59,12 @@ class KeyPump {
   // The next key or paste for the command while it runs; nothing after
   // finish, or when input ended.
   std::optional<ScreenEvent> commandKey();
+  // Nothing queued and no thread reading: the editor may read the screen
+  // itself.
+  bool idle() {
+    std::lock_guard lock(mu_);
+    return !running_ && queue_.empty();
+  }
   // Ends the reading thread for good (the screen is about to go), whoever
   // still holds the pump.
   void shutdown();

@@ -2,8 +2,10 @@
 // and the mouse.
 
 #include <algorithm>
+#include <charconv>
 
 #include "Brask/editor.h"
+#include "Brask/exsyntax.h"
 #include "Harbex/term/width.h"
 
 namespace brask {
@@ -368,13 +370,20 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     case '?': {
       auto text = readLineWith(k == '/' ? "/" : "?", "");
       if (!text) return std::nullopt;
-      if (!text->empty()) lastSearch_ = *text;
+      // The pattern ends at the closing delimiter; an offset may follow.
+      std::string_view rest = *text;
+      char delim = static_cast<char>(k);
+      std::string pat = splitDelim(rest, std::string_view(&delim, 1));
+      auto offset = parseSearchOffset(rest);
+      if (!offset) {
+        setMessage(offset.error().message, true);
+        return std::nullopt;
+      }
+      if (!pat.empty()) lastSearch_ = pat;
+      // "/" alone keeps the last offset; "//" and a pattern give a new one.
+      if (!text->empty()) lastOffset_ = *offset;
       lastBack_ = k == '?';
-      auto p = searchMotion(lastBack_, n);
-      if (!p) return std::nullopt;
-      m.pos = *p;
-      m.jump = true;
-      return m;
+      return searchWithOffset(lastBack_, n, m);
     }
     case 'n':
     case 'N': {
@@ -382,11 +391,7 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
         setMessage("E35: No previous regular expression", true);
         return std::nullopt;
       }
-      auto p = searchMotion(lastBack_ != (k == 'N'), n);
-      if (!p) return std::nullopt;
-      m.pos = *p;
-      m.jump = true;
-      return m;
+      return searchWithOffset(lastBack_ != (k == 'N'), n, m);
     }
     case '\'':
     case '`': {
@@ -412,6 +417,69 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     }
     default: return std::nullopt;
   }
+}
+
+harbex::Result<SearchOffset> parseSearchOffset(std::string_view text) {
+  SearchOffset o;
+  if (text.empty()) return o;
+  std::string_view t = text;
+  if (t.front() == 'e' || t.front() == 's' || t.front() == 'b') {
+    o.kind = t.front() == 'e' ? 'e' : 's';
+    t.remove_prefix(1);
+  } else {
+    o.kind = 'l';
+  }
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    bool minus = t.front() == '-';
+    t.remove_prefix(1);
+    std::int64_t v = 1;
+    if (!t.empty()) {
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ec != std::errc() || end != t.data() + t.size() || v > 99999999)
+        return harbex::makeError("E488: Trailing characters: " + std::string(text));
+      t = {};
+    }
+    o.n = minus ? -v : v;
+  } else if (!t.empty() && o.kind == 'l') {
+    // A bare number is a line offset downwards.
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), o.n);
+    if (ec != std::errc() || end != t.data() + t.size() || o.n > 99999999)
+      return harbex::makeError("E488: Trailing characters: " + std::string(text));
+    t = {};
+  }
+  if (!t.empty()) return harbex::makeError("E488: Trailing characters: " + std::string(text));
+  return o;
+}
+
+// A search and the last offset: lines below or above the match (the motion
+// is then linewise), or characters from its start or its end (inclusive).
+// A repeat from where the last one landed searches on from its match, so an
+// offset never finds the same match again.
+std::optional<Motion> Editor::searchWithOffset(bool backwards, std::int64_t count, Motion m) {
+  Pos from = lastLanded_ && lastLanded_->second == cur_ ? lastLanded_->first : cur_;
+  auto p = searchMotion(backwards, count, from);
+  if (!p) return std::nullopt;
+  Pos at = *p;
+  const SearchOffset& o = lastOffset_;
+  if (o.kind == 'l') {
+    at = Pos{std::clamp<std::int64_t>(p->line + o.n, 0, lineCount() - 1), 0};
+    m.linewise = true;
+  } else if (o.kind == 'e' || o.kind == 's') {
+    std::int64_t base = p->col;
+    if (o.kind == 'e') {
+      std::int64_t end = p->col + 1;
+      if (auto pat = compilePattern(lastSearch_, opt_.ignoreCase))
+        for (const auto& mm : pat->matchesIn(lineAt(p->line)))
+          if (mm.start == p->col && mm.end > mm.start) end = mm.end;
+      base = end - 1;
+      m.inclusive = true;
+    }
+    at.col = std::clamp<std::int64_t>(base + o.n, 0, lastCol(p->line));
+  }
+  lastLanded_ = std::make_pair(*p, at);
+  m.pos = at;
+  m.jump = true;
+  return m;
 }
 
 void Editor::moveTo(const Motion& m) {

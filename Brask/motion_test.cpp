@@ -144,6 +144,41 @@ TEST(Motion, SearchesWrapAndCount) {
   EXPECT_EQ(f.ed.message(), "E383: Invalid search string: a\\(");
 }
 
+TEST(Motion, SearchOffsets) {
+  const char* text = "one two\nthree two\nfour\nfive two";
+  expectMotions({
+      {text, {0, 0}, "/two/<CR>", {0, 4}},
+      {text, {0, 0}, "/two/e<CR>", {0, 6}},
+      {text, {0, 0}, "/thr/e+1<CR>", {1, 3}},
+      {text, {0, 0}, "/two/s-1<CR>", {0, 3}},
+      {text, {0, 0}, "/two/b+1<CR>", {0, 5}},
+      {text, {0, 0}, "/two/+2<CR>", {2, 0}},
+      {text, {0, 0}, "/two/2<CR>", {2, 0}},
+      {text, {0, 0}, "?two?-1<CR>", {2, 0}},
+      {text, {0, 0}, "/two/-<CR>", {0, 0}},
+      // A repeat keeps the offset and goes on from the match, never
+      // finding the same one again.
+      {text, {0, 0}, "/two/e<CR>n", {1, 8}},
+      {text, {0, 0}, "/two/e-1<CR>nn", {3, 6}},
+      {text, {1, 0}, "?two?e<CR>n", {3, 7}},
+      {text, {0, 0}, "/two/+1<CR>n", {2, 0}},
+      // "/" alone keeps the last offset, "//" with another one replaces it.
+      {text, {0, 0}, "/two/e<CR>/<CR>", {1, 8}},
+      {text, {0, 0}, "/two/e<CR>//s+1<CR>", {1, 7}},
+      {"a/b a", {0, 2}, "/a\\/b<CR>", {0, 0}},
+  });
+  EditorFixture f;
+  f.load(text);
+  f.type("/two/x<CR>");
+  EXPECT_EQ(f.ed.message(), "E488: Trailing characters: x");
+  EXPECT_EQ(f.cursor(), (Pos{0, 0}));
+  // With an operator: "e" is inclusive, a line offset linewise.
+  f.type("d/two/e<CR>");
+  EXPECT_EQ(f.text(), "\nthree two\nfour\nfive two");
+  f.type("d/four/-1<CR>");
+  EXPECT_EQ(f.text(), "four\nfive two");
+}
+
 TEST(Motion, NoSearchYet) {
   EditorFixture f;
   f.load("x");

@@ -111,6 +111,46 @@ Code Editor::key() {
   }
 }
 
+bool Editor::interruptRequested() {
+  if (interrupted_) return true;
+  if (!screen_ || inputError_) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now < nextPoll_) return false;
+  nextPoll_ = now + std::chrono::milliseconds(10);
+  // While a shell command's key pump still reads the screen, it alone does.
+  if (pump_ && !pump_->idle()) return false;
+  for (;;) {
+    auto ev = screen_->pollEventFor(std::chrono::milliseconds(0));
+    if (!ev) {
+      // A hang-up or a kill: the command stops and the editor ends, its
+      // recovery copy written.
+      inputError_ = ev.error();
+      interrupted_ = true;
+      return true;
+    }
+    if (!*ev) return interrupted_;
+    std::deque<ScreenEvent> units;
+    appendEvents(units, std::move(**ev));
+    // Ctrl-C interrupts; other keys typed meanwhile wait for their turn.
+    for (ScreenEvent& u : units) {
+      if (!u.resize && !u.mouse && u.key == ctrlCode('c'))
+        interrupted_ = true;
+      else
+        evbuf_.push_back(std::move(u));
+    }
+  }
+}
+
+harbex::Status Editor::interruptedError() { return harbex::makeError("Interrupted"); }
+
+void Editor::rollBackInterrupted() {
+  if (undoSaved_ && !undo_.empty()) {
+    undoChange(1);
+    redo_.pop_back();
+  }
+  clampCursor();
+}
+
 Code Editor::keyMouse() {
   mouseOK_ = true;
   Code k = key();

@@ -130,7 +130,15 @@ TEST(Insert, CountsKeysAndOptions) {
       {"ab", {0, 1}, "i<C-v><Tab><Esc>", "a\tb", {0, 1}},
       {"ab", {0, 1}, "i<C-v><Esc><Esc>", "a\x1b" "b", {0, 1}},
       {"ab", {0, 1}, "i<C-v><C-j><Esc>", "a\nb", {1, 0}},
-      {"ab", {0, 1}, "i<C-t><Esc>", "a\x14" "b", {0, 1}},
+      {"ab", {0, 1}, "i<C-v><C-t><Esc>", "a\x14" "b", {0, 1}},
+      {"ab", {0, 1}, "i<C-v><C-d><C-v><C-c><Esc>", "a\x04\x03" "b", {0, 2}},
+      // Ctrl-T and Ctrl-D shift the line by shiftwidth (8), the cursor stays
+      // on its character; Ctrl-C leaves without the count's repetitions.
+      {"ab", {0, 1}, "i<C-t><Esc>", "\tab", {0, 1}},
+      {"\tab", {0, 1}, "i<C-d><Esc>", "ab", {0, 0}},
+      {"ab", {0, 0}, "A<C-d>c<Esc>", "abc", {0, 2}},
+      {"", {0, 0}, "3ix<C-c>", "x", {0, 0}},
+      {"", {0, 0}, "3ox<C-c>", "\nx", {1, 0}},
       {"ab", {0, 0}, "a<CR><Esc>", "a\nb", {1, 0}},
   });
 }
@@ -159,6 +167,15 @@ TEST(Insert, AutoindentAndExpandtab) {
   f.load("a\nb");
   f.type(":set sw=2<CR>>j");
   EXPECT_EQ(f.text(), "  a\n  b");
+  // Ctrl-T rounds to a multiple of shiftwidth; Ctrl-D at the start of an
+  // autoindent takes one level off.
+  f.load("  foo");
+  f.type(":set ai et sw=4<CR>A<C-t><Esc>");
+  EXPECT_EQ(f.text(), "    foo");
+  f.type("o<C-t>x<CR><C-d>y<CR><C-d>z<Esc>");
+  EXPECT_EQ(f.text(), "    foo\n        x\n    y\nz");
+  f.type(":set noet ts=8<CR>ggA<C-t><C-t><Esc>");
+  EXPECT_EQ(f.text(), "\t    foo\n        x\n    y\nz");
 }
 
 TEST(Insert, APasteGoesInAsItIsInOneUndoStep) {

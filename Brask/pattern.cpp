@@ -327,8 +327,8 @@ std::int64_t startOf(const Pattern::Match& m, std::int64_t len) {
 
 }  // namespace
 
-std::optional<Pattern::Found> Pattern::searchFwd(const LineTree& text, std::int64_t line,
-                                                 std::int64_t col) const {
+std::optional<Pattern::Found> Pattern::searchFwd(const LineTree& text, std::int64_t line, std::int64_t col,
+                                                 Stop stop) const {
   auto n = static_cast<std::int64_t>(text.size());
   auto inLine = [&](std::int64_t l, auto counts) -> std::optional<std::int64_t> {
     const Line& here = text.line(static_cast<size_t>(l));
@@ -346,14 +346,16 @@ std::optional<Pattern::Found> Pattern::searchFwd(const LineTree& text, std::int6
       return c.has_value();
     };
   };
-  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), false, first(false))) return found;
-  if (scanLines(text, 0, static_cast<size_t>(line), false, first(true))) return found;
+  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), false, first(false), stop))
+    return found;
+  if (scanLines(text, 0, static_cast<size_t>(line), false, first(true), stop)) return found;
+  if (stop && (*stop)()) return std::nullopt;
   if (auto c = inLine(line, [&](std::int64_t s) { return s <= col; })) return Found{line, *c, true};
   return std::nullopt;
 }
 
-std::optional<Pattern::Found> Pattern::searchBack(const LineTree& text, std::int64_t line,
-                                                  std::int64_t col) const {
+std::optional<Pattern::Found> Pattern::searchBack(const LineTree& text, std::int64_t line, std::int64_t col,
+                                                  Stop stop) const {
   auto n = static_cast<std::int64_t>(text.size());
   auto inLine = [&](std::int64_t l, auto counts) -> std::optional<std::int64_t> {
     const Line& here = text.line(static_cast<size_t>(l));
@@ -372,8 +374,10 @@ std::optional<Pattern::Found> Pattern::searchBack(const LineTree& text, std::int
       return c.has_value();
     };
   };
-  if (scanLines(text, 0, static_cast<size_t>(line), true, last(false))) return found;
-  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), true, last(true))) return found;
+  if (scanLines(text, 0, static_cast<size_t>(line), true, last(false), stop)) return found;
+  if (scanLines(text, static_cast<size_t>(line) + 1, static_cast<size_t>(n), true, last(true), stop))
+    return found;
+  if (stop && (*stop)()) return std::nullopt;
   if (auto c = inLine(line, [&](std::int64_t s) { return s >= col; })) return Found{line, *c, true};
   return std::nullopt;
 }

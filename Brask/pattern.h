@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,17 +64,22 @@ class Pattern {
   // whether it did. Lines are tested a chunk at a time, joined by line
   // feeds, so a stretch without a match costs one pass of the engine; every
   // line that matches on its own is passed to fn.
+  // A stop check, asked between chunks: when it says yes the scan ends as
+  // if nothing matched (a long search given up).
+  using Stop = const std::function<bool()>*;
   template <class F>
-  bool scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const;
+  bool scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn, Stop stop = nullptr) const;
 
   struct Found {
     std::int64_t line = 0, col = 0;
     bool wrapped = false;
   };
   // The next match after (line, col), wrapping around the buffer.
-  std::optional<Found> searchFwd(const LineTree& text, std::int64_t line, std::int64_t col) const;
+  std::optional<Found> searchFwd(const LineTree& text, std::int64_t line, std::int64_t col,
+                                 Stop stop = nullptr) const;
   // The previous match before (line, col), wrapping around the buffer.
-  std::optional<Found> searchBack(const LineTree& text, std::int64_t line, std::int64_t col) const;
+  std::optional<Found> searchBack(const LineTree& text, std::int64_t line, std::int64_t col,
+                                  Stop stop = nullptr) const;
 
  private:
   // Lines [from, to) joined: the text and where each line starts in it
@@ -94,13 +100,14 @@ class Pattern {
 };
 
 template <class F>
-bool Pattern::scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn) const {
+bool Pattern::scanLines(const LineTree& text, size_t from, size_t to, bool backwards, F&& fn, Stop stop) const {
   // Chunks of about this many bytes; the number of lines adapts to the
   // lengths seen.
   constexpr size_t kChunkBytes = 1 << 16;
   size_t step = 256;
   Chunk c;
   while (from < to) {
+    if (stop && (*stop)()) return false;
     size_t a = backwards ? (to - from > step ? to - step : from) : from;
     size_t b = backwards ? to : std::min(to, from + step);
     fillChunk(text, a, b, c);

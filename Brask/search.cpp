@@ -12,7 +12,7 @@ harbex::Result<Pattern> Editor::compilePattern(const std::string& pattern, bool 
   return p;
 }
 
-std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
+std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count, Pos from) {
   if (lastSearch_.empty()) {
     setMessage("E35: No previous regular expression", true);
     return std::nullopt;
@@ -23,22 +23,28 @@ std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count) {
     return std::nullopt;
   }
   auto notFound = [&] {
-    setMessage("E486: Pattern not found: " + lastSearch_, true);
+    if (interrupted_) {
+      // Given up with Ctrl-C: the cursor stays.
+      interrupted_ = false;
+      setMessage("Interrupted", true);
+    } else {
+      setMessage("E486: Pattern not found: " + lastSearch_, true);
+    }
     return std::nullopt;
   };
   if (count > 1) {
     std::int64_t total = 0;
     text_.forEach(0, text_.size(), [&](const Line& l, LineId) {
       total += static_cast<std::int64_t>(pat->matchesIn(l).size());
-      return true;
+      return !interruptRequested();
     });
-    if (total == 0) return notFound();
+    if (total == 0 || interrupted_) return notFound();
     count = (count - 1) % total + 1;
   }
-  Pos at = cur_;
+  Pos at = from;
   bool wrapped = false;
   for (std::int64_t i = 0; i < count; ++i) {
-    auto f = backwards ? pat->searchBack(text_, at.line, at.col) : pat->searchFwd(text_, at.line, at.col);
+    auto f = backwards ? pat->searchBack(text_, at.line, at.col, &stop_) : pat->searchFwd(text_, at.line, at.col, &stop_);
     if (!f) return notFound();
     wrapped = wrapped || f->wrapped;
     at = Pos{f->line, f->col};

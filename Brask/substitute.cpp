@@ -110,7 +110,7 @@ Status Editor::exSubstitute(ExCall& c) {
 }
 
 Status Editor::substitute(const Range& range, std::string_view patternPart, bool keepFlags,
-                          std::string_view flagsPart) {
+                          std::string_view flagsPart, const std::vector<size_t>* only) {
   bool full = !patternPart.empty();
   std::string pat, rep, flags;
   if (full) {
@@ -172,9 +172,11 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
   std::vector<Change> changes;
   std::int64_t total = 0, changedLines = 0;
   std::string built;
-  LineLoader loader;  // new lines share blocks of memory, as loaded ones do
-  compiled->scanLines(text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
-                      [&](size_t i, std::string_view text) {
+  // New lines share blocks of memory, as loaded ones do, across commands
+  // too: ":g/re/s///" makes one line at a time.
+  LineLoader& loader = changeLoader_;
+  // The substitution in one line; false when nothing matched.
+  auto inLine = [&](size_t i, std::string_view text) {
     auto found = compiled->matchesInText(text, !plain, all ? SIZE_MAX : 1);
     if (found.empty()) return false;
     if (found.size() > 1) {
@@ -183,7 +185,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     }
     total += static_cast<std::int64_t>(found.size());
     ++changedLines;
-    if (countOnly) return false;
+    if (countOnly) return true;
     built.clear();
     size_t prev = 0;
     for (const auto& m : found) {
@@ -206,46 +208,93 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
       rest.remove_prefix(nl + 1);
     }
     changes.push_back(std::move(change));
-    return false;
-  });
-  if (total == 0) {
-    if (noError) return {};
-    return makeError("E486: Pattern not found: " + pat);
-  }
+    return true;
+  };
   auto plural = [](std::int64_t n, const char* many) { return n == 1 ? std::string() : std::string(many); };
-  if (countOnly) {
-    setMessage(std::to_string(total) + " match" + plural(total, "es") + " on " + std::to_string(changedLines) +
-               " line" + plural(changedLines, "s"));
-    return {};
+  // The lines a ":g" chose, each substituted as if on its own: the first
+  // one without a match stops (unless "e"), the message is the one the last
+  // of them would leave, and the cursor ends on the last line visited.
+  Status stopped;
+  std::int64_t visited = -1;  // the last line visited, its index before the change
+  std::string lineMessage;
+  if (only) {
+    std::string text;
+    for (size_t i : *only) {
+      if (interruptRequested()) return interruptedError();
+      lineUtf8(lineAt(static_cast<std::int64_t>(i)), text);
+      std::int64_t before = total;
+      if (!inLine(i, text) && !noError) {
+        stopped = makeError("E486: Pattern not found: " + pat);
+        visited = static_cast<std::int64_t>(i);
+        break;
+      }
+      visited = static_cast<std::int64_t>(i);
+      std::int64_t here = total - before;
+      if (here > 0 && countOnly)
+        lineMessage = std::to_string(here) + " match" + plural(here, "es") + " on 1 line";
+      else if (here > 2)
+        lineMessage = std::to_string(here) + " substitutions on 1 line";
+    }
+  } else {
+    compiled->scanLines(
+        text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
+        [&](size_t i, std::string_view text) {
+          inLine(i, text);
+          return interruptRequested();
+        },
+        &stop_);
+    if (interrupted_) return interruptedError();
+    if (total == 0) {
+      if (noError) return {};
+      return makeError("E486: Pattern not found: " + pat);
+    }
+    if (countOnly) {
+      setMessage(std::to_string(total) + " match" + plural(total, "es") + " on " + std::to_string(changedLines) +
+                 " line" + plural(changedLines, "s"));
+      return {};
+    }
   }
   // One replacement from the first changed line to the last: unchanged
   // lines keep their places, a changed line keeps its id on its first
   // piece, and the pieces after it get new ids.
-  std::int64_t a = changes.front().index, b = changes.back().index + 1;
-  std::vector<Line> lines;
-  std::vector<LineId> ids;
-  lines.reserve(static_cast<size_t>(b - a) + changes.size());
-  ids.reserve(lines.capacity());
-  size_t next = 0;
-  std::int64_t i = a;
-  text_.forEach(static_cast<size_t>(a), static_cast<size_t>(b), [&](const Line& l, LineId id) {
-    if (next < changes.size() && changes[next].index == i) {
-      bool firstPiece = true;
-      for (Line& piece : changes[next].lines) {
-        lines.push_back(std::move(piece));
-        ids.push_back(firstPiece ? id : ++nextId_);
-        firstPiece = false;
+  std::int64_t added = 0;  // lines the changes before `visited` added
+  std::int64_t lastLine = -1;
+  if (!changes.empty() && !countOnly) {
+    std::int64_t a = changes.front().index, b = changes.back().index + 1;
+    std::vector<Line> lines;
+    std::vector<LineId> ids;
+    lines.reserve(static_cast<size_t>(b - a) + changes.size());
+    ids.reserve(lines.capacity());
+    size_t next = 0;
+    std::int64_t i = a;
+    text_.forEach(static_cast<size_t>(a), static_cast<size_t>(b), [&](const Line& l, LineId id) {
+      if (next < changes.size() && changes[next].index == i) {
+        bool firstPiece = true;
+        for (Line& piece : changes[next].lines) {
+          lines.push_back(std::move(piece));
+          ids.push_back(firstPiece ? id : ++nextId_);
+          firstPiece = false;
+        }
+        if (i < visited) added += static_cast<std::int64_t>(changes[next].lines.size()) - 1;
+        ++next;
+      } else {
+        lines.push_back(l);
+        ids.push_back(id);
       }
-      ++next;
-    } else {
-      lines.push_back(l);
-      ids.push_back(id);
-    }
-    ++i;
-    return true;
-  });
-  replaceWithIds(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
-  std::int64_t lastLine = a + static_cast<std::int64_t>(lines.size()) - 1;
+      ++i;
+      return true;
+    });
+    replaceWithIds(static_cast<size_t>(a), static_cast<size_t>(b), lines, ids);
+    lastLine = a + static_cast<std::int64_t>(lines.size()) - 1;
+  }
+  if (only) {
+    if (!changes.empty() && !countOnly && changes.back().index == visited)
+      cur_ = Pos{lastLine, firstNonBlank(lastLine)};
+    else if (visited >= 0)
+      cur_ = Pos{visited + added, 0};
+    if (!lineMessage.empty()) setMessage(lineMessage);
+    return stopped;
+  }
   cur_ = Pos{lastLine, firstNonBlank(lastLine)};
   if (print)
     setMessage(printLine(lastLine, false, false));
@@ -253,6 +302,28 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     setMessage(std::to_string(total) + " substitutions on " + std::to_string(changedLines) + " line" +
                plural(changedLines, "s"));
   return {};
+}
+
+// Whether ":g" can run its command as one substitution over the lines it
+// chose: ":s" with a new pattern and no count (which would reach other
+// lines), no "~" (which grows with every line), no flag that prints or
+// asks, and nothing after a "|".
+bool Editor::substitutesEach(std::string_view command, std::string_view& patternPart) {
+  command = trimLeft(command);
+  if (command.size() < 2 || command[0] != 's') return false;
+  std::string_view part = command.substr(1);
+  if (isSubFlags(part) || badDelim(firstChar(part))) return false;
+  if (part.find('~') != std::string_view::npos || commandBar(part) != std::string_view::npos) return false;
+  // The flags after the replacement: no count may follow them.
+  std::string_view delim = firstChar(part);
+  std::string_view rest = part.substr(delim.size());
+  (void)splitDelim(rest, delim);
+  (void)splitDelim(rest, delim);
+  rest = trim(rest);
+  while (!rest.empty() && std::strchr("geinIr", rest.front())) rest.remove_prefix(1);
+  if (!trim(rest).empty()) return false;
+  patternPart = part;
+  return true;
 }
 
 }  // namespace brask

@@ -100,7 +100,6 @@ std::string quoted(std::string_view text) {
     } else {
       switch (c) {
         case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
         case '\a': out += "\\a"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;

@@ -26,9 +26,9 @@ bool isAscii(std::string_view text);
 // gives -1 and length 1.
 int decodeUtf8At(std::string_view text, size_t i, size_t& len);
 
-// The text double-quoted, with quotes, backslashes, control characters,
-// characters that do not print and invalid bytes escaped (\", \\, \n, \t,
-// \x01, \u200b ...).
+// The text double-quoted, with quotes, control characters, characters that
+// do not print and invalid bytes escaped (\", \n, \t, \x01, \u200b ...).
+// A backslash stays one: file names on Windows are full of them.
 std::string quoted(std::string_view text);
 
 }  // namespace brask

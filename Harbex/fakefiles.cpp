@@ -27,6 +27,7 @@ struct Node {
   std::uint64_t inode = 0;
   std::uint64_t links = 1;
   bool unreadable = false;
+  std::int64_t reserved = 0;  // room set aside past the end of the data
 };
 
 Error errorOf(ErrKind kind, const char* text) { return makeError(text, kind); }
@@ -284,15 +285,21 @@ class FakeFile : public File {
     if (node_->kind != Node::Kind::File) return data.size();
     size_t n = data.size();
     bool full = false;
-    if (st_->space && static_cast<std::int64_t>(n) > *st_->space) {
-      n = static_cast<size_t>(std::max<std::int64_t>(*st_->space, 0));
-      full = true;
+    if (st_->space) {
+      // Bytes reserved beforehand are paid for already.
+      std::int64_t room = *st_->space + node_->reserved;
+      if (static_cast<std::int64_t>(n) > room) {
+        n = static_cast<size_t>(std::max<std::int64_t>(room, 0));
+        full = true;
+      }
+      std::int64_t prepaid = std::min<std::int64_t>(node_->reserved, static_cast<std::int64_t>(n));
+      node_->reserved -= prepaid;
+      *st_->space -= static_cast<std::int64_t>(n) - prepaid;
     }
     if (flags_ & kOpenAppend) pos_ = node_->data.size();
     if (node_->data.size() < pos_ + n) node_->data.resize(pos_ + n);
     std::copy_n(data.data(), n, node_->data.begin() + static_cast<std::ptrdiff_t>(pos_));
     pos_ += n;
-    if (st_->space) *st_->space -= static_cast<std::int64_t>(n);
     node_->modTime = now();
     if (full) return noSpace();
     return n;
@@ -309,6 +316,31 @@ class FakeFile : public File {
     std::lock_guard<std::mutex> lock(st_->mu);
     if (!open_) return makeError("file already closed");
     node_->perm = perm & kModePerm;
+    return {};
+  }
+
+  Status reserve(std::int64_t size) override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!open_) return makeError("file already closed");
+    if (auto e = st_->faultFor(Op::Write, path_)) return *e;
+    // Every byte written costs room here, so the whole size is set aside.
+    std::int64_t extra = size - node_->reserved;
+    if (extra <= 0) return {};
+    if (st_->space) {
+      if (extra > *st_->space) return noSpace();
+      *st_->space -= extra;
+    }
+    node_->reserved += extra;
+    return {};
+  }
+
+  Status truncate(std::int64_t size) override {
+    std::lock_guard<std::mutex> lock(st_->mu);
+    if (!open_) return makeError("file already closed");
+    if ((flags_ & 3) == kOpenRead) return errorOf(ErrKind::Other, "Bad file descriptor");
+    if (auto e = st_->faultFor(Op::Write, path_)) return *e;
+    node_->data.resize(static_cast<size_t>(size));
+    node_->modTime = now();
     return {};
   }
 

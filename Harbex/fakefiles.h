@@ -35,8 +35,10 @@
 //                       source; for a write, sync or close, the file's path)
 //                       and an error it returns becomes the operation's
 //                       result.
-// Open files also answer sync (the Sync hook), chmod, chown (ignored) and
-// stat of the open file.
+// Open files also answer sync (the Sync hook), chmod, chown (ignored),
+// stat of the open file, truncate, and reserve (with setSpace: the bytes
+// set aside are paid for before they are written, NoSpace when they do not
+// fit).
 // openCount() tells how many files are open, so a test can check that every
 // path closes what it opened. The object may be used from several threads.
 #pragma once

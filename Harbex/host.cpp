@@ -22,6 +22,7 @@ class PathDir : public Dir {
     auto fi = files_.lstat(full);
     if (!fi) return fi.error();
     if (!fi->isDir) return makeError(full + ": not a directory", ErrKind::NotExist);
+    if (fi->isSymlink()) return makeError(full + ": a link, not followed", ErrKind::Permission);
     return std::shared_ptr<Dir>(std::make_shared<PathDir>(files_, std::move(full)));
   }
   Status remove(const std::string& name, bool) override {
@@ -49,6 +50,12 @@ Status Files::renameNoReplace(const std::string& from, const std::string& to) {
 
 Result<std::string> Files::readLink(const std::string& path) {
   return makeError(path + ": symbolic links are not offered here", ErrKind::Unsupported);
+}
+
+Result<bool> Files::mayWrite(const std::string& path) {
+  auto fi = stat(path);
+  if (!fi) return fi.error();
+  return (fi->mode & 0222) != 0;
 }
 
 Status Files::symlink(const std::string&, const std::string& link) {

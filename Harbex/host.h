@@ -18,7 +18,26 @@
 
 namespace harbex {
 
-using Time = std::chrono::system_clock::time_point;
+// File times: nanoseconds since 1970 in 128 bits, so that every time a file
+// system holds (from 1601 to 9999 and past) fits without wrapping, which
+// 64-bit nanoseconds do only from 1677 to 2262.
+__extension__ typedef __int128 TimeCount;
+using Time = std::chrono::time_point<std::chrono::system_clock,
+                                     std::chrono::duration<TimeCount, std::nano>>;
+// Whole seconds since 1970 (rounded down) and the nanoseconds past them.
+inline std::int64_t secondsOf(Time t) {
+  TimeCount ns = t.time_since_epoch().count();
+  TimeCount s = ns / 1000000000;
+  if (ns % 1000000000 < 0) --s;
+  return static_cast<std::int64_t>(s);
+}
+inline long nanosOf(Time t) {
+  TimeCount ns = t.time_since_epoch().count() % 1000000000;
+  return static_cast<long>(ns < 0 ? ns + 1000000000 : ns);
+}
+inline Time timeOfParts(std::int64_t seconds, long nanos) {
+  return Time(Time::duration(static_cast<TimeCount>(seconds) * 1000000000 + nanos));
+}
 
 // Open flags.
 enum : int {
@@ -112,6 +131,23 @@ class File : public Reader, public Writer {
   virtual Result<size_t> copyFrom(File& src, size_t max) {
     return makeError("copying inside the system is not offered", ErrKind::Unsupported);
   }
+  // Sets aside room for the file to grow to size bytes without changing
+  // its length or content, so that writing up to there cannot fail for
+  // want of space (ErrKind::NoSpace now instead).
+  virtual Status reserve(std::int64_t size) {
+    return makeError("no reserving here", ErrKind::Unsupported);
+  }
+  // Cuts the file (or lengthens it with zeros) to size bytes.
+  virtual Status truncate(std::int64_t size) {
+    return makeError("no truncating here", ErrKind::Unsupported);
+  }
+  // Takes the advisory lock (see lock()) without waiting: false when
+  // another open file holds it.
+  virtual Result<bool> tryLock() { return makeError("no file locks here", ErrKind::Unsupported); }
+  // Sets one extended attribute (an access control list is one too).
+  virtual Status setAttribute(const std::string& name, std::string_view value) {
+    return makeError("no extended attributes here", ErrKind::Unsupported);
+  }
 };
 
 // An open directory. Its entries are read once, and names in it are queried,
@@ -160,6 +196,17 @@ class Files {
   // layer has no links.
   virtual Result<std::string> readLink(const std::string& path);
   virtual Status symlink(const std::string& target, const std::string& link);
+  // A file's extended attributes (its access control list among them), as
+  // names and values, without following a final link; none where the layer
+  // has none.
+  virtual Result<std::vector<std::pair<std::string, std::string>>> attributes(
+      const std::string& path) {
+    return std::vector<std::pair<std::string, std::string>>{};
+  }
+  // Whether this user may write the existing file at path, asked without
+  // opening it (an open for writing is seen by file watchers). This default
+  // reads the permission bits.
+  virtual Result<bool> mayWrite(const std::string& path);
 };
 
 class Process {
@@ -169,17 +216,23 @@ class Process {
   // group when it was started in a session of its own.
   virtual Status interrupt() = 0;
   virtual Status kill() = 0;
-  // Waits for the child and for the copying of its output; returns the low
-  // eight bits of its exit code (128 + signal number when a signal ended
-  // it). The copying of its input is not waited for: it ends when its
-  // source ends or the child is gone, and a source that waits for a person
-  // must not hold up the end of a child that never read it.
+  // Waits for the child and for the copying of its output; returns its
+  // exit code: on POSIX the low eight bits the system keeps (128 + signal
+  // number when a signal ended it), on Windows the full 32-bit code taken
+  // as signed (a crash's 0xC0000005 is -1073741819). The copying of its
+  // input is not waited for: it ends when its source ends or the child is
+  // gone, and a source that waits for a person must not hold up the end of
+  // a child that never read it.
   virtual Result<int> wait() = 0;
 };
 
 struct Cmd {
   std::string path;               // host path of the program
   std::vector<std::string> args;  // Args[0]: the name as the user wrote it
+  // The command line as one text, for a system whose programs split their
+  // own (Windows): given there instead of a line quoted from args. Empty:
+  // quoted from args.
+  std::optional<std::string> commandLine;
   std::string dir;                // host path of the working directory
   std::optional<std::vector<std::string>> env;  // empty: inherit
   std::shared_ptr<Reader> stdinStream;

@@ -9,12 +9,14 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "Harbex/paths.h"
@@ -36,22 +38,12 @@ void waitReady(int fd, short events) {
   }
 }
 
-Time timeOf(const timespec& ts) {
-  auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-  return Time(std::chrono::duration_cast<Time::duration>(d));
-}
+Time timeOf(const timespec& ts) { return timeOfParts(ts.tv_sec, ts.tv_nsec); }
 
 timespec timespecOf(Time t) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-  long long sec = ns / 1000000000;
-  long long rem = ns % 1000000000;
-  if (rem < 0) {
-    rem += 1000000000;
-    --sec;
-  }
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(sec);
-  ts.tv_nsec = static_cast<long>(rem);
+  ts.tv_sec = static_cast<time_t>(secondsOf(t));
+  ts.tv_nsec = nanosOf(t);
   return ts;
 }
 
@@ -71,9 +63,54 @@ FileInfo infoOf(const std::string& path, const struct stat& st) {
   return fi;
 }
 
+// A path as one system call takes it: as it is, or, when it is too long
+// for one call (a deep tree), its directory's descriptor, reached one
+// element at a time, and its last element. Where that walk fails the path
+// stays as it is, so the call reports why.
+class Near {
+ public:
+  explicit Near(const std::string& path) : name_(path) {
+    if (path.size() < PATH_MAX) return;
+    std::string_view p = path;
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    size_t slash = p.rfind('/');
+    if (slash == std::string_view::npos) return;
+    int fd = ::open(p[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (size_t at = 0; fd >= 0 && at < slash;) {
+      size_t end = p.find('/', at);
+      if (end == std::string_view::npos || end > slash) end = slash;
+      std::string part(p.substr(at, end - at));
+      at = end + 1;
+      if (part.empty()) continue;
+      int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    if (fd < 0) return;
+    fd_ = fd;
+    name_ = std::string(p.substr(slash + 1));
+  }
+  ~Near() {
+    if (fd_ != AT_FDCWD) ::close(fd_);
+  }
+  Near(const Near&) = delete;
+  Near& operator=(const Near&) = delete;
+  int dir() const { return fd_; }
+  const char* name() const { return name_.c_str(); }
+  // The same file under a short name, for calls without an "at" form.
+  std::string shortPath() const {
+    return fd_ == AT_FDCWD ? name_ : "/proc/self/fd/" + std::to_string(fd_) + "/" + name_;
+  }
+
+ private:
+  int fd_ = AT_FDCWD;
+  std::string name_;
+};
+
 Result<FileInfo> statWith(const std::string& path, bool follow) {
   struct stat st {};
-  int result = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  Near at(path);
+  int result = ::fstatat(at.dir(), at.name(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW);
   if (result != 0) return osError(errno);
   return infoOf(path, st);
 }
@@ -227,6 +264,71 @@ void drainNotes(int fd) {
   }
 }
 
+// What openWaiting gives when Ctrl+C ended the wait.
+constexpr int kOpenInterrupted = -2;
+
+// How long a wait in poll goes before it looks at the flag again: the
+// wake-up byte of one Ctrl+C may have been drained by another thread that
+// waited too (two stages of a pipeline).
+constexpr int kRecheckMs = 250;
+
+// Opens without waiting, and then waits where Ctrl+C can end the wait: a
+// FIFO opened for reading is open at once (its reads wait for a writer, see
+// waitForInput); one opened for writing is tried again, a little later each
+// time up to a tenth of a second, until a reader comes. The descriptor that
+// comes back blocks as usual (a program given it must not see EAGAIN).
+int openWaiting(int dir, const char* name, int oflags, mode_t mode) {
+  int waitMs = 1;
+  for (;;) {
+    int fd = ::openat(dir, name, oflags | O_NONBLOCK, mode);
+    if (fd >= 0) {
+      // F_SETFL takes the status flags only (O_APPEND here) and keeps the rest.
+      ::fcntl(fd, F_SETFL, oflags & O_APPEND);
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    // A lease held by another process: only a blocking open waits for it.
+    if (errno == EWOULDBLOCK) {
+      do {
+        fd = ::openat(dir, name, oflags, mode);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    }
+    if (errno != ENXIO || (oflags & O_ACCMODE) != O_WRONLY) return -1;
+    struct stat st {};
+    if (::fstatat(dir, name, &st, 0) != 0 || !S_ISFIFO(st.st_mode)) {
+      errno = ENXIO;
+      return -1;
+    }
+    if (interruptPending()) return kOpenInterrupted;
+    const int note = noteRead.load();
+    pollfd p{note, POLLIN, 0};
+    if (::poll(&p, note >= 0 ? 1 : 0, waitMs) > 0 && (p.revents & POLLIN)) drainNotes(note);
+    if (interruptPending()) return kOpenInterrupted;
+    waitMs = std::min(waitMs * 2, 100);
+  }
+}
+
+// Waits until a FIFO just opened for reading has input or has had a writer
+// come and go, whichever comes first, or until Ctrl+C (false). A plain read
+// of a FIFO that no writer has opened yet gives its end at once; this is
+// where the blocking open would have waited.
+bool waitForInput(int fd) {
+  const int note = noteRead.load();
+  for (;;) {
+    if (interruptPending()) return false;
+    pollfd p[2] = {{fd, POLLIN, 0}, {note, POLLIN, 0}};
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read reports what is wrong
+    }
+    if (note >= 0 && (p[1].revents & POLLIN)) drainNotes(note);
+    if (interruptPending()) return false;
+    if (p[0].revents != 0) return true;
+  }
+}
+
 }  // namespace
 
 void catchInterrupts(std::atomic<bool>* flag) {
@@ -298,7 +400,7 @@ Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   for (;;) {
     if (interruptPending()) return interruptedError();
     pollfd p[2] = {{fd_, POLLIN, 0}, {note, POLLIN, 0}};
-    int ready = ::poll(p, note >= 0 ? 2 : 1, -1);
+    int ready = ::poll(p, note >= 0 ? 2 : 1, kRecheckMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return osError(errno);
@@ -420,6 +522,45 @@ Status OSFile::lock() { return flockRetrying(fd_, LOCK_EX); }
 
 Status OSFile::unlock() { return flockRetrying(fd_, LOCK_UN); }
 
+Result<bool> OSFile::tryLock() {
+  if (fd_ < 0) return makeError("file already closed");
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return false;
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return makeError(errnoText(errno), ErrKind::Unsupported);
+    return osError(errno);
+  }
+  return true;
+}
+
+Status OSFile::reserve(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (size <= 0) return {};
+  int r;
+  do {
+    r = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return {};
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return makeError(errnoText(errno), ErrKind::Unsupported);
+  return osError(errno);
+}
+
+Status OSFile::truncate(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return statusOf(r);
+}
+
+Status OSFile::setAttribute(const std::string& name, std::string_view value) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) == 0) return {};
+  if (errno == ENOTSUP || errno == ENOSYS) return makeError(errnoText(errno), ErrKind::Unsupported);
+  return osError(errno);
+}
+
 void openClosedStdStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -448,7 +589,8 @@ Result<std::shared_ptr<File>> openControllingTerminal() {
 
 Status OSFiles::chtimes(const std::string& path, Time atime, Time mtime) {
   timespec ts[2] = {timespecOf(atime), timespecOf(mtime)};
-  return statusOf(::utimensat(AT_FDCWD, path.c_str(), ts, 0));
+  Near at(path);
+  return statusOf(::utimensat(at.dir(), at.name(), ts, 0));
 }
 
 Result<FileInfo> OSFiles::lstat(const std::string& path) { return statWith(path, false); }
@@ -456,7 +598,8 @@ Result<FileInfo> OSFiles::lstat(const std::string& path) { return statWith(path,
 Result<FileInfo> OSFiles::stat(const std::string& path) { return statWith(path, true); }
 
 Status OSFiles::mkdir(const std::string& path, FileMode perm) {
-  return statusOf(::mkdir(path.c_str(), perm & kModePerm));
+  Near at(path);
+  return statusOf(::mkdirat(at.dir(), at.name(), perm & kModePerm));
 }
 
 Result<std::shared_ptr<File>> OSFiles::openFile(const std::string& path, int flags,
@@ -472,16 +615,25 @@ Result<std::shared_ptr<File>> OSFiles::openFile(const std::string& path, int fla
   if (flags & kOpenTruncate) oflags |= O_TRUNC;
   if (flags & kOpenAppend) oflags |= O_APPEND;
   if (flags & kOpenNoFollow) oflags |= O_NOFOLLOW;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), oflags, static_cast<mode_t>(perm & kModePerm));
-  } while (fd < 0 && errno == EINTR);
+  Near at(path);
+  int fd = openWaiting(at.dir(), at.name(), oflags, static_cast<mode_t>(perm & kModePerm));
+  if (fd == kOpenInterrupted) return interruptedError();
   if (fd < 0) return osError(errno);
-  return std::shared_ptr<File>(std::make_shared<OSFile>(fd));
+  // Waiting for a FIFO's writer, a device, or anything else that is not a
+  // regular file can take for ever: its reads wait with Ctrl+C in view.
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular && (oflags & O_ACCMODE) == O_RDONLY && S_ISFIFO(st.st_mode) &&
+      !waitForInput(fd)) {
+    ::close(fd);
+    return interruptedError();
+  }
+  return std::shared_ptr<File>(std::make_shared<OSFile>(fd, true, !regular));
 }
 
 Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Near at(path);
+  int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return osError(errno);
   auto entries = readEntries(fd, [&path](const std::string& name) {
     return [full = joinPath(path, name)] { return statWith(full, false); };
@@ -491,29 +643,39 @@ Result<std::vector<DirEntry>> OSFiles::readDir(const std::string& path) {
 }
 
 Status OSFiles::remove(const std::string& path) {
-  if (::unlink(path.c_str()) == 0) return {};
+  Near at(path);
+  if (::unlinkat(at.dir(), at.name(), 0) == 0) return {};
   int e = errno;
-  if (::rmdir(path.c_str()) == 0) return {};
+  if (::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0) return {};
   // Report the directory error unless the path was not a directory at all.
   if (errno != ENOTDIR) e = errno;
   return osError(e);
 }
 
 Status OSFiles::rename(const std::string& from, const std::string& to) {
-  return statusOf(::rename(from.c_str(), to.c_str()));
+  Near a(from), b(to);
+  return statusOf(::renameat(a.dir(), a.name(), b.dir(), b.name()));
 }
 
 Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
   int fd;
+  Near at(path);
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return osError(errno);
   return std::shared_ptr<Dir>(std::make_shared<OSDir>(fd));
 }
 
+Result<bool> OSFiles::mayWrite(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return false;
+  return osError(errno);
+}
+
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  Near a(from), b(to);
+  if (::renameat2(a.dir(), a.name(), b.dir(), b.name(), RENAME_NOREPLACE) == 0) return {};
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return osError(errno);
   // The file system has no such rename.
   struct stat st {};
@@ -533,7 +695,8 @@ Status OSFiles::chmod(const std::string& path, FileMode perm) {
 Result<std::string> OSFiles::readLink(const std::string& path) {
   std::string buf(256, '\0');
   for (;;) {
-    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    Near at(path);
+    ssize_t n = ::readlinkat(at.dir(), at.name(), buf.data(), buf.size());
     if (n < 0) return osError(errno);
     if (static_cast<size_t>(n) < buf.size()) {
       buf.resize(static_cast<size_t>(n));
@@ -543,8 +706,50 @@ Result<std::string> OSFiles::readLink(const std::string& path) {
   }
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> OSFiles::attributes(
+    const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> out;
+  Near at(path);
+  const std::string shortPath = at.shortPath();
+  std::string names;
+  for (;;) {
+    ssize_t n = ::llistxattr(shortPath.c_str(), nullptr, 0);
+    if (n < 0) {
+      if (errno == ENOTSUP || errno == ENOSYS) return out;
+      return osError(errno);
+    }
+    names.resize(static_cast<size_t>(n));
+    n = ::llistxattr(shortPath.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return osError(errno);
+  }
+  for (size_t at = 0; at < names.size();) {
+    std::string name(names.c_str() + at);
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    std::string value;
+    for (;;) {
+      ssize_t n = ::lgetxattr(shortPath.c_str(), name.c_str(), nullptr, 0);
+      if (n < 0) return osError(errno);
+      value.resize(static_cast<size_t>(n));
+      n = ::lgetxattr(shortPath.c_str(), name.c_str(), value.data(), value.size());
+      if (n >= 0) {
+        value.resize(static_cast<size_t>(n));
+        break;
+      }
+      if (errno != ERANGE) return osError(errno);
+    }
+    out.emplace_back(std::move(name), std::move(value));
+  }
+  return out;
+}
+
 Status OSFiles::symlink(const std::string& target, const std::string& link) {
-  return statusOf(::symlink(target.c_str(), link.c_str()));
+  Near at(link);
+  return statusOf(::symlinkat(target.c_str(), at.dir(), at.name()));
 }
 
 }  // namespace harbex

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#ifdef _WIN32
+#include <mutex>
+
+#include "Harbex/consoletext.h"
+#endif
 
 namespace harbex {
 
@@ -54,6 +59,12 @@ class OSFile : public File {
   // (in two threads or two processes) exclude each other.
   Status lock() override;
   Status unlock() override;
+  // fallocate with FALLOC_FL_KEEP_SIZE; ftruncate; flock without waiting;
+  // fsetxattr.
+  Status reserve(std::int64_t size) override;
+  Status truncate(std::int64_t size) override;
+  Result<bool> tryLock() override;
+  Status setAttribute(const std::string& name, std::string_view value) override;
 
  private:
   Result<size_t> readWaiting(char* buf, size_t len);
@@ -65,6 +76,15 @@ class OSFile : public File {
   bool owned_;
   bool interruptible_;
   int regular_ = -1;  // whether the descriptor is a regular file; -1: not asked yet
+#ifdef _WIN32
+  // The console the descriptor is, if it is one: text goes to it and comes
+  // from it in UTF-16 (WriteConsoleW, ReadConsoleW), never in its code
+  // page. Looked for once, at the first read or write.
+  ConsoleText* console();
+  std::once_flag consoleOnce_;
+  std::unique_ptr<WideConsole> wide_;
+  std::unique_ptr<ConsoleText> text_;
+#endif
 };
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null (for
@@ -112,6 +132,12 @@ class OSFiles : public Files {
   Status renameNoReplace(const std::string& from, const std::string& to) override;
   Result<std::string> readLink(const std::string& path) override;
   Status symlink(const std::string& target, const std::string& link) override;
+  // llistxattr and lgetxattr.
+  Result<std::vector<std::pair<std::string, std::string>>> attributes(
+      const std::string& path) override;
+  // POSIX: access() for the effective user (permission bits, access lists,
+  // a read-only mount); Windows: the read-only attribute.
+  Result<bool> mayWrite(const std::string& path) override;
 
   Status chmod(const std::string& path, FileMode perm);
 };

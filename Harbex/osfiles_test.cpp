@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -114,6 +115,17 @@ TEST_F(OSFilesTest, PermissionDenied) {
   auto f = files.openFile(path("secret"), kOpenRead, 0);
   ASSERT_FALSE(f);
   EXPECT_TRUE(f.error().is(ErrKind::Permission));
+}
+
+TEST_F(OSFilesTest, MayWriteAsksWithoutOpening) {
+  ASSERT_TRUE(put("w", "x"));
+  EXPECT_EQ(files.mayWrite(path("w")).valueOr(false), true);
+  EXPECT_TRUE(files.mayWrite(path("missing")).error().is(ErrKind::NotExist));
+  ASSERT_TRUE(files.chmod(path("w"), 0444));
+  // Root may write a file whatever its bits say.
+  EXPECT_EQ(files.mayWrite(path("w")).valueOr(true), geteuid() == 0);
+  // The default reads the bits.
+  EXPECT_EQ(files.Files::mayWrite(path("w")).valueOr(true), false);
 }
 
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {
@@ -251,6 +263,54 @@ TEST(OSFile, CtrlCEndsAnInterruptibleRead) {
   raise(SIGINT);
   ASSERT_TRUE(plain.read(&c, 1));
   EXPECT_EQ(c, 'p');
+  interrupted.store(false);
+}
+
+// Opening a FIFO waits for its other end, in either direction, and Ctrl+C
+// ends that wait; so it does a read of one. A FIFO opened while its writer
+// is on the way reads what the writer sends, through a descriptor that
+// blocks as usual (what a program given it expects). A regular file is read
+// as ever.
+TEST_F(OSFilesTest, CtrlCEndsTheWaitForAFifo) {
+  static std::atomic<bool> interrupted{false};
+  catchInterrupts(&interrupted);
+  const std::string fifo = path("ff");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (int flags : {int(kOpenRead), kOpenWrite | kOpenTruncate}) {
+    std::thread user([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      raise(SIGINT);
+    });
+    auto opened = files.openFile(fifo, flags, 0);
+    user.join();
+    ASSERT_FALSE(opened) << flags;
+    EXPECT_TRUE(opened.error().is(ErrKind::Interrupted)) << flags;
+    interrupted.store(false);
+  }
+
+  std::thread writer([&fifo] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "one", 3), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(fd, "two", 3), 3);
+    ::close(fd);
+  });
+  auto in = files.openFile(fifo, kOpenRead, 0);
+  ASSERT_TRUE(in) << in.error().message;
+  EXPECT_EQ(::fcntl((*in)->osHandle(), F_GETFL) & O_NONBLOCK, 0);
+  auto text = readAll(**in);
+  writer.join();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "onetwo");
+
+  ASSERT_TRUE(put("plain", "text"));
+  auto plain = files.openFile(path("plain"), kOpenRead, 0);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(::fcntl((*plain)->osHandle(), F_GETFL) & O_NONBLOCK, 0);
+  interrupted.store(true);
+  EXPECT_EQ(readAll(**plain).valueOr("<interrupted>"), "text");
   interrupted.store(false);
 }
 

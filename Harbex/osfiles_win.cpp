@@ -31,12 +31,12 @@ constexpr std::int64_t kEpochDiff = 116444736000000000LL;
 
 Time timeOf(FILETIME ft) {
   std::int64_t ticks = (static_cast<std::int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  auto d = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(ticks - kEpochDiff);
+  auto d = std::chrono::duration<TimeCount, std::ratio<1, 10000000>>(ticks - kEpochDiff);
   return Time(std::chrono::duration_cast<Time::duration>(d));
 }
 
 FILETIME filetimeOf(Time t) {
-  auto d = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+  auto d = std::chrono::floor<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
       t.time_since_epoch());
   std::uint64_t ticks = static_cast<std::uint64_t>(d.count() + kEpochDiff);
   FILETIME ft;
@@ -50,8 +50,12 @@ FILETIME filetimeOf(Time t) {
 FileMode modeOfAttributes(DWORD attrs, DWORD reparseTag, DWORD fileType) {
   FileMode m = (attrs & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) m |= kModeDir | 0111;
+  // A directory with a reparse point is a link whatever its tag (Wine gives
+  // a Unix link the tag 0): walking or removing a tree never goes through
+  // it. A file is one only with the link tags.
   if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) &&
-      (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+      ((attrs & FILE_ATTRIBUTE_DIRECTORY) || reparseTag == IO_REPARSE_TAG_SYMLINK ||
+       reparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
     m |= kModeSymlink;
   }
   if (fileType == FILE_TYPE_CHAR) m |= kModeDevice | kModeCharDevice;
@@ -113,6 +117,14 @@ Result<FileInfo> statWith(const std::string& path, bool follow) {
   if (h == INVALID_HANDLE_VALUE) return lastError();
   auto fi = infoOfHandle(h, baseName(path));
   CloseHandle(h);
+  // Wine leaves the reparse point out of what the handle says of a Unix
+  // link to a directory; the path's own attributes have it.
+  if (fi && !follow && fi->isDir && !fi->isSymlink()) {
+    DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      fi->mode |= kModeSymlink;
+    }
+  }
   return fi;
 }
 
@@ -187,6 +199,38 @@ bool interruptPending() {
   std::atomic<bool>* flag = interruptFlag.load();
   return flag && flag->load();
 }
+
+// A console handle in UTF-16.
+class HandleConsole : public WideConsole {
+ public:
+  explicit HandleConsole(HANDLE h) : h_(h) {}
+  Result<size_t> writeWide(std::u16string_view text) override {
+    size_t done = 0;
+    while (done < text.size()) {
+      DWORD n = 0;
+      DWORD want = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
+      if (!WriteConsoleW(h_, text.data() + done, want, &n, nullptr)) return lastError();
+      if (n == 0) return makeError("the console took nothing");
+      done += n;
+    }
+    return done;
+  }
+  Result<std::u16string> readWide(size_t max) override {
+    std::u16string buf(max, u'\0');
+    DWORD n = 0;
+    if (!ReadConsoleW(h_, buf.data(), static_cast<DWORD>(max), &n, nullptr)) {
+      DWORD e = GetLastError();
+      // Ctrl+C ends the read.
+      if (e == ERROR_OPERATION_ABORTED) return std::u16string();
+      return winError(e);
+    }
+    buf.resize(n);
+    return buf;
+  }
+
+ private:
+  HANDLE h_;
+};
 
 // The console as one stream: questions go to its screen buffer, answers
 // come from its input.
@@ -279,6 +323,14 @@ Error winError(unsigned long code) {
   return makeError(message, kind);
 }
 
+Error winError(unsigned long code, std::string_view insert) {
+  Error e = winError(code);
+  if (size_t at = e.message.find("%1"); at != std::string::npos) {
+    e.message.replace(at, 2, insert);
+  }
+  return e;
+}
+
 Error lastError() { return winError(GetLastError()); }
 
 void catchInterrupts(std::atomic<bool>* flag) {
@@ -302,9 +354,21 @@ OSFile::~OSFile() {
   if (owned_ && fd_ >= 0) _close(fd_);
 }
 
+ConsoleText* OSFile::console() {
+  std::call_once(consoleOnce_, [this] {
+    DWORD mode = 0;
+    HANDLE h = handleOf(fd_);
+    if (fd_ < 0 || !GetConsoleMode(h, &mode)) return;
+    wide_ = std::make_unique<HandleConsole>(h);
+    text_ = std::make_unique<ConsoleText>(*wide_);
+  });
+  return text_.get();
+}
+
 Result<size_t> OSFile::read(char* buf, size_t len) {
   if (fd_ < 0) return makeError("file already closed");
   if (interruptible_) return readWaiting(buf, len);
+  if (ConsoleText* text = console()) return text->read(buf, len);
   DWORD n = 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
   if (ReadFile(handleOf(fd_), buf, want, &n, nullptr)) return static_cast<size_t>(n);
@@ -318,6 +382,14 @@ Result<size_t> OSFile::read(char* buf, size_t len) {
 // set tells that apart from the end of input.
 Result<size_t> OSFile::readWaiting(char* buf, size_t len) {
   if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+  if (ConsoleText* text = console()) {
+    auto n = text->read(buf, len);
+    if (!n || *n == 0) {
+      for (int i = 0; i < 10 && !interruptPending(); ++i) Sleep(10);
+      if (interruptPending()) return makeError("interrupt", ErrKind::Interrupted);
+    }
+    return n;
+  }
   DWORD n = 0;
   DWORD want = static_cast<DWORD>(std::min<size_t>(len, 1u << 30));
   BOOL ok = ReadFile(handleOf(fd_), buf, want, &n, nullptr);
@@ -345,6 +417,7 @@ Status OSFile::seekBack(size_t n) {
 
 Result<size_t> OSFile::write(std::string_view data) {
   if (fd_ < 0) return makeError("file already closed");
+  if (ConsoleText* text = console()) return text->write(data);
   size_t done = 0;
   while (done < data.size()) {
     DWORD n = 0;
@@ -422,6 +495,41 @@ Status OSFile::unlock() {
   if (fd_ < 0) return makeError("file already closed");
   OVERLAPPED at = lockPlace();
   return statusOf(UnlockFileEx(handleOf(fd_), 0, 1, 0, &at));
+}
+
+Result<bool> OSFile::tryLock() {
+  if (fd_ < 0) return makeError("file already closed");
+  OVERLAPPED at = lockPlace();
+  if (LockFileEx(handleOf(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &at)) {
+    return true;
+  }
+  if (GetLastError() == ERROR_LOCK_VIOLATION) return false;
+  return lastError();
+}
+
+// The allocation size set aside on the volume; the length stays.
+Status OSFile::reserve(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  if (size <= 0) return {};
+  FILE_ALLOCATION_INFO info{};
+  info.AllocationSize.QuadPart = size;
+  return statusOf(
+      SetFileInformationByHandle(handleOf(fd_), FileAllocationInfo, &info, sizeof info));
+}
+
+Status OSFile::truncate(std::int64_t size) {
+  if (fd_ < 0) return makeError("file already closed");
+  FILE_END_OF_FILE_INFO info{};
+  info.EndOfFile.QuadPart = size;
+  return statusOf(
+      SetFileInformationByHandle(handleOf(fd_), FileEndOfFileInfo, &info, sizeof info));
+}
+
+// A file's security descriptor travels with it through the system's own
+// replacement; there are no extended attributes to copy here.
+Status OSFile::setAttribute(const std::string&, std::string_view) {
+  return makeError("no extended attributes here", ErrKind::Unsupported);
 }
 
 void openClosedStdStreams() {
@@ -544,6 +652,12 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
 
 // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
 // in the same step.
+Result<bool> OSFiles::mayWrite(const std::string& path) {
+  DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return lastError();
+  return (attrs & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0));
 }
@@ -562,6 +676,10 @@ Result<std::string> OSFiles::readLink(const std::string& path) {
 
 Status OSFiles::symlink(const std::string&, const std::string& link) {
   return makeError(link + ": symbolic links are not offered here", ErrKind::Unsupported);
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> OSFiles::attributes(const std::string&) {
+  return std::vector<std::pair<std::string, std::string>>{};
 }
 
 }  // namespace harbex

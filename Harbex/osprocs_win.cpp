@@ -118,8 +118,10 @@ Status plumb(const Cmd& cmd, Plumbing& p) {
   return {};
 }
 
-// "NAME=value" texts as the system's environment block.
-std::wstring environmentBlock(const std::vector<std::string>& env) {
+// "NAME=value" texts as the system's environment block, sorted by name
+// without regard to case as the system expects it.
+std::wstring environmentBlock(std::vector<std::string> env) {
+  sortEnvironmentBlock(env);
   std::wstring block;
   for (const auto& e : env) {
     if (e.empty()) continue;
@@ -137,11 +139,13 @@ std::wstring environmentBlock(const std::vector<std::string>& env) {
 Result<PROCESS_INFORMATION> create(const Cmd& cmd, const Plumbing& p) {
   std::vector<std::string> args = cmd.args;
   if (args.empty()) args.push_back(cmd.path);
-  std::wstring line = wide(windowsCommandLine(args));
+  std::wstring line = wide(cmd.commandLine ? *cmd.commandLine : windowsCommandLine(args));
   std::wstring app = nativePath(cmd.path);
   std::wstring dir = cmd.dir.empty() ? std::wstring() : nativePath(cmd.dir);
   std::wstring env;
-  if (cmd.env) env = environmentBlock(windowsHostEnv(*cmd.env));
+  // PATH goes to the child as the shell holds it: it is in the system's
+  // form already.
+  if (cmd.env) env = environmentBlock(*cmd.env);
 
   std::vector<HANDLE> handles;
   for (HANDLE h : p.child) {
@@ -172,7 +176,8 @@ Result<PROCESS_INFORMATION> create(const Cmd& cmd, const Plumbing& p) {
                            &si.StartupInfo, &pi);
   DWORD e = ok ? 0 : GetLastError();
   DeleteProcThreadAttributeList(attrs);
-  if (!ok) return winError(e);
+  // Some of the system's texts name the program ("%1").
+  if (!ok) return winError(e, windowsHostPath(cmd.path));
   return pi;
 }
 
@@ -185,14 +190,16 @@ bool isFile(const std::string& hostPath) {
 
 void ignoreSigpipe() {}
 
-// The entries whose name begins with "=" (the system's per-drive
-// directories) are left out; PATH is in shell form already.
+// Of the entries whose name begins with "=", the drives' directories
+// ("=C:=C:\x") are kept and the others ("=ExitCode") left out; PATH is in
+// shell form already.
 std::vector<std::string> processEnvironment() {
   std::vector<std::string> env;
   wchar_t* block = GetEnvironmentStringsW();
   if (!block) return env;
   for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
-    if (*e != L'=') env.push_back(narrow(e));
+    bool driveDir = e[0] == L'=' && e[1] && e[2] == L':' && e[3] == L'=';
+    if (*e != L'=' || driveDir) env.push_back(narrow(e));
   }
   FreeEnvironmentStringsW(block);
   return env;
@@ -293,7 +300,7 @@ Result<int> OSProcess::wait() {
   if (err) {
     result_ = Result<int>(*err);
   } else {
-    result_ = Result<int>(static_cast<int>(code & 0xff));
+    result_ = Result<int>(static_cast<int>(code));
   }
   return *result_;
 }

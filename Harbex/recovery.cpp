@@ -1,7 +1,16 @@
 #include "Harbex/recovery.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
 #include <random>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "Harbex/sha256.h"
 
@@ -39,7 +48,80 @@ bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
+// When a process started, in the system's own units; nothing when it does
+// not run or the system does not say.
+std::optional<std::uint64_t> processStart(long pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!h) return std::nullopt;
+  FILETIME created, exited, kernel, user;
+  DWORD code = 0;
+  bool ok = GetProcessTimes(h, &created, &exited, &kernel, &user) && GetExitCodeProcess(h, &code) &&
+            code == STILL_ACTIVE;
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+#else
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  if (!in) return std::nullopt;
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  // The fields after the command name (which may hold anything, closing
+  // parentheses too); the start time is the 20th of them.
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  int read = 0;
+  while (read < 20 && (fields >> field)) ++read;
+  if (read < 20) return std::nullopt;
+  std::uint64_t start = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), start);
+  if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return start;
+#endif
+}
+
+long currentPid() {
+#ifdef _WIN32
+  return static_cast<long>(GetCurrentProcessId());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+std::string hexNumber(std::uint64_t v, int digits) {
+  static const char hex[] = "0123456789abcdef";
+  std::string s;
+  for (int i = digits - 1; i >= 0; --i) s += hex[(v >> (4 * i)) & 15];
+  return s;
+}
+
+// An identity made by newRecoverySession: 8 digits of the process id, 16 of
+// its start time, 8 random ones.
+constexpr size_t kOwnedIdentity = 32;
+
 }  // namespace
+
+std::string newRecoverySession() {
+  long pid = currentPid();
+  auto start = processStart(pid);
+  if (!start || pid <= 0 || static_cast<std::uint64_t>(pid) > 0xffffffffULL) return randomHex(8);
+  return hexNumber(static_cast<std::uint64_t>(pid), 8) + hexNumber(*start, 16) + randomHex(4);
+}
+
+RecoveryOwner recoveryOwner(std::string_view identity) {
+  RecoveryOwner owner;
+  if (identity.size() != kOwnedIdentity || !isHex(identity)) return owner;
+  std::uint64_t pid = 0, start = 0;
+  std::from_chars(identity.data(), identity.data() + 8, pid, 16);
+  std::from_chars(identity.data() + 8, identity.data() + 24, start, 16);
+  owner.pid = static_cast<long>(pid);
+  auto now = processStart(owner.pid);
+  owner.state = now && *now == start ? RecoveryOwner::Running : RecoveryOwner::Ended;
+  return owner;
+}
 
 std::string recoveryBaseName(std::string_view hostPath) {
   return hexOf(sha256(hostPath).data(), 8);
@@ -47,7 +129,7 @@ std::string recoveryBaseName(std::string_view hostPath) {
 
 RecoveryDir::RecoveryDir(Files& files, std::string dir, std::string session)
     : files_(files), dir_(std::move(dir)), session_(std::move(session)) {
-  if (session_.empty()) session_ = randomHex(8);
+  if (session_.empty()) session_ = newRecoverySession();
 }
 
 std::string RecoveryDir::base(const std::string& hostPath) const {

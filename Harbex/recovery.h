@@ -35,6 +35,19 @@ std::string recoveryBaseName(std::string_view hostPath);
 // no directory (a symbolic link included).
 Status makePrivateDir(Files& files, const std::string& dir);
 
+// Whether the session that wrote a copy still runs. A session's identity
+// carries its process id and the time that process started (a process id
+// alone may have been given to another program since), when the system
+// tells them.
+struct RecoveryOwner {
+  enum State { Unknown, Running, Ended } state = Unknown;
+  long pid = 0;
+};
+RecoveryOwner recoveryOwner(std::string_view identity);
+// A new session identity in hexadecimal: this process's id and start time
+// followed by random digits, or random digits alone.
+std::string newRecoverySession();
+
 struct RecoveryCopy {
   std::shared_ptr<Reader> text;
   std::string identity;      // the session that kept it

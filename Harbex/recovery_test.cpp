@@ -6,6 +6,10 @@
 
 #include <mutex>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace harbex {
 namespace {
 
@@ -16,6 +20,25 @@ struct Recorder : Writer {
     return data.size();
   }
 };
+
+TEST(RecoveryOwnerTest, ASessionKnowsWhetherItsWriterRuns) {
+  std::string me = newRecoverySession();
+  RecoveryOwner owner = recoveryOwner(me);
+#ifndef _WIN32
+  ASSERT_EQ(me.size(), 32u);
+  EXPECT_EQ(owner.state, RecoveryOwner::Running);
+  EXPECT_EQ(owner.pid, static_cast<long>(getpid()));
+  // The same process id with another start time is a program that came
+  // later: the writer has ended.
+  std::string later = me;
+  later[23] = later[23] == '0' ? '1' : '0';
+  EXPECT_EQ(recoveryOwner(later).state, RecoveryOwner::Ended);
+  EXPECT_EQ(recoveryOwner("7fffffff" + me.substr(8)).state, RecoveryOwner::Ended);
+#endif
+  // Identities of other forms (older sessions, made-up names) say nothing.
+  for (const char* other : {"", "crashed", "0123456789abcdef", "zzzzzzzz0000000000000000aaaaaaaa"})
+    EXPECT_EQ(recoveryOwner(other).state, RecoveryOwner::Unknown) << other;
+}
 
 TEST(RecoveryKeeperTest, WritesFlushesAndReportsFailures) {
   std::mutex mu;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Harbex/fakefiles.h"
 #include "Harbex/osfiles.h"
 
 namespace harbex {
@@ -131,8 +132,11 @@ TEST_F(SafeWrite, TheTemporaryFileSaysWhoseItIs) {
     ASSERT_EQ(during.size(), 2u) << tag;
     std::string prefix = std::string(".f.") + tag + "-";
     EXPECT_EQ(during[0].substr(0, prefix.size()), prefix);
-    EXPECT_EQ(during[0].size(), prefix.size() + 12);
-    EXPECT_EQ(during[0].find_first_not_of("0123456789abcdef", prefix.size()), std::string::npos);
+    // Six random hex digits, then the writer's process number.
+    std::string pid = "-" + std::to_string(::getpid());
+    EXPECT_EQ(during[0].size(), prefix.size() + 6 + pid.size());
+    EXPECT_EQ(during[0].find_first_not_of("0123456789abcdef", prefix.size()), prefix.size() + 6);
+    EXPECT_EQ(during[0].substr(prefix.size() + 6), pid);
   }
 }
 
@@ -197,7 +201,7 @@ TEST_F(SafeWrite, FailuresLeaveTheOldFileAndNoTemporary) {
   files.failWrites = true;
   auto s = write("f", "new");
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().message, "no space left on device");
+  EXPECT_EQ(s.error().message, "no space left on device; the file on disk is unchanged");
   EXPECT_EQ(get("f"), "old");
   files.failWrites = false;
   files.failRename = true;
@@ -208,6 +212,97 @@ TEST_F(SafeWrite, FailuresLeaveTheOldFileAndNoTemporary) {
   s = write("d", "x");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().message, "not a regular file");
+}
+
+}  // namespace
+}  // namespace harbex
+
+namespace harbex {
+namespace {
+
+// Full disks through the fake file layer: whichever way the file is
+// written, a write that does not fit leaves the old content.
+TEST(SafeWriteFull, AFullDiskLeavesTheOldContentInEveryWay) {
+  const std::string big(5000, 'n');
+  struct Case {
+    const char* what;
+    bool hardLinked;
+    bool lockedDir;
+  } cases[] = {
+      {"renamed", false, false},
+      {"hard-linked, copied back", true, false},
+      {"no temporary file, in place", false, true},
+      {"hard-linked without a temporary file", true, true},
+  };
+  for (const auto& c : cases) {
+    FakeFiles fs;
+    fs.addFile("/d/f", std::string(3000, 'o'));
+    if (c.hardLinked) fs.addHardLink("/d/f", "/d/g");
+    if (c.lockedDir) fs.addDir("/d", 0555);
+    fs.setSpace(4000);
+    Status s = writeFileSafely(fs, "/d/f", [&](Writer& w) -> Status {
+      auto n = w.write(big);
+      if (!n) return n.error();
+      return {};
+    });
+    ASSERT_FALSE(s) << c.what;
+    EXPECT_TRUE(s.error().is(ErrKind::NoSpace)) << c.what;
+    EXPECT_EQ(s.error().message, "no space left on device; the file on disk is unchanged") << c.what;
+    EXPECT_EQ(fs.content("/d/f"), std::string(3000, 'o')) << c.what;
+    EXPECT_EQ(fs.names("/d").size(), c.hardLinked ? 2u : 1u) << c.what;
+    // With room it goes through, and a hard link still sees the new text.
+    fs.setSpace(1 << 20);
+    ASSERT_TRUE(writeFileSafely(fs, "/d/f", [&](Writer& w) -> Status {
+      auto n = w.write("short");
+      if (!n) return n.error();
+      return {};
+    })) << c.what;
+    EXPECT_EQ(fs.content("/d/f"), "short") << c.what;
+    if (c.hardLinked) {
+      EXPECT_EQ(fs.content("/d/g"), "short") << c.what;
+    }
+    EXPECT_EQ(fs.openCount(), 0) << c.what;
+  }
+}
+
+TEST(SafeWriteFull, AStreamedReplacementReservesItsSizeInPlace) {
+  FakeFiles fs;
+  fs.addFile("/d/f", "old content");
+  fs.addDir("/d", 0555);
+  fs.setSpace(10);
+  ReplaceOptions how;
+  how.size = 100;
+  auto r = Replacement::open(fs, "/d/f", how);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().is(ErrKind::NoSpace));
+  EXPECT_EQ(fs.content("/d/f"), "old content");
+}
+
+// A dead writer's temporary files go; a living one's, other tags' and other
+// names stay.
+TEST(StaleTemporaries, OnlyOurOwnOfAWriterThatIsGone) {
+  FakeFiles fs;
+  const std::string self = std::to_string(::getpid());
+  const std::string gone = "99999999";  // above any process number
+  fs.addFile("/d/f", "x");
+  for (const char* n : {".f.qorsh-0a1b2c-", ".g.qorsh-ffffff-", ".f.velmo-new-123456-", ".f.qorsh-zzzzzz-",
+                        ".f.qorsh-0a1b2c-1x", ".f.qorsh-abcdef-"}) {
+    fs.addFile("/d/" + std::string(n) + (std::string(n).back() == '-' ? gone : ""), "tmp");
+  }
+  fs.addFile("/d/.f.qorsh-123456-" + self, "mine");
+  EXPECT_EQ(removeStaleTemporaries(fs, "/d/f", "qorsh"), 2);
+  EXPECT_FALSE(fs.exists("/d/.f.qorsh-0a1b2c-" + gone));
+  EXPECT_FALSE(fs.exists("/d/.f.qorsh-abcdef-" + gone));
+  EXPECT_TRUE(fs.exists("/d/.g.qorsh-ffffff-" + gone));
+  EXPECT_TRUE(fs.exists("/d/.f.velmo-new-123456-" + gone));
+  EXPECT_TRUE(fs.exists("/d/.f.qorsh-zzzzzz-" + gone));
+  EXPECT_TRUE(fs.exists("/d/.f.qorsh-0a1b2c-1x"));
+  EXPECT_TRUE(fs.exists("/d/.f.qorsh-123456-" + self));
+  EXPECT_EQ(removeStaleTemporariesIn(fs, "/d", "qorsh"), 1);
+  EXPECT_FALSE(fs.exists("/d/.g.qorsh-ffffff-" + gone));
+  EXPECT_TRUE(fs.exists("/d/.f.velmo-new-123456-" + gone));
+  EXPECT_EQ(removeStaleTemporariesIn(fs, "/d", "velmo-new"), 1);
+  EXPECT_EQ(fs.names("/d").size(), 4u);
 }
 
 }  // namespace

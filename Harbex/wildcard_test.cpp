@@ -22,6 +22,9 @@ TEST(WildMatch, Table) {
       {"a*c", "abcb", false},  {"", "", true},            {"", "a", false},
       {"*a", "aaa", true},     {"?", "", false},          {"ab**", "ab", true},
       {"*x*", "abxcd", true},  {"a*", "b", false},        {"*.txt", "a.txt.bak", false},
+      {"*.", "readme", true},  {"*.", "a.txt", false},    {"*.", ".profile", false},
+      {"*.", "", true},        {"read?e.", "readme", true}, {"readme.", "readme", true},
+      {"r*.", "readme.", true}, {"r*.", "rx.y", false},   {".", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(wildMatch(c.pattern, c.name), c.want) << c.pattern << " / " << c.name;

@@ -16,6 +16,8 @@ std::string narrow(std::wstring_view utf16);
 // The error value for a GetLastError code: the system's text, classified by
 // kind.
 Error winError(unsigned long code);
+// The same, with insert in place of the "%1" the text may have.
+Error winError(unsigned long code, std::string_view insert);
 // winError(GetLastError()).
 Error lastError();
 // A host path as the system takes it (see windowsHostPath), in UTF-16.

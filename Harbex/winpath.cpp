@@ -93,6 +93,25 @@ std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
   return out;
 }
 
+void sortEnvironmentBlock(std::vector<std::string>& env) {
+  // The name of "=C:=C:\x" is "=C:": its "=" is the first character.
+  auto nameOf = [](const std::string& e) {
+    std::string_view v = e;
+    size_t eq = v.find('=', 1);
+    return v.substr(0, eq);
+  };
+  std::stable_sort(env.begin(), env.end(), [&](const std::string& a, const std::string& b) {
+    std::string_view x = nameOf(a), y = nameOf(b);
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+      auto cx = static_cast<unsigned char>(upper(x[i]));
+      auto cy = static_cast<unsigned char>(upper(y[i]));
+      if (cx != cy) return cx < cy;
+    }
+    return x.size() < y.size();
+  });
+}
+
 std::string windowsCommandLine(const std::vector<std::string>& args) {
   std::string line;
   for (const auto& a : args) {

@@ -18,6 +18,10 @@ std::string windowsShellPath(std::string_view nativePath);
 // The environment for a child: PATH (in any case) goes from the host's
 // colon-separated list to the system's semicolon-separated one.
 std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env);
+// Sorts "NAME=value" entries by name without regard to case (ASCII
+// letters), the order the system keeps an environment block in; entries of
+// equal names keep their order.
+void sortEnvironmentBlock(std::vector<std::string>& env);
 // One command line from an argument list, quoted so that the usual
 // command-line parsing of a program gives the same list back: an empty
 // argument or one with a space, tab or double quote is quoted, and the

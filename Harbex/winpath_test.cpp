@@ -56,6 +56,19 @@ TEST(WindowsCommandLine, QuotesWhatTheParserWouldSplit) {
   for (const auto& c : cases) EXPECT_EQ(windowsCommandLine(c.args), c.want) << c.want;
 }
 
+// The system keeps an environment block sorted by name without regard to
+// case, compared as upper case: the drives' "=C:" entries come first, a
+// name before the longer names it begins, "_" after the letters.
+TEST(SortEnvironmentBlock, ByNameIgnoringCase) {
+  std::vector<std::string> env = {"windir=C:\\Windows", "Path=C:\\bin", "A_B=2", "a=1",
+                                   "=D:=D:\\x", "=C:=C:\\y", "PATHEXT=.EXE", "_x=3", "ComSpec=c"};
+  harbex::sortEnvironmentBlock(env);
+  const std::vector<std::string> want = {"=C:=C:\\y",   "=D:=D:\\x",     "a=1",
+                                         "A_B=2",       "ComSpec=c",     "Path=C:\\bin",
+                                         "PATHEXT=.EXE", "windir=C:\\Windows", "_x=3"};
+  EXPECT_EQ(env, want);
+}
+
 TEST(IsHostRoot, CleansBeforeDeciding) {
   for (const char* root : {"/", "//", "/c/..", "/./", "/c/../../", "///"}) {
     EXPECT_TRUE(harbex::isHostRoot(root)) << root;

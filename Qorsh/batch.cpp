@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 
 #include "Qorsh/batchrun.h"
@@ -7,6 +8,7 @@
 #include "Qorsh/expand.h"
 #include "Qorsh/parse.h"
 #include "Qorsh/prompttext.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -64,11 +66,35 @@ harbex::Result<BatchText> loadBatch(Shell& sh, std::string_view name) {
   if (info->isDir) return harbex::makeError("is a directory");
   auto file = files.openFile(*path, harbex::kOpenRead, 0);
   if (!file) return file.error();
-  auto text = harbex::readAll(**file);
-  (void)(*file)->close();
-  if (!text) return text.error();
-  auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
-  return BatchText{lines, indexLabels(*lines)};
+  try {
+    auto text = readLines(**file);
+    (void)(*file)->close();
+    if (!text) return text.error();
+    auto lines = std::make_shared<const std::vector<std::string>>(batchLines(*text));
+    return BatchText{lines, indexLabels(*lines)};
+  } catch (const std::bad_alloc&) {
+    return harbex::makeError(std::string(kNotEnoughMemory));
+  }
+}
+
+// The message for a batch file that could not be loaded.
+std::string_view loadFailure(const harbex::Error& e) {
+  if (e.message == kLineTooLong) return kLineTooLong;
+  if (e.message == kNotEnoughMemory) return kNotEnoughMemory;
+  return "The system cannot find the path specified.";
+}
+
+// Runs the lines of a context with runBatch; a line that runs out of
+// memory fails alone, and the batch file goes on after it.
+void runBatchLines(Shell& sh, const std::shared_ptr<BatchFile>& batch) {
+  for (;;) {
+    try {
+      runBatch(sh, batch);
+      return;
+    } catch (const std::bad_alloc&) {
+      sh.notEnoughMemory();
+    }
+  }
 }
 
 void stopChain(Shell& sh) {
@@ -141,13 +167,13 @@ void runContext(Shell& sh, std::shared_ptr<BatchFile> batch) {
   auto caller = batch->parent;
   for (;;) {
     sh.batch = batch;
-    runBatch(sh, batch);
+    runBatchLines(sh, batch);
     if (!batch->successor || sh.exitState.exited || sh.cancelled) break;
     BatchSuccessor next = std::move(*batch->successor);
     batch->successor.reset();
     auto text = loadBatch(sh, next.name);
     if (!text) {
-      sh.errorln("The system cannot find the path specified.");
+      sh.errorln(loadFailure(text.error()));
       sh.errorlevel = 1;
       break;
     }
@@ -198,6 +224,14 @@ bool isSkippedLine(std::string_view line) {
   return !line.empty() && line[0] == ':';
 }
 
+bool refuseNesting(Shell& sh) {
+  sh.errorln("Batch recursion exceeds stack limits.");
+  sh.errorlevel = 1;
+  sh.exitState.lastResult = 1;
+  stopChain(sh);
+  return true;
+}
+
 }  // namespace
 
 bool skippedBatchLine(std::string_view line) { return isSkippedLine(line); }
@@ -205,13 +239,11 @@ bool skippedBatchLine(std::string_view line) { return isSkippedLine(line); }
 std::optional<std::string_view> batchLabel(std::string_view line) { return labelOf(line); }
 
 bool nestingRefused(Shell& sh) {
-  if (sh.callDepth < kMaxCallDepth && !stackLow(sh)) return false;
-  sh.errorln("Batch recursion exceeds stack limits.");
-  sh.errorlevel = 1;
-  sh.exitState.lastResult = 1;
-  stopChain(sh);
-  return true;
+  if (sh.callDepth < kMaxCallDepth) return stackRefused(sh);
+  return refuseNesting(sh);
 }
+
+bool stackRefused(Shell& sh) { return stackLow(sh) && refuseNesting(sh); }
 
 std::vector<std::string> batchLines(std::string_view text) {
   // A UTF-8 byte-order mark is no part of the first command.
@@ -244,9 +276,21 @@ std::vector<std::string> splitBatchLines(std::string_view text) {
 
 namespace {
 
-bool continues(std::string_view l) {
-  size_t n = l.size();
-  return n > 0 && l[n - 1] == '^' && !(n > 1 && l[n - 2] == '^');
+// Whether the line, from index from on, ends in a caret that escapes the
+// line end: one outside double quotes that no other caret escapes (so an
+// odd run of carets; "a^^" ends in a literal caret).
+bool continues(std::string_view l, size_t from) {
+  if (l.size() <= from || l.back() != '^') return false;
+  bool quoted = false;
+  for (size_t i = from; i < l.size(); ++i) {
+    if (l[i] == '"') {
+      quoted = !quoted;
+    } else if (l[i] == '^' && !quoted) {
+      if (i + 1 == l.size()) return true;
+      ++i;
+    }
+  }
+  return false;
 }
 
 // The next line like nextLine, but a line that does not continue is seen in
@@ -254,11 +298,26 @@ bool continues(std::string_view l) {
 std::string_view takeLine(BatchFile& batch, std::string& joined) {
   const auto& lines = *batch.lines;
   const std::string& first = lines[batch.pos++];
-  if (!continues(first) || batch.pos >= lines.size()) return first;
+  if (!continues(first, 0) || batch.pos >= lines.size()) return first;
+  // The lines are joined as they stand in the file, line feeds and all; the
+  // parser takes each caret with the line feed after it and escapes the
+  // first character of the next line. That character is itself a line feed
+  // when the next line is empty, and then the line after that goes on the
+  // command as well.
   joined = first;
-  while (continues(joined) && batch.pos < lines.size()) {
-    joined.pop_back();
-    joined += lines[batch.pos++];
+  while (batch.pos < lines.size()) {
+    const std::string* last = &lines[batch.pos++];
+    joined += '\n';
+    joined += *last;
+    size_t from = 1;  // its first character is escaped
+    if (last->empty()) {
+      if (batch.pos >= lines.size()) break;
+      last = &lines[batch.pos++];
+      joined += '\n';
+      joined += *last;
+      from = 0;
+    }
+    if (!continues(*last, from)) break;
   }
   return joined;
 }
@@ -316,7 +375,7 @@ bool callBatch(Shell& sh, std::string_view name, std::vector<std::string> args,
   if (!level.entered()) return true;
   auto text = loadBatch(sh, name);
   if (!text) {
-    sh.errorln("The system cannot find the path specified.");
+    sh.errorln(loadFailure(text.error()));
     sh.errorlevel = 1;
     return false;
   }

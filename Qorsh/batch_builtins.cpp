@@ -37,23 +37,25 @@ std::vector<std::string_view> blankWords(std::string_view text) {
 // Writes the file to stream 1 a piece at a time, up to the size it had
 // when TYPE began, so that "type a >> a" does not read back what it appends
 // for ever. A file that reports no size (a device, a pipe, a file of /proc)
-// is read to its end.
-bool typeFile(Shell& sh, std::string_view name) {
+// is read to its end. Ctrl+C while a pipe or a device is waited for is the
+// Interrupted error.
+harbex::Status typeFile(Shell& sh, std::string_view name) {
+  const harbex::Error missing = harbex::makeError("not found");
   auto path = sh.hostPath(name);
-  if (!path) return false;
+  if (!path) return missing;
   auto& files = *sh.host.files;
   auto info = files.stat(*path);
-  if (!info || info->isDir) return false;
+  if (!info || info->isDir) return missing;
   auto file = files.openFile(*path, harbex::kOpenRead, 0);
-  if (!file) return false;
+  if (!file) return file.error();
   const bool sized = info->isRegular() && info->size > 0;
   uint64_t left = sized ? static_cast<uint64_t>(info->size) : UINT64_MAX;
   std::string buf(64 * 1024, '\0');
-  bool ok = true;
+  harbex::Status ok;
   while (left > 0) {
     auto n = (*file)->read(buf.data(), static_cast<size_t>(std::min<uint64_t>(buf.size(), left)));
     if (!n) {
-      ok = false;
+      ok = n.error();
       break;
     }
     if (*n == 0) break;
@@ -165,6 +167,7 @@ void biExit(Shell& sh, std::string_view args) {
   if (i < words.size()) {
     if (auto n = parseNumber(words[i])) value = *n;
   }
+  sh.exitState.exitCode = value;
   if (toCaller && sh.batch) {
     sh.batch->done = true;
     sh.errorlevel = value;
@@ -233,9 +236,12 @@ void biType(Shell& sh, std::string_view args) {
   for (const auto& w : words) {
     std::string_view name = trimQuotes(w);
     if (words.size() > 1) sh.write(2, "\r\n" + std::string(name) + "\r\n\r\n\r\n");
-    if (!typeFile(sh, name)) {
-      sh.errorln("The system cannot find the file specified.");
+    if (auto typed = typeFile(sh, name); !typed) {
+      // Ctrl+C while a pipe or a device is waited for ends TYPE quietly.
+      const bool interrupted = typed.error().is(harbex::ErrKind::Interrupted);
+      if (!interrupted) sh.errorln("The system cannot find the file specified.");
       sh.errorlevel = 1;
+      if (interrupted) return;
     }
   }
 }
@@ -265,6 +271,7 @@ void biCmd(Shell& sh, std::string_view args) {
   if (nestingRefused(sh)) return;
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.runLine(line);
+  sh.exitState.exitCode = sh.errorlevel;
   passCancel(sh, sub);
 }
 

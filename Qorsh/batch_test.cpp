@@ -39,14 +39,32 @@ TEST(SplitBatchLines, LineEnds) {
 }
 
 TEST(NextLine, JoinsCaretContinuations) {
-  BatchFile b;
-  b.lines = std::make_shared<const std::vector<std::string>>(
-      std::vector<std::string>{"echo a ^", "b^", "c", "x ^^", "y", "end^"});
-  EXPECT_EQ(*nextLine(b), "echo a bc");
-  EXPECT_EQ(*nextLine(b), "x ^^");
-  EXPECT_EQ(*nextLine(b), "y");
-  EXPECT_EQ(*nextLine(b), "end^");
-  EXPECT_FALSE(nextLine(b));
+  // Joined lines keep their carets and line feeds for the parser.
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> got;
+  } cases[] = {
+      {{"echo a ^", "b^", "c", "x ^^", "y", "end^"},
+       {"echo a ^\nb^\nc", "x ^^", "y", "end^"}},
+      // An odd run of carets continues, an even one does not.
+      {{"a^^^", "b", "c^^^^", "d"}, {"a^^^\nb", "c^^^^", "d"}},
+      // Inside double quotes a caret is no escape; an escaped quote opens none.
+      {{"set \"q=a^", "x", "echo ^\"a^", "y"}, {"set \"q=a^", "x", "echo ^\"a^\ny"}},
+      // The first character of the next line is escaped, even a caret.
+      {{"a^", "^", "b"}, {"a^\n^", "b"}},
+      // After an empty line the line after it follows as well.
+      {{"set LF=^", "", "", "next"}, {"set LF=^\n\n", "next"}},
+      {{"(set x=^^^", "", ")", "y"}, {"(set x=^^^\n\n)", "y"}},
+      {{"a^", "", "b^", "c"}, {"a^\n\nb^\nc"}},
+      {{"a^", ""}, {"a^\n"}},
+  };
+  for (const auto& c : cases) {
+    BatchFile b;
+    b.lines = std::make_shared<const std::vector<std::string>>(c.lines);
+    std::vector<std::string> got;
+    while (auto line = nextLine(b)) got.push_back(*line);
+    EXPECT_EQ(got, c.got) << c.lines[0];
+  }
 }
 
 TEST_F(BatchTest, LinesRunWithEchoOff) {

@@ -27,6 +27,9 @@ constexpr int kMaxLocals = 32;
 // little stack left. On refusal the message is written, the ERRORLEVEL set
 // to 1 and every running batch file of the chain stopped.
 bool nestingRefused(Shell& sh);
+// The same for nesting that is not counted (FOR inside FOR): refused only
+// when the stack runs low.
+bool stackRefused(Shell& sh);
 
 // Runs a batch file to its end and comes back (CALL, and the program's
 // batch-file start). False when the file could not be read (the message
@@ -46,7 +49,9 @@ void callLabel(Shell& sh, std::vector<std::string> words,
 
 // The line loop of one context.
 void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch);
-// The next line, with lines ending in a single "^" joined to the next one.
+// The next line. A line that ends in a caret escaping its line end (outside
+// double quotes, not itself escaped) comes joined to the next one as the
+// file has them, with a line feed between: "a ^" and "b" give "a ^\nb".
 std::optional<std::string> nextLine(BatchFile& batch);
 
 // GOTO in the given context. Returns false when the label was not found or

@@ -96,7 +96,7 @@ constexpr Command kCommands[] = {
     {"VIEW", biView, 0, "VIEW [+command | -c command] [filename]",
      "Reads a file in Brask, without changing it"},
     {"VOL", biVol, kInternal, "VOL", "Shows the volume label"},
-    {"WHERE", biWhere, 0, "WHERE pattern...", "Shows where files are"},
+    {"WHERE", biWhere, 0, "WHERE [/Q] [/R dir] pattern...", "Shows where files are"},
     {"XCOPY", biXcopy, 0,
      "XCOPY source [destination] [/A | /M] [/D[:m-d-y]] [/P] [/S [/E]] [/V] [/W] [/C] [/I] [/Q] "
      "[/F] [/L] [/G] [/H] [/R] [/T] [/U] [/K] [/N] [/O] [/X] [/Y] [/-Y] [/Z] [/B] [/J] "

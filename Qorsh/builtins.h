@@ -27,12 +27,22 @@ enum CommandFlag : unsigned {
   kParseForm = 2,
 };
 
+// One switch of a command, as HELP, completion and the reading of a word
+// that begins with "/" know it.
+struct SwitchSpec {
+  std::string_view name;     // upper case, without the "/": "S", "A", "EXCLUDE", "-Y"
+  std::string_view summary;  // a few words, for a menu of completions: "bare names"
+  bool takesValue = false;   // a value may follow, after ":" or glued ("/A:D", "/AD")
+};
+
 struct Command {
   std::string_view name;  // upper case
   Builtin handler;        // null: no such command here (yet), or a parse form
   unsigned flags;
   std::string_view synopsis;
   std::string_view summary;  // without its final full stop
+  // Its switches; empty where none are listed.
+  std::span<const SwitchSpec> switches = {};
 
   // Whether the command exists: HELP lists it and "name /?" describes it.
   bool exists() const { return handler != nullptr || (flags & kParseForm) != 0; }
@@ -108,6 +118,9 @@ void biRd(Shell& sh, std::string_view args);
 void biPushd(Shell& sh, std::string_view args);
 void biPopd(Shell& sh, std::string_view args);
 void biTree(Shell& sh, std::string_view args);
+// A command of a drive letter and a colon alone ("D:"): that drive becomes
+// the current one, at its own current directory.
+void changeDrive(Shell& sh, char letter);
 // xcopy.cpp
 void biXcopy(Shell& sh, std::string_view args);
 // edit.cpp

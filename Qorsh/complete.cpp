@@ -87,7 +87,9 @@ std::vector<Candidate> variables(const Shell& sh, std::string_view typed, char m
     std::string key = lower(name);
     if (key.starts_with(prefix)) found.push_back({key, mark + std::string(name) + mark});
   };
-  for (const auto& [key, var] : sh.vars) add(var.name);
+  for (const auto& [key, var] : sh.vars) {
+    if (key[0] != '=') add(var.name);
+  }
   for (auto name : dynamicVarNames()) {
     if (!sh.storedVar(name)) add(name);
   }

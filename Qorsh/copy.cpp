@@ -1,6 +1,7 @@
 // COPY, MOVE, DEL (ERASE) and REN (RENAME).
 #include <cstdio>
 
+#include "Harbex/safewrite.h"
 #include "Harbex/strings.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/fileops.h"
@@ -15,6 +16,8 @@ using harbex::Files;
 using harbex::Status;
 
 namespace {
+
+constexpr std::string_view kMovedOntoItself = "The file cannot be moved onto itself.";
 
 // COPY writes its messages on standard output.
 void say(Shell& sh, std::string_view message) {
@@ -47,12 +50,20 @@ void copySingle(Shell& sh, std::string_view source, const std::string& dest) {
   const bool showNames = hasWildcard(source) || files->size() > 1;
   int copied = 0;
   bool failed = false;
+  std::string cleaned;  // the last directory rid of stale temporary files
   for (const auto& src : *files) {
     if (showNames) sh.out(shownName(sh, src) + "\r\n");
     std::string target = targetFor(sh, src, dest);
+    if (dirName(target) != cleaned) {
+      cleaned = dirName(target);
+      (void)harbex::removeStaleTemporariesIn(*sh.host.files, cleaned, "qorsh");
+    }
     Status st = copyFile(*sh.host.files, src, target);
     if (st) {
       ++copied;
+    } else if (st.error().is(ErrKind::Interrupted)) {
+      failed = true;  // Ctrl+C while a pipe or a device was waited for
+      break;
     } else {
       say(sh, failureText(st.error(), kPathNotFound));
       failed = true;
@@ -87,10 +98,10 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
     }
   }
   auto fail = [&sh](const harbex::Error& e) {
-    say(sh, failureText(e, kPathNotFound));
+    if (!e.is(ErrKind::Interrupted)) say(sh, failureText(e, kPathNotFound));
     sh.errorlevel = 1;
   };
-  std::unique_ptr<FileReplacer> out;
+  std::unique_ptr<harbex::Replacement> out;
   for (size_t i = 0; i < all.size(); ++i) {
     sh.out(shownName(sh, all[i]) + "\r\n");
     auto in = fs.openFile(all[i], harbex::kOpenRead, 0);
@@ -100,8 +111,11 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
       if (existing && existing->isDir) return fail(harbex::makeError("", ErrKind::NotExist));
       if (existing && existing->isReadOnly()) return fail(harbex::makeError("", ErrKind::Permission));
       auto info = fs.stat(all[i]);
-      auto opened =
-          FileReplacer::open(fs, dest, info ? info->mode & harbex::kModePerm : 0666, intoFirst);
+      harbex::ReplaceOptions how;
+      how.perm = info ? info->mode & harbex::kModePerm : 0666;
+      how.keep = intoFirst;
+      how.removeStale = true;
+      auto opened = harbex::Replacement::open(fs, dest, how);
       if (!opened) return fail(opened.error());
       out = std::move(*opened);
     }
@@ -147,13 +161,32 @@ std::vector<std::string> wholeOrSources(const Shell& sh, const std::string& oper
     if (auto fi = sh.host.files->stat(*path); fi && fi->isDir) return {*path};
   }
   auto files = sources(sh, operand, {.hidden = true, .danglingLinks = true});
-  return files ? std::move(*files) : std::vector<std::string>{};
+  std::vector<std::string> out;
+  if (!files) return out;
+  // A device (NUL among them) is never moved or renamed.
+  for (auto& f : *files) {
+    auto fi = sh.host.files->lstat(f);
+    if (!(fi && (fi->mode & harbex::kModeDevice))) out.push_back(std::move(f));
+  }
+  return out;
 }
 
 // Moves one file or directory. A rename replaces an existing file in one
 // step; across file systems the source is copied (a directory whole) and
 // removed only once the copy is complete.
 Status moveOne(Files& fs, const std::string& src, const std::string& target) {
+  // Two names of one file (hard links, or a link and its target): a rename
+  // would do nothing, or leave a link to itself.
+  if (cleanPath(src) != cleanPath(target)) {
+    auto a = fs.lstat(src), b = fs.lstat(target);
+    if (a && b && !a->isDir && !b->isDir && isSameFile(fs, src, target)) {
+      return harbex::makeError("a file cannot be moved onto itself", ErrKind::SameFile);
+    }
+  }
+  // A device (NUL) would swallow the file.
+  if (auto t = fs.stat(target); t && (t->mode & harbex::kModeDevice)) {
+    return harbex::makeError("a device", ErrKind::Permission);
+  }
   if (!isSameFile(fs, src, target)) {
     if (auto t = fs.lstat(target); t && !t->isDir && t->isReadOnly()) {
       return harbex::makeError("read-only", ErrKind::Permission);
@@ -209,10 +242,19 @@ void biMove(Shell& sh, std::string_view args) {
   }
   int moved = 0;
   bool failed = false;
+  std::string cleaned;  // the last directory rid of stale temporary files
   for (const auto& src : list) {
-    Status st = moveOne(fs, src, targetFor(sh, src, *dest));
+    std::string target = targetFor(sh, src, *dest);
+    if (dirName(target) != cleaned) {
+      cleaned = dirName(target);
+      (void)harbex::removeStaleTemporariesIn(fs, cleaned, "qorsh");
+    }
+    Status st = moveOne(fs, src, target);
     if (st) {
       ++moved;
+    } else if (isSameFileError(st.error())) {
+      sh.errorln(kMovedOntoItself);
+      failed = true;
     } else {
       sh.errorln(failureText(st.error(), kPathNotFound));
       failed = true;
@@ -233,6 +275,13 @@ void biDel(Shell& sh, std::string_view args) {
   for (const auto& op : a.operands()) {
     auto path = sh.hostPath(op);
     if (path && !hasWildcard(baseName(*path))) {
+      // A link to a directory: nothing is removed through it.
+      if (auto link = fs.lstat(*path); link && link->isSymlink()) {
+        if (auto to = fs.stat(*path); to && to->isDir) {
+          fail(sh, kAccessDenied);
+          continue;
+        }
+      }
       auto fi = fs.stat(*path);
       if (fi && fi->isDir && isDriveRoot(sh, *path)) {
         fail(sh, kAccessDenied);
@@ -246,8 +295,9 @@ void biDel(Shell& sh, std::string_view args) {
     }
     for (const auto& f : *files) {
       auto fi = fs.lstat(f);
-      Status st = fi && fi->isReadOnly() ? Status(harbex::makeError("", ErrKind::Permission))
-                                         : fs.remove(f);
+      // Read-only files and devices (NUL among them) stay.
+      bool keep = fi && (fi->isReadOnly() || (fi->mode & harbex::kModeDevice));
+      Status st = keep ? Status(harbex::makeError("", ErrKind::Permission)) : fs.remove(f);
       if (!st) sh.errorln(failureText(st.error(), kAccessDenied));
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Harbex/localtime.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/fileops.h"
 #include "Qorsh/shell.h"
@@ -65,12 +66,11 @@ class DateColumn {
     if (!t) return unknown_;
     auto secs = std::chrono::duration_cast<std::chrono::seconds>(t->time_since_epoch()).count();
     if (valid_ && secs == lastSecs_) return last_;
-    std::tm tm{};
-    std::time_t tt = static_cast<std::time_t>(secs);
-    if (static_cast<long long>(tt) != secs || !localtime_r(&tt, &tm)) return unknown_;
+    auto tm = harbex::localTimeOf(secs);
+    if (!tm) return unknown_;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d  %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
-                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d  %02d:%02d", tm->day, tm->month, tm->year,
+                  tm->hour, tm->minute);
     last_ = buf;
     lastSecs_ = secs;
     valid_ = true;
@@ -139,7 +139,9 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
   std::vector<std::pair<std::string, std::string>> subdirs;
   for (auto& e : *entries) {
     std::string key = lower(e.name);
-    if (o.recurse && e.isDir) subdirs.emplace_back(key, e.name);
+    // /S never goes through a link (on Windows a directory with a reparse
+    // point, which its listing marks as one).
+    if (o.recurse && e.isDir && !(e.type & harbex::kModeSymlink)) subdirs.emplace_back(key, e.name);
     if (!matchAll && !wildMatch(want, key)) continue;
     Listed item{std::move(e.name), std::move(key), 0, std::nullopt, e.isDir};
     const bool link = (e.type & harbex::kModeSymlink) != 0;

@@ -25,8 +25,16 @@ void biCd(Shell& sh, std::string_view args) {
     if (!whole.empty() && whole[0] != '/') path = std::string(whole);
   }
   const bool anyDrive = a.has("D");
-  if (path.empty() || (path.size() == 2 && path[1] == ':' && !anyDrive)) {
-    sh.out(sh.cwd + "\r\n");
+  if (path.empty()) {
+    sh.out(forOutput(sh, sh.cwd) + "\r\n");
+    return;
+  }
+  // A bare drive shows that drive's current directory.
+  if (path.size() == 2 && path[1] == ':' && !anyDrive) {
+    if (!isAsciiLetter(path[0]) || !sh.drives.find(path[0])) {
+      return fail(sh, "The system cannot find the drive specified.");
+    }
+    sh.out(forOutput(sh, sh.driveDir(path[0])) + "\r\n");
     return;
   }
   auto host = sh.hostPath(path);
@@ -36,10 +44,23 @@ void biCd(Shell& sh, std::string_view args) {
   std::string win = sh.drives.windowsPath(*host);
   if (!anyDrive && !win.empty() && !sh.cwd.empty() &&
       asciiUpper(win[0]) != asciiUpper(sh.cwd[0])) {
-    return;  // another drive: CD /D changes to it
+    // Another drive: its own directory changes, the current drive stays
+    // (CD /D changes to it).
+    sh.setDriveDir(win);
+    return;
   }
-  sh.cwd = std::move(win);
+  sh.setCwd(std::move(win));
   sh.errorlevel = 0;
+}
+
+void changeDrive(Shell& sh, char letter) {
+  if (!sh.drives.find(letter)) return fail(sh, "The system cannot find the drive specified.");
+  std::string dir = sh.driveDir(letter);
+  // A directory that has gone since leaves the drive's root.
+  auto host = sh.hostPath(dir);
+  auto fi = host ? sh.host.files->stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
+  if (!fi || !fi->isDir) dir = std::string{asciiUpper(letter), ':', '\\'};
+  sh.setCwd(std::move(dir));
 }
 
 void biMd(Shell& sh, std::string_view args) {
@@ -99,7 +120,9 @@ void biPushd(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   if (a.operands().empty()) {
     std::string out;
-    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) out += *it + "\r\n";
+    for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) {
+      out += forOutput(sh, *it) + "\r\n";
+    }
     sh.out(out);
     return;
   }
@@ -107,13 +130,13 @@ void biPushd(Shell& sh, std::string_view args) {
   auto fi = host ? sh.host.files->stat(*host) : harbex::Result<harbex::FileInfo>(host.error());
   if (!fi || !fi->isDir) return fail(sh, kPathNotFound);
   sh.dirStack.push_back(sh.cwd);
-  sh.cwd = sh.drives.windowsPath(*host);
+  sh.setCwd(sh.drives.windowsPath(*host));
   sh.errorlevel = 0;
 }
 
 void biPopd(Shell& sh, std::string_view) {
   if (sh.dirStack.empty()) return;
-  sh.cwd = std::move(sh.dirStack.back());
+  sh.setCwd(std::move(sh.dirStack.back()));
   sh.dirStack.pop_back();
   sh.errorlevel = 0;
 }

@@ -49,7 +49,33 @@ const std::string* Drives::find(char letter) const {
   return it == map_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// NUL as the last element, in any case, with or without a colon or an
+// extension ("C:\\out\\nul.txt"): the null device, whatever the directory.
+bool namesNul(std::string_view path) {
+  size_t cut = path.find_last_of("\\/:");
+  std::string_view last = path.substr(cut == std::string_view::npos ? 0 : cut + 1);
+  if (last.empty() && cut != std::string_view::npos && path[cut] == ':') {
+    // "nul:" itself.
+    std::string_view before = path.substr(0, cut);
+    size_t c2 = before.find_last_of("\\/:");
+    last = before.substr(c2 == std::string_view::npos ? 0 : c2 + 1);
+  }
+  while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.remove_suffix(1);
+  std::string_view stem = last.substr(0, last.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  return stem.size() == 3 && asciiUpper(stem[0]) == 'N' && asciiUpper(stem[1]) == 'U' &&
+         asciiUpper(stem[2]) == 'L';
+}
+
+}  // namespace
+
 harbex::Result<std::string> Drives::hostPath(std::string_view typed, std::string_view cwd) const {
+#ifndef _WIN32
+  // Windows itself gives the device for such a name.
+  if (namesNul(typed)) return std::string("/dev/null");
+#endif
   std::string path = replaced(typed, '/', '\\');
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     return std::string(1, '/').append(replaced(std::string_view(path).substr(1), '\\', '/'));
@@ -172,6 +198,17 @@ Drives defaultDrives(const std::vector<std::string>& env, std::vector<std::strin
 }
 
 #endif
+
+harbex::Result<std::string> hostPathOnDrives(const Drives& drives, std::string_view path,
+                                             std::string_view cwd,
+                                             const std::function<std::string(char)>& dirOf) {
+  bool rooted = path.size() > 2 && (path[2] == '\\' || path[2] == '/');
+  bool sameDrive = hasDrive(cwd) && hasDrive(path) && asciiUpper(cwd[0]) == asciiUpper(path[0]);
+  if (hasDrive(path) && !rooted && !sameDrive) {
+    return drives.hostPath(path, dirOf(asciiUpper(path[0])));
+  }
+  return drives.hostPath(path, cwd);
+}
 
 std::string shellSearchPath(const Drives& drives, std::string_view colonPath) {
   std::vector<std::string> pieces;

@@ -3,6 +3,7 @@
 // form.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +43,13 @@ Drives defaultDrives(const std::vector<std::string>& env,
                      std::vector<std::string>* problems = nullptr);
 // The QORSH_DRIVES reading alone: "D=/mnt/data;H=/home/ann" added to drives.
 void addDriveList(Drives& drives, std::string_view list, std::vector<std::string>* problems);
+
+// A typed path to a host path as Drives::hostPath does, except that a path
+// on another drive than cwd's without a root ("D:tmp", "D:") is taken from
+// that drive's own current directory, dirOf(letter) (shell form).
+harbex::Result<std::string> hostPathOnDrives(const Drives& drives, std::string_view path,
+                                             std::string_view cwd,
+                                             const std::function<std::string(char)>& dirOf);
 
 using harbex::cleanPath;
 

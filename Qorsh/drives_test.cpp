@@ -61,6 +61,29 @@ TEST(HostPath, DriveLetterDirectories) {
   expectHostPaths(windowsLike(), "/somewhere", {{"x", nullptr}, {"D:\\x", "/d/x"}});
 }
 
+// A path on another drive without a root starts at that drive's own
+// directory; the current drive and rooted paths are as before.
+TEST(HostPath, EachDriveItsOwnDirectory) {
+  Drives d = windowsLike();
+  auto dirOf = [](char letter) {
+    return letter == 'D' ? std::string("D:\\tmp\\x") : std::string{letter, ':', '\\'};
+  };
+  struct Case {
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {"D:", "/d/tmp/x"},        {"d:sub\\f", "/d/tmp/x/sub/f"}, {"D:..", "/d/tmp"},
+      {"D:\\top", "/d/top"},     {"D:/top", "/d/top"},          {"C:rel", "/c/Users/x/rel"},
+      {"rel", "/c/Users/x/rel"},
+  };
+  for (const auto& c : cases) {
+    auto got = hostPathOnDrives(d, c.path, "C:\\Users\\x", dirOf);
+    ASSERT_TRUE(got) << c.path;
+    EXPECT_EQ(*got, c.want) << c.path;
+  }
+  EXPECT_FALSE(hostPathOnDrives(d, "Q:x", "C:\\Users\\x", dirOf));
+}
+
 TEST(HostPath, RootDirectoryAsDrive) {
   expectHostPaths(posixLike(), "C:\\home\\ann",
                   {

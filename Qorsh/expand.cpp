@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Qorsh/batch.h"
+#include "Qorsh/external.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -83,7 +84,22 @@ bool hasLetter(std::string_view mods, char c) { return mods.find(c) != std::stri
 }  // namespace
 
 std::string substring(std::string_view value, std::string_view range) {
-  const int64_t len = static_cast<int64_t>(value.size());
+  // Positions count characters: code points of valid UTF-8, any other byte
+  // one each. at[k] is where character k begins (in ASCII text, k itself).
+  bool ascii = std::none_of(value.begin(), value.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  std::vector<size_t> at;
+  if (!ascii) {
+    for (size_t i = 0, n = 0; i < value.size(); i += n) {
+      at.push_back(i);
+      decodeRune(value, i, n);
+    }
+    at.push_back(value.size());
+  }
+  auto offset = [&](int64_t k) {
+    return ascii ? static_cast<size_t>(k) : at[static_cast<size_t>(k)];
+  };
+  const int64_t len = static_cast<int64_t>(ascii ? value.size() : at.size() - 1);
   size_t comma = range.find(',');
   int64_t start = substringNumber(range.substr(0, comma));
   if (start < 0) start = std::max<int64_t>(0, len + start);
@@ -94,7 +110,8 @@ std::string substring(std::string_view value, std::string_view range) {
     if (count < 0) end = std::max(start, len + count);
     else end = count > len - start ? len : start + count;
   }
-  return std::string(value.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  size_t from = offset(start), to = offset(end);
+  return std::string(value.substr(from, to - from));
 }
 
 std::string replaceVar(std::string_view value, std::string_view search,
@@ -121,7 +138,9 @@ std::string replaceVar(std::string_view value, std::string_view search,
 }
 
 std::optional<std::string> expandVar(const Shell& sh, std::string_view reference) {
-  size_t colon = reference.find(':');
+  // A drive's directory, "=C:", has its colon in the name.
+  bool driveVar = reference.size() >= 3 && reference[0] == '=' && reference[2] == ':';
+  size_t colon = reference.find(':', driveVar ? 3 : 0);
   std::string_view name = reference.substr(0, colon);
   if (name.empty()) return std::nullopt;
   auto value = sh.getVar(name);
@@ -136,7 +155,16 @@ std::optional<std::string> expandVar(const Shell& sh, std::string_view reference
 std::optional<TildeArg> tildeArg(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (isDigit(c)) return TildeArg{std::string(text.substr(0, i)), c - '0', i + 1};
+    if (isDigit(c)) return TildeArg{std::string(text.substr(0, i)), c - '0', i + 1, {}};
+    if (c == '$') {
+      size_t colon = text.find(':', i + 1);
+      if (colon == std::string_view::npos || colon == i + 1 || colon + 1 >= text.size() ||
+          !isDigit(text[colon + 1])) {
+        return std::nullopt;
+      }
+      return TildeArg{std::string(text.substr(0, i)), text[colon + 1] - '0', colon + 2,
+                      std::string(text.substr(i + 1, colon - i - 1))};
+    }
     switch (asciiLower(c)) {
       case 'f': case 'd': case 'p': case 'n': case 'x':
       case 's': case 'a': case 't': case 'z':
@@ -193,6 +221,27 @@ std::string modify(const Shell& sh, std::string_view value, std::string_view mod
   return std::to_string(info->size);
 }
 
+std::string modifyFound(const Shell& sh, std::string_view value, std::string_view modifiers,
+                        std::string_view searchVar) {
+  std::string_view name = trimQuotes(value);
+  auto dirs = sh.getVar(searchVar);
+  if (name.empty() || !dirs || !sh.host.files) return "";
+  for (size_t start = 0; start <= dirs->size();) {
+    size_t end = std::min(dirs->find(';', start), dirs->size());
+    std::string_view dir = trimQuotes(std::string_view(*dirs).substr(start, end - start));
+    start = end + 1;
+    if (dir.empty()) continue;
+    if (dir.back() == '\\') dir.remove_suffix(1);
+    auto host = sh.hostPath(std::string(dir) + "\\" + std::string(name));
+    if (!host) continue;
+    if (auto found = findIgnoringCase(sh, *host)) {
+      std::string full = sh.drives.windowsPath(*found);
+      return modifiers.empty() ? full : modify(sh, full, modifiers);
+    }
+  }
+  return "";
+}
+
 std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
   std::string out;
   out.reserve(text.size());
@@ -229,7 +278,9 @@ std::string expandPercent(const Shell& sh, std::string_view text, bool batch) {
           // The modifiers of 0 describe the batch file, in a label too.
           const BatchFile& b = *sh.batch;
           bool file = t->digit == 0 && !t->modifiers.empty() && !b.path.empty();
-          out += modify(sh, file ? b.path : batchParam(b, t->digit), t->modifiers);
+          std::string arg = file ? b.path : batchParam(b, t->digit);
+          out += t->searchVar.empty() ? modify(sh, arg, t->modifiers)
+                                      : modifyFound(sh, arg, t->modifiers, t->searchVar);
           i += 2 + t->length;
           continue;
         }

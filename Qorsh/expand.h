@@ -35,13 +35,23 @@ struct TildeArg {
   std::string modifiers;  // letters among f d p n x s a t z, as written
   int digit = 0;          // the parameter number
   size_t length = 0;      // characters taken from the text (modifiers and digit)
+  std::string searchVar;  // the NAME of "$NAME:" before the digit; empty without
 };
 
-// Reads the text after "%~": modifier letters ended by a parameter digit.
+// Reads the text after "%~": modifier letters, optionally "$NAME:", ended by
+// a parameter digit.
 std::optional<TildeArg> tildeArg(std::string_view text);
 
 // The %~ modifiers applied to a value: quotes removed, then the parts of its
 // full path (drive, path, name, extension) or the file's size.
 std::string modify(const Shell& sh, std::string_view value, std::string_view modifiers);
+
+// The "$NAME:" form (%~$PATH:1, %~dp$PATH:i): the value, quotes removed, is
+// looked for as a file in each directory that the variable NAME lists
+// (separated by ";"); the first match's full path with the modifiers
+// applied, or the empty text when the variable is not defined or no
+// directory has the file.
+std::string modifyFound(const Shell& sh, std::string_view value, std::string_view modifiers,
+                        std::string_view searchVar);
 
 }  // namespace qorsh

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "Qorsh/batch.h"
@@ -102,6 +103,29 @@ TEST(ExpandPercent, SubstringsAndReplacements) {
   });
 }
 
+TEST(Substring, CountsCharacters) {
+  const std::string uber = "\u00DCber";  // Ü is two bytes
+  struct S {
+    std::string value, range, out;
+  };
+  std::vector<S> cases = {
+      {uber, "0,1", "\u00DC"},
+      {uber, "1", "ber"},
+      {uber, "-3", "ber"},
+      {uber, "-4,1", "\u00DC"},
+      {uber, "0,-3", "\u00DC"},
+      {uber, "3,5", "r"},
+      {"\u20AC\U0001F600x", "1,1", "\U0001F600"},  // three and four bytes
+      {"\u20AC\U0001F600x", "-1", "x"},
+      // Bytes that are not UTF-8 count one each, a cut-off sequence too.
+      {"a\xff" "b", "1,1", "\xff"},
+      {"\xc3" "ab", "0,1", "\xc3"},
+      {"\xe2\x82" "x", "1", "\x82" "x"},
+      {"\xc3\xbc", "0,1", "\xc3\xbc"},
+  };
+  for (const S& c : cases) EXPECT_EQ(substring(c.value, c.range), c.out) << c.value << " ~" << c.range;
+}
+
 TEST(ReplaceVar, ComparesCodePointsAtTheValuesOwnOffsets) {
   const std::string kelvin = "\u212A";  // folds to "k", three bytes against one
   struct R {
@@ -116,6 +140,11 @@ TEST(ReplaceVar, ComparesCodePointsAtTheValuesOwnOffsets) {
       {"\u00C9t\u00E9", "\u00E9", "e", "ete"},
       {"a\xff" "b\xfe", "\xff", "-", "a-b\xfe"},
       {"abcabd", "*ABD", "x", "x"},
+      // A search never matches part of a character.
+      {"\u00DCber", "\xc3", "x", "\u00DCber"},
+      {"\u00DCber", "\x9c", "x", "\u00DCber"},
+      {"\u00DCber", "*\x9c", "x", "\u00DCber"},
+      {"\u00DCber", "\u00FC", "U", "Uber"},
       {"aaaaab", "aab", "!", "aaa!"},
   };
   for (const R& c : cases)
@@ -184,6 +213,19 @@ TEST(TildeArg, ReadsModifiersUpToADigit) {
   EXPECT_EQ(t->modifiers, "");
   EXPECT_EQ(t->digit, 9);
   for (const char* bad : {"", "dp", "q1", "d p0", "%1"}) EXPECT_FALSE(tildeArg(bad)) << bad;
+
+  t = tildeArg("dp$PATH:1x");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->modifiers, "dp");
+  EXPECT_EQ(t->searchVar, "PATH");
+  EXPECT_EQ(t->digit, 1);
+  EXPECT_EQ(t->length, 9u);
+  t = tildeArg("$my dirs:0");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->searchVar, "my dirs");
+  EXPECT_EQ(t->length, 10u);
+  for (const char* bad : {"$PATH", "$PATH:", "$PATH:x", "$:1", "d$PATH1"})
+    EXPECT_FALSE(tildeArg(bad)) << bad;
 }
 
 TEST(Modify, PartsOfThePath) {
@@ -217,6 +259,26 @@ TEST(Modify, SizeOfAFile) {
 
   EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
   EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");
+
+  // The $NAME: form finds the file in the directories the variable lists.
+  std::filesystem::create_directory(dir.path() + "/bin");
+  std::ofstream(dir.path() + "/bin/tool.exe") << "x";
+  sh.setVar("DIRS", "C:\\nowhere;;\"" + shellDir + "\\bin\\\";" + shellDir);
+  struct F {
+    std::string value, mods, var, out;
+  };
+  std::vector<F> found = {
+      {"tool.exe", "", "DIRS", shellDir + "\\bin\\tool.exe"},
+      {"\"tool.exe\"", "dp", "dirs", shellDir + "\\bin\\"},
+      {"tool.exe", "nx", "DIRS", "tool.exe"},
+      {"five.txt", "z", "DIRS", "5"},
+      {"bin", "", "DIRS", ""},  // a directory is no file
+      {"missing.exe", "", "DIRS", ""},
+      {"tool.exe", "", "UNDEFINED", ""},
+      {"", "", "DIRS", ""},
+  };
+  for (const F& f : found)
+    EXPECT_EQ(modifyFound(sh, f.value, f.mods, f.var), f.out) << f.value << " ~" << f.mods;
 }
 
 TEST(ExpandDelayed, OnlyWhenSwitchedOn) {

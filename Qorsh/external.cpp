@@ -278,6 +278,10 @@ std::vector<std::string> programArgs(const Shell& sh, std::string_view text) {
 }
 
 std::vector<std::string> childEnviron(const Shell& sh) {
+#ifdef _WIN32
+  // PATH is in the system's form already and goes to the child as it is.
+  return sh.environ();
+#else
   std::vector<std::string> env;
   for (auto& entry : sh.environ()) {
     if (upper(std::string_view(entry).substr(0, entry.find('='))) != "PATH") {
@@ -289,6 +293,7 @@ std::vector<std::string> childEnviron(const Shell& sh) {
     std::sort(env.begin(), env.end());
   }
   return env;
+#endif
 }
 
 void runExternal(Shell& sh, std::string_view word, std::string_view args) {
@@ -315,6 +320,15 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
   cmd.path = prog.hostPath;
   cmd.args.push_back(name);
   for (auto& a : programArgs(sh, args)) cmd.args.push_back(std::move(a));
+  // A Windows program splits its command line itself: it gets the text as
+  // written, so that --key=value, /p:x=y and escaped quotes arrive whole,
+  // without the blanks a redirection at the end left behind. What follows
+  // the word at once ("tool/?") is set apart by a blank, as the program
+  // would otherwise take it for part of its own name.
+  std::string_view after = trimRightBlanks(args);
+  cmd.commandLine = std::string(word);
+  if (!after.empty() && after[0] != ' ' && after[0] != '\t') *cmd.commandLine += ' ';
+  *cmd.commandLine += after;
   if (auto dir = sh.hostPath(sh.cwd)) cmd.dir = *dir;
   cmd.env = childEnviron(sh);
   cmd.stdinStream = sh.reader(0);
@@ -334,6 +348,7 @@ void runExternal(Shell& sh, std::string_view word, std::string_view args) {
     sh.errorlevel = code ? *code : 1;
   }
   sh.exitState.lastResult = sh.errorlevel;
+  sh.exitState.exitCode = sh.errorlevel;
 }
 
 }  // namespace qorsh

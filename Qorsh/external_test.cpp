@@ -151,9 +151,13 @@ TEST_F(FakeProgramTest, TheCommandItGets) {
   const harbex::Cmd& cmd = started[0];
   EXPECT_EQ(cmd.path, "/work/bin/tool");
   EXPECT_THAT(cmd.args, ElementsAre("bin\\tool", "a.txt", "b.txt", "x y", "/tmp"));
+  // What a Windows program is given instead: the text as written, without
+  // the redirections and the blanks they leave.
+  EXPECT_EQ(cmd.commandLine, "bin\\tool ?.txt \"x y\" C:\\tmp");
   EXPECT_EQ(cmd.dir, "/work");
   ASSERT_TRUE(cmd.env);
   EXPECT_THAT(*cmd.env, ::testing::Contains("PATH=/usr/bin"));
+  EXPECT_THAT(*cmd.env, ::testing::Contains("=C:=C:\\work"));
 }
 
 TEST_F(FakeProgramTest, FailuresToStartOrToWait) {

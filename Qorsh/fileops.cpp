@@ -1,8 +1,7 @@
 #include "Qorsh/fileops.h"
 
-#include <atomic>
-#include <random>
 
+#include "Harbex/safewrite.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
@@ -30,6 +29,10 @@ bool toTerminal(const Shell& sh) {
 
 std::string forOutput(const Shell& sh, std::string_view name) {
   if (!toTerminal(sh)) return std::string(name);
+  return forTerminal(name);
+}
+
+std::string forTerminal(std::string_view name) {
   std::string out;
   appendSafe(out, name);
   return out;
@@ -126,128 +129,13 @@ bool isDriveRoot(const Shell& sh, const std::string& hostPath) {
   return false;
 }
 
-// FileReplacer
-
 namespace {
 
 constexpr std::string_view kSameFile = "a file cannot be copied onto itself";
 
-// A name for a temporary file beside target that no one else uses now.
-std::string tempNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  thread_local std::mt19937 gen{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".qorsh-%06x-%u", static_cast<unsigned>(gen() & 0xFFFFFF),
-                counter.fetch_add(1));
-  return joinPath(dirName(target), "." + baseName(target) + suffix);
-}
-
-harbex::Result<size_t> copyChunk(harbex::File& from, harbex::File& to, std::string& buf,
-                                 bool& inKernel) {
-  constexpr size_t kChunk = 1 << 20;
-  if (inKernel) {
-    auto n = to.copyFrom(from, 64 * kChunk);
-    if (n || !n.error().is(ErrKind::Unsupported)) return n;
-    inKernel = false;
-  }
-  if (buf.empty()) buf.resize(kChunk);
-  auto n = from.read(buf.data(), buf.size());
-  if (!n || *n == 0) return n;
-  auto w = to.write(std::string_view(buf.data(), *n));
-  if (!w) return w.error();
-  return *n;
-}
-
 }  // namespace
 
 bool isSameFileError(const Error& e) { return e.is(ErrKind::SameFile); }
-
-FileReplacer::FileReplacer(Files& files, std::string target, std::string temp,
-                           std::shared_ptr<harbex::File> file, bool keep)
-    : files_(files),
-      target_(std::move(target)),
-      temp_(std::move(temp)),
-      file_(std::move(file)),
-      keep_(keep) {}
-
-FileReplacer::~FileReplacer() { abandon(); }
-
-harbex::Result<std::unique_ptr<FileReplacer>> FileReplacer::open(Files& files,
-                                                                 const std::string& target,
-                                                                 harbex::FileMode perm,
-                                                                 bool keep) {
-  auto link = files.lstat(target);
-  bool inPlace = false;
-  if (link) {
-    if (link->isSymlink()) {
-      inPlace = true;
-    } else {
-      inPlace = !link->isRegular() || link->links > 1;
-    }
-  }
-  if (inPlace) {
-    int flags = harbex::kOpenWrite | harbex::kOpenCreate |
-                (keep ? harbex::kOpenAppend : harbex::kOpenTruncate);
-    auto f = files.openFile(target, flags, perm);
-    if (!f) return f.error();
-    return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, keep));
-  }
-  if (!link && link.error().is(ErrKind::NotExist)) {
-    // No old file to keep: the new one is made in its place (exclusively,
-    // so one that appears meanwhile is not overwritten) and removed again
-    // on a failure.
-    auto f = files.openFile(target, harbex::kOpenWrite | harbex::kOpenCreate |
-                                        harbex::kOpenExclusive, perm & harbex::kModePerm);
-    if (f || !f.error().is(ErrKind::Exist)) {
-      if (!f) return f.error();
-      auto r = std::unique_ptr<FileReplacer>(new FileReplacer(files, target, "", *f, false));
-      r->created_ = true;
-      return r;
-    }
-  }
-  for (int attempt = 0;; ++attempt) {
-    std::string temp = tempNameFor(target);
-    auto f = files.openFile(temp, harbex::kOpenWrite | harbex::kOpenCreate |
-                                      harbex::kOpenExclusive, perm & harbex::kModePerm);
-    if (f) return std::unique_ptr<FileReplacer>(new FileReplacer(files, target, temp, *f, keep));
-    if (!f.error().is(ErrKind::Exist) || attempt >= 16) return f.error();
-  }
-}
-
-void FileReplacer::abandon() {
-  if (done_) return;
-  done_ = true;
-  (void)file_->close();
-  if (!temp_.empty()) (void)files_.remove(temp_);
-  if (created_) (void)files_.remove(target_);
-}
-
-Status FileReplacer::append(harbex::File& src) {
-  std::string buf;
-  bool inKernel = true;
-  for (;;) {
-    auto n = copyChunk(src, *file_, buf, inKernel);
-    if (!n) return n.error();
-    if (*n == 0) return {};
-  }
-}
-
-Status FileReplacer::write(std::string_view data) {
-  auto n = file_->write(data);
-  if (!n) return n.error();
-  return {};
-}
-
-Status FileReplacer::commit(std::optional<harbex::Time> modTime) {
-  done_ = true;
-  Status closed = file_->close();
-  const std::string& written = temp_.empty() ? target_ : temp_;
-  if (closed && modTime) (void)files_.chtimes(written, *modTime, *modTime);
-  if (closed && !temp_.empty()) closed = files_.rename(temp_, target_);
-  if (!closed && !temp_.empty()) (void)files_.remove(temp_);
-  if (!closed && created_) (void)files_.remove(target_);
-  return closed;
-}
 
 Status copyFile(Files& files, const std::string& src, const std::string& target) {
   auto info = files.stat(src);
@@ -260,7 +148,8 @@ Status copyFile(Files& files, const std::string& src, const std::string& target)
   }
   auto in = files.openFile(src, harbex::kOpenRead, 0);
   if (!in) return in.error();
-  auto out = FileReplacer::open(files, target, info->mode & harbex::kModePerm);
+  auto out = harbex::Replacement::open(
+      files, target, {.tag = "qorsh", .perm = info->mode & harbex::kModePerm, .keep = false, .size = info->size});
   Status st = out ? (*out)->append(**in) : Status(out.error());
   if (st) st = (*out)->commit(info->modTime);
   (void)(*in)->close();
@@ -304,7 +193,9 @@ Status removeTree(Files& files, const std::string& path) {
   auto parent = files.openDir(dirName(path));
   if (!parent) return parent.error();
   std::string name = baseName(path);
-  if (!top->isDir) return (*parent)->remove(name, false);
+  // A link to a directory (on Windows a directory with a reparse point) is
+  // removed itself, never what it leads to.
+  if (!top->isDir || top->isSymlink()) return (*parent)->remove(name, top->isDir);
 
   auto first = enter(*parent, name, top->device);
   if (!first) return first.error();
@@ -319,11 +210,11 @@ Status removeTree(Files& files, const std::string& path) {
       continue;
     }
     const harbex::DirEntry& e = level.entries[level.next++];
-    if (e.isDir) {
+    if (e.isDir && !(e.type & harbex::kModeSymlink)) {
       auto sub = enter(level.dir, e.name, top->device);
       if (!sub) return sub.error();
       stack.push_back(std::move(*sub));
-    } else if (Status st = level.dir->remove(e.name, false); !st) {
+    } else if (Status st = level.dir->remove(e.name, e.isDir); !st) {
       return st;
     }
   }

@@ -37,6 +37,9 @@ std::string shownName(const Shell& sh, std::string_view hostPath);
 // characters show as "?", so a name cannot move the cursor or change
 // colours; redirected output keeps the bytes.
 std::string forOutput(const Shell& sh, std::string_view name);
+// A name with its control characters shown as "?", for text that goes to a
+// terminal whatever stream 1 is (the prompt of the line editor).
+std::string forTerminal(std::string_view name);
 
 struct SourceRules {
   bool hidden = true;         // keep names that begin with "." when expanding
@@ -60,52 +63,10 @@ bool isSameFile(harbex::Files& files, const std::string& a, const std::string& b
 // a link to one counts too).
 bool isDriveRoot(const Shell& sh, const std::string& hostPath);
 
-// A new version of one file, written into a temporary file beside it
-// (created exclusively) and put in its place by a rename once every write
-// and the close succeeded; a failure at any point removes the temporary
-// file and leaves the old file as it was. Where a rename would break
-// something (the target is a symbolic link, has other hard links, or is not
-// a regular file) the file itself is written instead. A target that does not
-// exist yet is created directly, and removed again on a failure.
-class FileReplacer {
- public:
-  // perm: the permission bits for a new file (the umask still applies).
-  // keep: the new version begins with the old one. When the file itself is
-  // written, that means appending to it (appendsInPlace() then tells the
-  // caller not to copy the old bytes); a temporary file starts empty and the
-  // caller copies them.
-  static harbex::Result<std::unique_ptr<FileReplacer>> open(harbex::Files& files,
-                                                            const std::string& target,
-                                                            harbex::FileMode perm,
-                                                            bool keep = false);
-  bool appendsInPlace() const { return temp_.empty() && keep_; }
-  ~FileReplacer();
-  FileReplacer(const FileReplacer&) = delete;
-  FileReplacer& operator=(const FileReplacer&) = delete;
-
-  // Copies src to its end.
-  harbex::Status append(harbex::File& src);
-  harbex::Status write(std::string_view data);
-  // Closes, sets the modification (and access) time when given, and puts
-  // the file in place.
-  harbex::Status commit(std::optional<harbex::Time> modTime);
-
- private:
-  FileReplacer(harbex::Files& files, std::string target, std::string temp,
-               std::shared_ptr<harbex::File> file, bool keep);
-  void abandon();
-
-  harbex::Files& files_;
-  std::string target_;
-  std::string temp_;  // empty: writing the target itself
-  std::shared_ptr<harbex::File> file_;
-  bool keep_;
-  bool created_ = false;  // the target is new: a failure removes it
-  bool done_ = false;
-};
-
-// Copies one file onto target through a FileReplacer, giving the new file
-// the source's permission bits (without set-id bits) and modification time.
+// Copies one file onto target through the host's safe replacement
+// (harbex::Replacement): a new file gets the source's permission bits
+// (without set-id bits), an existing one keeps its own, its owner and its
+// attributes; either gets the source's modification time.
 // Refuses a target that is the source itself (by identity) or read-only,
 // before opening it.
 harbex::Status copyFile(harbex::Files& files, const std::string& src, const std::string& target);

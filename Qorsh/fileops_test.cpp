@@ -66,6 +66,31 @@ TEST(CopyFileTest, AFailedReplaceKeepsTheOldTarget) {
   }
 }
 
+// A target that cannot simply be renamed over (hard-linked, or in a
+// directory that takes no temporary file) keeps its old content on a full
+// disk, and takes the new one, under every name, when there is room.
+TEST(CopyFileTest, InPlaceTargetsKeepTheOldContentOnAFullDisk) {
+  for (bool lockedDir : {false, true}) {
+    FakeFiles fs;
+    fs.addFile("/src", std::string(3 << 20, 'n'));
+    fs.addFile("/d/dst", "old contents");
+    fs.addHardLink("/d/dst", "/d/other");
+    if (lockedDir) fs.addDir("/d", 0555);
+    fs.setSpace(1 << 20);
+    auto st = copyFile(fs, "/src", "/d/dst");
+    ASSERT_FALSE(st) << lockedDir;
+    EXPECT_TRUE(st.error().is(ErrKind::NoSpace)) << lockedDir;
+    EXPECT_EQ(fs.content("/d/dst"), "old contents") << lockedDir;
+    EXPECT_EQ(fs.content("/d/other"), "old contents") << lockedDir;
+    EXPECT_EQ(fs.names("/d"), (std::vector<std::string>{"dst", "other"})) << lockedDir;
+    fs.setSpace(16 << 20);
+    ASSERT_TRUE(copyFile(fs, "/src", "/d/dst")) << lockedDir;
+    EXPECT_EQ(fs.content("/d/other"), std::string(3 << 20, 'n')) << lockedDir;
+    EXPECT_EQ(fs.names("/d"), (std::vector<std::string>{"dst", "other"})) << lockedDir;
+    EXPECT_EQ(fs.openCount(), 0) << lockedDir;
+  }
+}
+
 TEST(CopyFileTest, AFailedNewTargetIsRemoved) {
   FakeFiles fs;
   fs.addFile("/src", "data");

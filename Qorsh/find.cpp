@@ -12,6 +12,7 @@
 #include "Qorsh/inputs.h"
 #include "Qorsh/linematch.h"
 #include "Qorsh/lines.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
 #include "Qorsh/text.h"
@@ -115,7 +116,13 @@ bool readListFile(Shell& sh, const std::string& name, std::vector<std::string>& 
   TextInput in;
   in.reader = file->get();
   LineOutput out(sh);
+  // A list longer than any line the shell reads (a device of endless
+  // bytes) is refused before it fills memory.
+  size_t total = 0;
+  bool fits = true;
   forEachRun(sh, in, out, [&](std::string_view run) {
+    total += run.size();
+    if (total > kMaxInputLine) return fits = false;
     for (size_t pos = 0; pos < run.size();) {
       size_t end = run.find('\n', pos);
       if (end > pos) into.emplace_back(run.substr(pos, end - pos));
@@ -124,7 +131,8 @@ bool readListFile(Shell& sh, const std::string& name, std::vector<std::string>& 
     return true;
   });
   (void)(*file)->close();
-  return true;
+  if (!fits) sh.notEnoughMemory();
+  return fits;
 }
 
 // Whether a search string in expression syntax stands only for itself.

@@ -1,5 +1,6 @@
 #include "Qorsh/for.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,9 +9,11 @@
 #include "Harbex/paths.h"
 #include "Harbex/wildcard.h"
 #include "Qorsh/args.h"
+#include "Qorsh/batchrun.h"
 #include "Qorsh/expand.h"
 #include "Qorsh/forf.h"
 #include "Qorsh/forvar.h"
+#include "Qorsh/readline.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/startup.h"
@@ -76,13 +79,37 @@ void forWords(Shell& sh, const ForNode& node, std::string_view set) {
     if (recursive) {
       auto root = sh.hostPath(node.root.empty() ? "." : node.root);
       if (!root || !sh.host.files) continue;
-      for (const auto& dir : harbex::walkDirs(*sh.host.files, *root)) {
-        std::string hostPattern = harbex::joinPath(dir, pattern);
-        for (char& c : hostPattern)
-          if (c == '\\') c = '/';
-        for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
-          if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
+      if (pattern.find_first_of("\\/") != std::string::npos) {
+        for (const auto& dir : harbex::walkDirs(*sh.host.files, *root)) {
+          std::string hostPattern = harbex::joinPath(dir, pattern);
+          for (char& c : hostPattern)
+            if (c == '\\') c = '/';
+          for (const auto& match : harbex::matchFiles(*sh.host.files, hostPattern, false))
+            if (!runBody(sh, node, sh.drives.windowsPath(match))) return;
+        }
+        continue;
       }
+      // Walked by handle, so a deep tree is walked to its end; a link to a
+      // directory is no file to hand to the body.
+      const std::string want = lower(pattern);
+      bool stopped = false;
+      harbex::walkTree(*sh.host.files, *root,
+                       [&](const std::string& dir, harbex::Dir& d, const std::vector<harbex::DirEntry>& entries) {
+                         std::vector<std::string> names;
+                         for (const auto& e : entries) {
+                           if (harbex::wildMatch(want, lower(e.name)) && !harbex::isDirEntry(d, e))
+                             names.push_back(e.name);
+                         }
+                         std::sort(names.begin(), names.end());
+                         for (const auto& name : names) {
+                           if (!runBody(sh, node, sh.drives.windowsPath(harbex::joinPath(dir, name)))) {
+                             stopped = true;
+                             return false;
+                           }
+                         }
+                         return true;
+                       });
+      if (stopped) return;
       continue;
     }
     auto host = sh.hostPath(pattern);
@@ -136,6 +163,29 @@ class LineRunner {
   long long count_ = 0;
 };
 
+// The output of a command FOR /F reads, collected whole. A write that would
+// make a line longer than kMaxInputLine fails as a pipe whose reader has
+// gone fails, which stops the command without a word, so that endless
+// output without line ends cannot fill memory.
+class CommandOutput : public harbex::StringWriter {
+ public:
+  harbex::Result<size_t> write(std::string_view data) override {
+    size_t lf = data.rfind('\n');
+    size_t first = lf == std::string_view::npos ? data.size() : data.find('\n');
+    if (tooLong_ || lineSoFar_ + first > kMaxInputLine + 1) {
+      tooLong_ = true;
+      return harbex::makeError(std::string(kLineTooLong), harbex::ErrKind::BrokenPipe);
+    }
+    lineSoFar_ = lf == std::string_view::npos ? lineSoFar_ + data.size() : data.size() - lf - 1;
+    return StringWriter::write(data);
+  }
+  bool tooLong() const { return tooLong_; }
+
+ private:
+  size_t lineSoFar_ = 0;  // bytes after the last line feed
+  bool tooLong_ = false;
+};
+
 void forF(Shell& sh, const ForNode& node, std::string_view set) {
   FOptions opts = parseFOptions(node.options);
   std::string squeezed = squeezeBlanks(set);
@@ -148,11 +198,16 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     // The command keeps the outer quotes as CMD /C does.
     if (sh.host.files) command = cmdQuotes(command, sh.drives, sh.cwd, *sh.host.files);
     Shell sub = subShell(sh);
-    auto out = std::make_shared<harbex::StringWriter>();
+    auto out = std::make_shared<CommandOutput>();
     sub.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
     sub.runLine(command);
     passCancel(sh, sub);
     if (sh.cancelled) return;
+    if (out->tooLong()) {
+      sh.errorln(kLineTooLong);
+      sh.errorlevel = 1;
+      return;
+    }
     // The captured output is read in place: one copy only.
     runner.lines(out->text());
     return;
@@ -167,19 +222,24 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
     std::string name = withoutQuotes(word);
     auto host = sh.hostPath(name);
     if (!host) continue;
-    std::shared_ptr<harbex::File> file;
+    harbex::Result<std::string> text = harbex::makeError("no files");
     if (sh.host.files) {
-      if (auto f = sh.host.files->openFile(*host, harbex::kOpenRead, 0)) file = *f;
+      auto f = sh.host.files->openFile(*host, harbex::kOpenRead, 0);
+      if (f) {
+        text = readLines(**f);
+        (void)(*f)->close();
+      } else {
+        text = f.error();
+      }
     }
     // A directory opens but does not read; like a file that does not open,
-    // it ends the loop.
-    std::optional<std::string> text;
-    if (file) {
-      if (auto all = harbex::readAll(*file)) text = std::move(*all);
-      (void)file->close();
-    }
+    // it ends the loop. Ctrl+C while the file is read ends it without a word.
     if (!text) {
-      sh.errorln("The system cannot find the file " + name + ".");
+      if (text.error().message == kLineTooLong) {
+        sh.errorln(kLineTooLong);
+      } else if (!text.error().is(harbex::ErrKind::Interrupted)) {
+        sh.errorln("The system cannot find the file " + name + ".");
+      }
       sh.errorlevel = 1;
       return;
     }
@@ -192,6 +252,8 @@ void forF(Shell& sh, const ForNode& node, std::string_view set) {
 }  // namespace
 
 void runFor(Shell& sh, const ForNode& node) {
+  // FOR inside FOR nests as deeply as CALL does, without a CALL to count it.
+  if (stackRefused(sh)) return;
   sh.errorlevel.setFailed(false);
   std::string set = expandDelayed(sh, node.set);
   switch (node.flag) {

@@ -30,7 +30,7 @@ void addToken(TokenList& list, long long n) {
 // Where the delimiter list ends: at the next option that follows a space.
 size_t delimsEnd(std::string_view s) {
   static constexpr std::array<std::string_view, 4> kNext = {" eol=", " skip=", " tokens=",
-                                                            " usebackq"};
+                                                            " useback"};
   std::string low = lower(s);
   size_t end = s.size();
   for (auto k : kNext) end = std::min(end, low.find(k));
@@ -96,6 +96,10 @@ FOptions parseFOptions(std::string_view text) {
       text.remove_prefix(end);
     } else if (startsWithFold(text, "usebackq")) {
       text.remove_prefix(8);
+      o.usebackq = true;
+    } else if (startsWithFold(text, "useback")) {
+      // The older spelling that stored launchers still use.
+      text.remove_prefix(7);
       o.usebackq = true;
     } else {
       break;

@@ -37,6 +37,11 @@ TEST(ForFTest, Options) {
   EXPECT_EQ(parseFOptions("delims=, ").delims, ", ");  // a space only as the last one
   EXPECT_EQ(parseFOptions("delims=; usebackq").delims, ";");
   EXPECT_TRUE(parseFOptions("delims=; usebackq").usebackq);
+  // "useback" is the same option.
+  for (const char* spelling : {"useback", "UseBack tokens=2", "delims=; useback", "usebackq"})
+    EXPECT_TRUE(parseFOptions(spelling).usebackq) << spelling;
+  EXPECT_EQ(parseFOptions("delims=; useback").delims, ";");
+  EXPECT_THAT(parseFOptions("useback tokens=2").tokens, ElementsAre(2));
   EXPECT_EQ(parseFOptions("skip=").skip, 0);
   EXPECT_EQ(parseFOptions("skip=99999999999999999999999").skip, INT64_MAX);
   // Unknown text ends the parsing; what came before stays.

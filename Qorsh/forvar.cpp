@@ -23,11 +23,24 @@ const ForBinding* bindingOf(const ForBindings& vars, char c) {
 }
 
 // After "%~" at text[from]: modifier letters, the walk stopping at the
-// variable's own character, then that character. Returns the length taken
-// (letters and variable), or 0.
-size_t tildeLength(std::string_view text, size_t from, char v) {
+// variable's own character, then that character; or the letters, "$NAME:"
+// and the character. Returns the length taken (letters and variable), or 0;
+// letters is the number of modifier letters, searchVar the NAME.
+size_t tildeLength(std::string_view text, size_t from, char v, size_t& letters,
+                   std::string_view& searchVar) {
   size_t i = from;
   while (i < text.size() && text[i] != v && isModifier(text[i])) ++i;
+  letters = i - from;
+  searchVar = {};
+  if (i < text.size() && text[i] == '$' && v != '$') {
+    size_t colon = text.find(':', i + 1);
+    if (colon == std::string_view::npos || colon == i + 1 || colon + 1 >= text.size() ||
+        text[colon + 1] != v) {
+      return 0;
+    }
+    searchVar = text.substr(i + 1, colon - i - 1);
+    return colon + 2 - from;
+  }
   return i < text.size() && text[i] == v ? i - from + 1 : 0;
 }
 
@@ -90,9 +103,13 @@ std::string replaceForVars(const Shell& sh, std::string_view text, const ForBind
     if (text[i + 1] == '~') {
       bool done = false;
       for (const auto& b : vars) {
-        size_t len = tildeLength(text, i + 2, b.var);
+        size_t letters = 0;
+        std::string_view searchVar;
+        size_t len = tildeLength(text, i + 2, b.var, letters, searchVar);
         if (len == 0) continue;
-        out += modify(sh, b.value, text.substr(i + 2, len - 1));
+        std::string_view mods = text.substr(i + 2, letters);
+        out += searchVar.empty() ? modify(sh, b.value, mods)
+                                 : modifyFound(sh, b.value, mods, searchVar);
         i += 1 + len;
         done = true;
         break;

@@ -29,6 +29,12 @@ TEST(ForVarTest, ReplaceOne) {
       {"echo %%i", "x", "echo %x"},
       {"echo %j", "x", "echo %j"},
       {"echo %i", "%i", "echo %i"},  // inserted text is not scanned again
+      // $NAME: forms: an undefined NAME finds nothing; a broken form stays.
+      {"[%~$NOSUCH:i]", "x", "[]"},
+      {"[%~dp$NOSUCH:i]", "x", "[]"},
+      {"[%~$NOSUCH:j]", "x", "[%~$NOSUCH:j]"},
+      {"[%~$NOSUCH]", "x", "[%~$NOSUCH]"},
+      {"[%~$:i]", "x", "[%~$:i]"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(replaceForVar(sh, c.text, 'i', c.value), c.want) << c.text;

@@ -1,5 +1,7 @@
 #include "Qorsh/histfile.h"
 
+#include <deque>
+#include <iterator>
 #include <utility>
 
 #include "Harbex/paths.h"
@@ -28,13 +30,70 @@ bool stillNamed(harbex::Files& files, const std::string& path, File& f) {
   return named->inode == 0 || harbex::sameFile(*open, *named);
 }
 
-std::vector<std::string> splitRecords(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::string_view piece : harbex::splitOn(text, '\n')) {
-    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    if (!piece.empty()) lines.emplace_back(piece);
+// The newest records of a history file as it is read, within limits on
+// their count and bytes; a record over the longest line is skipped.
+class RecordTail {
+ public:
+  RecordTail(size_t count, size_t bytes, size_t maxLine)
+      : count_(count), bytes_(bytes), maxLine_(maxLine) {}
+
+  void add(std::string_view data) {
+    while (!data.empty()) {
+      size_t lf = data.find('\n');
+      std::string_view piece = data.substr(0, lf);
+      if (!overlong_) {
+        if (current_.size() + piece.size() > maxLine_ + 1) {  // a CR may end it
+          overlong_ = true;
+          std::string().swap(current_);
+        } else {
+          current_.append(piece);
+        }
+      }
+      if (lf == std::string_view::npos) return;
+      end();
+      data.remove_prefix(lf + 1);
+    }
   }
-  return lines;
+  // The last record, which may have no line feed.
+  void finish() { end(); }
+
+  std::vector<std::string> take() {
+    return {std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end())};
+  }
+  // Records were left out: over the limits, or too long.
+  bool cut() const { return cut_; }
+
+ private:
+  void end() {
+    // CR LF ends a record written elsewhere; a CR is never part of one.
+    while (!current_.empty() && current_.back() == '\r') current_.pop_back();
+    if (overlong_ || current_.size() > maxLine_) {
+      cut_ = true;
+    } else if (!current_.empty()) {
+      held_ += current_.size() + 1;
+      lines_.push_back(std::move(current_));
+      while (lines_.size() > count_ || held_ > bytes_) {
+        held_ -= lines_.front().size() + 1;
+        lines_.pop_front();
+        cut_ = true;
+      }
+    }
+    current_.clear();
+    overlong_ = false;
+  }
+
+  size_t count_, bytes_, maxLine_;
+  std::deque<std::string> lines_;
+  size_t held_ = 0;
+  std::string current_;
+  bool overlong_ = false;
+  bool cut_ = false;
+};
+
+size_t bytesOf(const std::vector<std::string>& lines) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.size() + 1;
+  return n;
 }
 
 }  // namespace
@@ -46,6 +105,11 @@ HistoryFile::HistoryFile(std::shared_ptr<harbex::Files> files, std::string path,
 harbex::Result<std::shared_ptr<File>> HistoryFile::openLocked() {
   constexpr int kFlags = harbex::kOpenWrite | harbex::kOpenCreate | harbex::kOpenAppend;
   for (int tries = 0;; ++tries) {
+    // A FIFO would hold the prompt until something read it; a device
+    // would never end.
+    if (auto info = files_->stat(path_); info && !info->isRegular()) {
+      return harbex::makeError(path_ + " is not a regular file");
+    }
     auto f = files_->openFile(path_, kFlags, kFileMode);
     if (!f) return f.error();
     if (auto st = (*f)->lock(); !st) {
@@ -59,20 +123,36 @@ harbex::Result<std::shared_ptr<File>> HistoryFile::openLocked() {
   }
 }
 
-harbex::Result<std::vector<std::string>> HistoryFile::readLines() {
+harbex::Result<std::vector<std::string>> HistoryFile::readLines(bool& overLimit) {
   auto f = files_->openFile(path_, harbex::kOpenRead, 0);
   if (!f) return f.error();
-  auto text = harbex::readAll(**f);
+  RecordTail tail(limits_.trimAt, limits_.trimAtBytes, limits_.maxLine);
+  std::string buf(64 * 1024, '\0');
+  for (;;) {
+    auto n = (*f)->read(buf.data(), buf.size());
+    if (!n) {
+      (void)(*f)->close();
+      return n.error();
+    }
+    if (*n == 0) break;
+    tail.add(std::string_view(buf.data(), *n));
+  }
   (void)(*f)->close();
-  if (!text) return text.error();
-  return splitRecords(*text);
+  tail.finish();
+  overLimit = tail.cut();
+  return tail.take();
 }
 
 harbex::Result<std::vector<std::string>> HistoryFile::trimLocked() {
-  auto lines = readLines();
+  bool overLimit = false;
+  auto lines = readLines(overLimit);
   if (!lines) return lines.error();
-  if (lines->size() > limits_.trimAt) {
-    lines->erase(lines->begin(), lines->end() - static_cast<long>(limits_.keep));
+  if (overLimit) {
+    size_t drop = lines->size() > limits_.keep ? lines->size() - limits_.keep : 0;
+    size_t bytes = bytesOf(*lines);
+    for (size_t i = 0; i < drop; ++i) bytes -= (*lines)[i].size() + 1;
+    while (drop < lines->size() && bytes > limits_.keepBytes) bytes -= (*lines)[drop++].size() + 1;
+    lines->erase(lines->begin(), lines->begin() + static_cast<long>(drop));
     auto st = harbex::writeFileSafely(*files_, path_, [&](harbex::Writer& w) -> harbex::Status {
       std::string text;
       for (const auto& line : *lines) text.append(line).push_back('\n');
@@ -82,6 +162,7 @@ harbex::Result<std::vector<std::string>> HistoryFile::trimLocked() {
     if (!st) return st.error();
   }
   seen_ = lines->size();
+  seenBytes_ = bytesOf(*lines);
   return lines;
 }
 
@@ -106,7 +187,8 @@ harbex::Status HistoryFile::append(std::string_view line) {
   record.push_back('\n');
   harbex::Status st;
   if (auto wrote = (*f)->write(record); !wrote) st = wrote.error();
-  if (st && ++seen_ > limits_.trimAt) {
+  seenBytes_ += record.size();
+  if (st && (++seen_ > limits_.trimAt || seenBytes_ > limits_.trimAtBytes)) {
     if (auto trimmed = trimLocked(); !trimmed) st = trimmed.error();
   }
   if (auto closed = (*f)->close(); st && !closed) st = closed;
@@ -115,6 +197,7 @@ harbex::Status HistoryFile::append(std::string_view line) {
 
 bool keepsInHistory(std::string_view line) {
   if (line.empty() || line[0] == ' ' || line[0] == '\t') return false;
+  if (line.size() > kMaxHistoryLine) return false;
   return line.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
 }
 

@@ -69,6 +69,40 @@ TEST(HistoryFile, RefusesWhatIsNoRegularFile) {
   EXPECT_FALSE(HistoryFile(files, "/dev/zero").load());
   ScratchDir dir;
   EXPECT_FALSE(HistoryFile(files, dir.path()).load());
+  // A FIFO is never opened: that would wait for a reader or a writer.
+  std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  HistoryFile h(files, fifo);
+  EXPECT_FALSE(h.load());
+  EXPECT_FALSE(h.append("dir"));
+}
+
+// A line over the longest kept is dropped on load (and never held whole),
+// and the file is cut back without it; a file past the byte limit keeps its
+// newest lines within keepBytes.
+TEST(HistoryFile, DropsOverlongLinesAndKeepsWithinTheByteLimit) {
+  Store s;
+  std::ofstream(s.path, std::ios::binary) << "one\n" << std::string(kMaxHistoryLine + 1, 'x')
+                                          << "\ntwo\n" << std::string(kMaxHistoryLine, 'y');
+  EXPECT_EQ(s.load(), (std::vector<std::string>{"one", "two", std::string(kMaxHistoryLine, 'y')}));
+  EXPECT_FALSE(keepsInHistory(std::string(kMaxHistoryLine + 1, 'x')));
+
+  std::ofstream(s.path, std::ios::binary) << "one\n" << std::string(3 * kMaxHistoryLine, 'x');
+  EXPECT_EQ(s.load(), lines({"one"}));
+  EXPECT_EQ(s.text(), "one\n");
+
+  {
+    std::ofstream out(s.path, std::ios::binary);
+    for (int i = 1; i <= 9; ++i) out << "c" << i << "\n";  // 27 bytes
+  }
+  HistoryLimits limits{.keep = 100, .trimAt = 100, .keepBytes = 10, .trimAtBytes = 20};
+  HistoryFile h = s.open(limits);
+  auto got = h.load();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, lines({"c7", "c8", "c9"}));
+  EXPECT_EQ(s.text(), "c7\nc8\nc9\n");
+  for (const char* line : {"c10", "c11", "c12"}) ASSERT_TRUE(h.append(line));  // 21 bytes
+  EXPECT_EQ(s.text(), "c11\nc12\n");
 }
 
 TEST(HistoryFile, ReadsFilesWrittenElsewhereAndSkipsEmptyRecords) {

@@ -62,7 +62,17 @@ void forEachInput(Shell& sh, const std::vector<std::string>& operands,
     bool asTyped = !hasWildcard(operand) && files->size() == 1 && typed && (*files)[0] == *typed;
     for (const auto& path : *files) {
       auto file = sh.host.files->openFile(path, harbex::kOpenRead, 0);
-      if (!file) continue;
+      if (!file) {
+        // Ctrl+C while the file (a FIFO) waited for a writer: the command
+        // ends without a word.
+        if (file.error().is(harbex::ErrKind::Interrupted)) return;
+        // Named but not readable: as good as missing to the command.
+        TextInput input;
+        input.name = asTyped ? operand : shownName(sh, path);
+        input.missing = true;
+        if (!action(input)) return;
+        continue;
+      }
       SizedReader sized(**file);
       TextInput input;
       input.name = asTyped ? operand : shownName(sh, path);

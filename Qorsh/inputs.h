@@ -29,9 +29,9 @@ struct TextInput {
 };
 
 // Calls action for each input in order: standard input when there are no
-// operands; otherwise, per operand, every file it stands for (a file that
-// cannot be opened is left out without a word) or one missing input. Stops
-// early when action returns false.
+// operands; otherwise, per operand, every file it stands for or one missing
+// input (a file that cannot be opened counts as missing). Stops early when
+// action returns false, or when Ctrl+C ends the wait of an open.
 void forEachInput(Shell& sh, const std::vector<std::string>& operands,
                   const std::function<bool(const TextInput&)>& action);
 

@@ -50,7 +50,9 @@ TEST(InputsTest, OperandsFilesAndFailures) {
                  seen += "|";
                  return true;
                });
-  EXPECT_EQ(seen, "a.txt:x\ny\n|b.log:1\n|c.log:2\n|dir\\d.txt:d\n|missing missing:|bad.txt:|");
+  // A file that cannot be opened is reported like a missing one.
+  EXPECT_EQ(seen,
+            "a.txt:x\ny\n|b.log:1\n|c.log:2\n|dir\\d.txt:d\n|missing missing:|locked.txt missing:|bad.txt:|");
   EXPECT_EQ(t.err->text(), "Input/output error\r\n");
   EXPECT_EQ(fs->openCount(), 0);
 }

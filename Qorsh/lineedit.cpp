@@ -640,8 +640,9 @@ void LineEditor::draw() {
     cursorRow_ = E / W + static_cast<int>(popup_.size());
   } else {
     if (P / W < E / W) out += csi(E / W - P / W, 'A');
-    out += "\r";
-    if (P % W > 0) out += csi(P % W, 'C');
+    // An absolute column (CHA): the consoles that take no relative moves
+    // after a carriage return (Wine's) place it right too.
+    out += P % W > 0 ? csi(P % W + 1, 'G') : "\r";
     cursorRow_ = P / W;
   }
   write(out);

@@ -279,7 +279,7 @@ TEST(LineEditor, SuggestionIsDimClippedAndGoneWhenTheLineIsEntered) {
   ASSERT_GE(w.size(), 3u);
   // "> ec" takes 4 columns; 5 of the 6 before the edge show the rest.
   const std::string shown =
-      "> ec" + std::string(kSuggestionOn) + "ho 01" + std::string(kSuggestionOff) + "\r\x1b[4C";
+      "> ec" + std::string(kSuggestionOn) + "ho 01" + std::string(kSuggestionOff) + "\x1b[5G";
   EXPECT_NE(w[w.size() - 3].find(shown), std::string::npos) << w[w.size() - 3];
   EXPECT_EQ(w[w.size() - 2].find(kSuggestionOn), std::string::npos);
 }
@@ -385,21 +385,21 @@ TEST(LineEditor, Redraw) {
     const char* lastDraw;
   };
   const DrawCase cases[] = {
-      {80, "C:\\>", "", "\r\x1b[JC:\\>\r\x1b[4C"},
+      {80, "C:\\>", "", "\r\x1b[JC:\\>\x1b[5G"},
       {80, "", "", "\r\x1b[J\r"},
-      {1, "> ", "ab<Left>", "\r\x1b[J> ab\r\x1b[3C"},
-      {80, "> ", "a<CtrlZ>", "\r\x1b[J> a^Z\r\x1b[5C"},
+      {1, "> ", "ab<Left>", "\r\x1b[J> ab\x1b[4G"},
+      {80, "> ", "a<CtrlZ>", "\r\x1b[J> a^Z\x1b[6G"},
       // The line wraps; edits in the second row stay there.
-      {10, "> ", "abcdefghijkl", "\r\x1b[1A\x1b[J> abcdefghijkl\r\x1b[4C"},
-      {10, "> ", "abcdefghijkl<Home>", "\r\x1b[1A\x1b[J> abcdefghijkl\x1b[1A\r\x1b[2C"},
+      {10, "> ", "abcdefghijkl", "\r\x1b[1A\x1b[J> abcdefghijkl\x1b[5G"},
+      {10, "> ", "abcdefghijkl<Home>", "\r\x1b[1A\x1b[J> abcdefghijkl\x1b[1A\x1b[3G"},
       {10, "> ", "abcdefghijkl<Left><Left><Left>X",
-       "\r\x1b[1A\x1b[J> abcdefghiXjkl\r\x1b[2C"},
+       "\r\x1b[1A\x1b[J> abcdefghiXjkl\x1b[3G"},
       // Text that fills its last row exactly moves on to the next row.
       {10, "> ", "abcdefgh", "\r\x1b[J> abcdefgh\r\n\r"},
-      {10, "> ", "abcdefgh<Left>", "\r\x1b[1A\x1b[J> abcdefgh\r\n\x1b[1A\r\x1b[9C"},
+      {10, "> ", "abcdefgh<Left>", "\r\x1b[1A\x1b[J> abcdefgh\r\n\x1b[1A\x1b[10G"},
       {10, "> ", "abcdefgh<Left><Right>", "\r\x1b[J> abcdefgh\r\n\r"},
       // A wide character that does not fit in the last column goes below.
-      {10, "> ", "abcdefg中", "\r\x1b[J> abcdefg中\r\x1b[2C"},
+      {10, "> ", "abcdefg中", "\r\x1b[J> abcdefg中\x1b[3G"},
       // A question shows below the line; the cursor stays at its end.
       {10, "> ", "abcdefghijkl<Home><F4>",
        "\r\x1b[J> abcdefghijkl\r\nEnter cha"},
@@ -420,7 +420,7 @@ TEST(LineEditor, PromptSequencesAndWidthChanges) {
   e.keys->cols = 20;
   (void)e.read("abcdefghijklmnop<Home>", "\x1b[1;32m> \x1b[0m");
   EXPECT_EQ(e.keys->writes.back(),
-            "\r\x1b[J\x1b[1;32m> \x1b[0mabcdefghijklmnop\r\x1b[2C");
+            "\r\x1b[J\x1b[1;32m> \x1b[0mabcdefghijklmnop\x1b[3G");
 
   // The cursor was at the end, column 18 of the first row; at 8 columns the
   // terminal shows that row as three, with the cursor on the last.
@@ -430,14 +430,14 @@ TEST(LineEditor, PromptSequencesAndWidthChanges) {
   n.keys->keys.push_back(-8);
   n.keys->keys.push_back(kCodeEnd);
   (void)n.ed.readLine("> ");
-  EXPECT_EQ(n.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijklmnop\r\x1b[2C");
+  EXPECT_EQ(n.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijklmnop\x1b[3G");
 }
 
 TEST(LineEditor, RedrawAfterQuestionClimbsOverIt) {
   Editing e;
   e.keys->cols = 10;
   (void)e.read("abcdefghijkl<F4><Esc>", "> ");
-  EXPECT_EQ(e.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijkl\r\x1b[4C");
+  EXPECT_EQ(e.keys->writes.back(), "\r\x1b[2A\x1b[J> abcdefghijkl\x1b[5G");
 }
 
 }  // namespace

@@ -261,6 +261,7 @@ size_t LineMatcher::findLine(std::string_view text, size_t from) {
 }
 
 uint64_t countLines(std::string_view text) {
+  if (text.empty()) return 0;  // an empty view may hold no pointer for memchr
   uint64_t n = 0;
   const char* p = text.data();
   const char* end = p + text.size();

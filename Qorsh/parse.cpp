@@ -1,5 +1,6 @@
 #include "Qorsh/parse.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Qorsh/cmdword.h"
@@ -32,13 +33,14 @@ constexpr int kMaxNesting = 256;
 
 // The characters a simple command's text treats specially outside quotes.
 bool isSimpleSpecial(char c) {
-  return c == '"' || c == '&' || c == '|' || c == ')' || c == '^' || c == '<' || c == '>';
+  return c == '"' || c == '&' || c == '|' || c == ')' || c == '^' || c == '<' || c == '>' ||
+         c == '\n';
 }
 
 bool isWordEnd(char c) {
   switch (c) {
     case ' ': case '\t': case '&': case '|': case '<': case '>':
-    case '(': case ')': case '=': case ',': case ';':
+    case '(': case ')': case '=': case ',': case ';': case '\n':
       return true;
     default:
       return false;
@@ -134,6 +136,19 @@ class Parser {
   void skipBlanks() {
     while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
   }
+  // A line feed in the text (one that came out of an expansion, or was
+  // escaped in a batch line) ends a line just as the end of the text does.
+  bool atLineEnd() const { return atEnd() || peek() == '\n'; }
+  // Where the line that pos_ is in ends: at its first line feed that no
+  // caret escapes (one after a caret joins the next line to it), or at the
+  // end of the text.
+  size_t lineEnd() const {
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\n') end += text_[end] == '^' ? 2 : 1;
+    return std::min(end, text_.size());
+  }
+  // Skips the rest of the line.
+  void skipLine() { pos_ = lineEnd(); }
 
   // Replaces the line with the next one of the continuation source.
   bool fetch() {
@@ -144,6 +159,35 @@ class Parser {
     pos_ = 0;
     ++fetched_;
     return true;
+  }
+  // Inside a block: goes on after a line feed in the text, or with the next
+  // line of the continuation source at the end of the text.
+  bool nextBlockLine() {
+    if (atEnd()) return fetch();
+    ++pos_;
+    return true;
+  }
+
+  // At a "^" outside quotes: the caret goes and the character after it is
+  // appended as it is. A line feed after the caret goes as well, and the
+  // caret escapes what follows it; when that is the end of the line, the
+  // line end itself is escaped: the next line continues the command, with
+  // its first character escaped. Where the escaped character is a line end
+  // (an empty line, or a line feed at the end of the text), a line feed
+  // goes into the text and the next line continues the command as it is.
+  void escaped(std::string& out) {
+    ++pos_;
+    if (peek() == '\n') {
+      ++pos_;
+    } else if (atEnd() && !fetch()) {
+      return;
+    }
+    if (atEnd()) {
+      out += '\n';
+      fetch();
+      return;
+    }
+    out += text_[pos_++];
   }
 
   // The word at pos_, upper-cased letter by letter in ASCII only, so that
@@ -162,8 +206,12 @@ class Parser {
   NodePtr list(int depth) {
     if (depth > 0) {
       skipBlanks();
-      while (atEnd() || peek() == ':') {
-        if (!fetch()) {
+      while (atLineEnd() || peek() == ':') {
+        if (peek() == ':') {
+          skipLine();
+          continue;
+        }
+        if (!nextBlockLine()) {
           fail(Kind::Unclosed);
           return nullptr;
         }
@@ -175,16 +223,16 @@ class Parser {
     for (;;) {
       skipBlanks();
       SeqOp op = SeqOp::Always;
-      if (!atEnd()) {
+      if (!atLineEnd()) {
         if (depth > 0 && peek() == ')') break;
         auto found = seqOpAt(std::string_view(text_).substr(pos_));
         if (!found) break;
         op = found->first;
         pos_ += found->second;
         skipBlanks();
-        while (atEnd()) {
+        while (atLineEnd()) {
           if (depth == 0) return first;
-          if (!fetch()) {
+          if (!nextBlockLine()) {
             fail(Kind::Unclosed);
             return first;
           }
@@ -193,15 +241,13 @@ class Parser {
         if (depth > 0 && peek() == ')') break;
       } else {
         if (depth == 0) break;
-        if (!fetch()) {
+        if (!nextBlockLine()) {
           fail(Kind::Unclosed);
           break;
         }
         skipBlanks();
-        if (atEnd() || peek() == ':') {
-          pos_ = text_.size();
-          continue;
-        }
+        if (peek() == ':') skipLine();
+        if (atLineEnd()) continue;
         if (peek() == ')') break;
         op = SeqOp::Always;
       }
@@ -293,11 +339,12 @@ class Parser {
     if (word == "FOR") return forCommand(depth);
     if (word == "REM") {
       auto rem = std::make_unique<SimpleNode>();
-      rem->text = text_.substr(pos_);
+      size_t end = lineEnd();
+      rem->text = text_.substr(pos_, end - pos_);
       rem->quiet = quiet;
       rem->comment = true;
       splitWord(*rem);
-      pos_ = text_.size();
+      pos_ = end;
       return rem;
     }
     return simple(depth, quiet);
@@ -311,9 +358,12 @@ class Parser {
     size_t afterRedir = std::string::npos;  // buffer length after the last redirection
     while (!atEnd()) {
       if (inQuotes) {
-        // Everything up to and with the closing quote goes over as it is.
-        size_t close = text_.find('"', pos_);
-        size_t end = close == std::string::npos ? text_.size() : close + 1;
+        // Everything up to and with the closing quote goes over as it is; a
+        // line feed ends the quotes with the line.
+        size_t close = text_.find_first_of("\"\n", pos_);
+        size_t end = close == std::string::npos ? text_.size()
+                     : text_[close] == '"'      ? close + 1
+                                                : close;
         buf.append(text_, pos_, end - pos_);
         pos_ = end;
         inQuotes = false;
@@ -331,11 +381,10 @@ class Parser {
         inQuotes = true;
         continue;
       }
-      if (c == '&' || c == '|') break;
+      if (c == '&' || c == '|' || c == '\n') break;
       if (c == ')' && depth > 0) break;
       if (c == '^') {
-        ++pos_;
-        if (!atEnd()) buf += text_[pos_++];
+        escaped(buf);
         continue;
       }
       if (c == '<' || c == '>') {
@@ -384,6 +433,7 @@ class Parser {
     bool inQuotes = false;
     while (!atEnd()) {
       char t = peek();
+      if (t == '\n') break;
       if (!inQuotes && (isBlank(t) || t == '&' || t == '|' || t == '<' || t == '>' || t == ')'))
         break;
       if (t == '"') inQuotes = !inQuotes;
@@ -420,6 +470,7 @@ class Parser {
     bool inQuotes = false;
     while (!atEnd()) {
       char c = peek();
+      if (c == '\n') break;
       if (inQuotes) {
         tok += c;
         ++pos_;
@@ -430,8 +481,7 @@ class Parser {
       if (c == '(' && tok.empty()) break;
       if (stopAtEquals && lookingAt("==")) break;
       if (c == '^') {
-        ++pos_;
-        if (!atEnd()) tok += text_[pos_++];
+        escaped(tok);
         continue;
       }
       if (c == '"') inQuotes = true;
@@ -493,7 +543,7 @@ class Parser {
   NodePtr restOfLine(NodePtr node, int depth) {
     for (;;) {
       skipBlanks();
-      if (atEnd() || (depth > 0 && peek() == ')')) break;
+      if (atLineEnd() || (depth > 0 && peek() == ')')) break;
       if (auto op = seqOpAt(std::string_view(text_).substr(pos_))) {
         pos_ += op->second;
         auto seq = std::make_unique<SeqNode>();
@@ -564,8 +614,7 @@ class Parser {
     while (!atEnd()) {
       char c = peek();
       if (c == '^' && !inDouble) {
-        ++pos_;
-        if (!atEnd()) set += text_[pos_++];
+        escaped(set);
         continue;
       }
       if (c == '"') inDouble = !inDouble;

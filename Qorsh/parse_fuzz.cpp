@@ -1,6 +1,6 @@
 // Fuzz target: the command-line parser. The first line of the input is the
 // line parsed; the later lines are what the continuation source hands out
-// when a block spans lines.
+// when a block spans lines. Then the whole input is parsed as one line.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -92,5 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same line again without a continuation source.
   qorsh::ParseResult alone = qorsh::parseLine(lines[0]);
   sink = walk(alone.node.get(), 0);
+  // The whole input as one line: line feeds inside a line, as expansions
+  // and lines joined after a caret give them.
+  next = 1;
+  qorsh::ParseResult whole = qorsh::parseLine(input, more);
+  sink = walk(whole.node.get(), 0);
   return 0;
 }

@@ -244,6 +244,54 @@ TEST(Parse, BlocksAcrossLines) {
   }
 }
 
+// Line feeds in a line come from an expansion or from a batch line joined
+// after a caret: unescaped, one ends a line (inside a block the next command
+// follows, outside one the rest of the text is dropped); after a caret it
+// goes, and the caret escapes the character after it.
+TEST(Parse, LineFeedsAndCaretsAtLineEnds) {
+  struct MultiCase {
+    std::string line;
+    std::vector<std::string> more;
+    std::string tree;
+    std::string err = "";
+  };
+  std::vector<MultiCase> cases = {
+      {"(echo one\necho two)", {}, "B(([echo one] & [echo two]))"},
+      {"( \n echo one \n\n :: note\n echo two\n)", {}, "B(([echo one ] & [echo two]))"},
+      {"(echo a &\necho b)", {}, "B(([echo a ] & [echo b]))"},
+      {"(if 1==2 echo a\necho b)", {}, "B((IF[1 == 2] [echo a] & [echo b]))"},
+      {"(echo \"a\necho b\")", {}, "B(([echo \"a] & [echo b\")]))", "unclosed"},
+      {"(rem x\necho b)", {}, "B(([rem x] & [echo b]))"},
+      {"(rem x ^\necho b\necho c)", {}, "B(([rem x ^\necho b] & [echo c]))"},
+      {"(:: x ^\necho b\necho c)", {}, "B([echo c])"},
+      {"(", {":: x ^\necho b", "echo c)"}, "B([echo c])"},
+      {"(echo a > f\necho b)", {}, "B(([echo a ] 1>{f} & [echo b]))"},
+      {"echo one\necho two", {"echo three"}, "[echo one]"},
+      {"if a==a echo one\necho two", {}, "IF[a == a] [echo one]"},
+      {"for %i in (1) do (echo %i\necho x)", {}, "FOR[|||%i|1] B(([echo %i] & [echo x]))"},
+      // A caret escapes the line end: the next line follows, its first
+      // character escaped; an empty line gives a line feed.
+      {"echo a ^\n&echo b", {}, "[echo a &echo b]"},
+      {"set x=a^^^\necho no", {}, "[set x=a^echo no]"},
+      {"set x=a^", {"&b", "echo next"}, "[set x=a&b]"},
+      {"set LF=^\n\n", {"echo next"}, "[set LF=\n]"},
+      {"set LF=^", {"", "", "echo next"}, "[set LF=\n]"},
+      {"(set n=^^^\n\n)", {}, "B([set n=^\n])"},
+      {"echo a^\n\nb", {}, "[echo a\nb]"},
+      // A caret and line feed at the end of the text escape the line end:
+      // a line feed, and the next line goes on as it is.
+      {"set m=(^\n", {"echo x^\n", ")", "echo next"}, "[set m=(\necho x\n)]"},
+      {"if a==b^\nc echo y", {}, "IF[a == bc] [echo y]"},
+      {"for %i in (a ^\nb) do echo %i", {}, "FOR[|||%i|a b] [echo %i]"},
+      {"echo \"a^", {"echo b"}, "[echo \"a^]"},
+  };
+  for (const auto& c : cases) {
+    ParseResult r = parseLine(c.line, linesFrom(c.more));
+    EXPECT_EQ(dump(r.node.get()), c.tree) << "line: " << c.line;
+    EXPECT_EQ(errText(r.error), c.err) << "line: " << c.line;
+  }
+}
+
 TEST(Parse, ErrorMessages) {
   using K = ParseError::Kind;
   EXPECT_EQ((ParseError{K::Unexpected, ">>"}.message()), ">> was unexpected at this time.");

@@ -1,5 +1,7 @@
 #include "Qorsh/prompt.h"
 
+#include <new>
+
 #include "Qorsh/histfile.h"
 #include "Qorsh/lineedit.h"
 #include "Qorsh/prompttext.h"
@@ -22,6 +24,17 @@ LineRead readStdinLine(Shell& sh) {
   return readLineFrom(*r);
 }
 
+// The next line at the prompt; a line that could not get the memory it
+// needs is reported and given up, as a Ctrl+C gives it up.
+harbex::Result<std::string> promptLine(Shell& sh) {
+  try {
+    return readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
+  } catch (const std::bad_alloc&) {
+    sh.notEnoughMemory();
+    return harbex::makeError(std::string(kNotEnoughMemory));
+  }
+}
+
 }  // namespace
 
 harbex::Result<std::string> readEditedLine(Shell& sh, std::string_view promptText, bool answer) {
@@ -36,6 +49,13 @@ harbex::Result<std::string> readPromptLine(Shell& sh, std::string_view promptTex
   if (hasEditor(sh)) return readEditedLine(sh, promptText, false);
   sh.out(promptText);
   LineRead got = readStdinLine(sh);
+  if (got.tooLong) {
+    // Refused whole: the rest of it is no command either.
+    sh.errorln(kLineTooLong);
+    while (got.tooLong) got = readStdinLine(sh);
+    if (got.error && !got.error->is(harbex::ErrKind::Eof)) return *got.error;
+    return harbex::makeError(std::string(kLineTooLong));
+  }
   if (got.error && got.error->is(harbex::ErrKind::Interrupted)) return harbex::interruptedError();
   if (got.error && !got.gotBytes) return *got.error;
   if (!sh.quietInput) sh.out(got.line + "\r\n");
@@ -89,8 +109,11 @@ int runPrompt(Shell& sh, bool skipFirstBlank) {
   while (!sh.exitState.exited) {
     if (sh.echo && !skipBlank) sh.out("\r\n");
     skipBlank = false;
-    auto line = readPromptLine(sh, sh.echo ? prompt(sh) : std::string());
+    auto line = promptLine(sh);
     if (!line) {
+      if (line.error().message == kLineTooLong || line.error().message == kNotEnoughMemory) {
+        continue;  // reported; the next line may do
+      }
       if (line.error().is(harbex::ErrKind::Interrupted)) {
         // Giving up the line is what this Ctrl+C did.
         sh.interrupted->store(false);

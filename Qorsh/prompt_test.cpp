@@ -39,6 +39,29 @@ TEST(Prompt, ReplacesDollarCodes) {
   }
 }
 
+// A writer that says it is a terminal.
+class TerminalOutput : public harbex::StringWriter {
+ public:
+  bool isTerminal() const override { return true; }
+};
+
+// A directory's name may hold escape sequences: on a terminal the prompt's
+// $P, CD and the PUSHD list show its control characters as "?", while $E
+// still writes an escape. Redirected output keeps the bytes.
+TEST(Prompt, DirectoryNamesShowControlCharactersOnATerminal) {
+  PromptShell p;
+  p.sh.cwd = "C:\\x\x1b]2;PWNED\x07";
+  p.sh.dirStack = {"C:\\d\x1b[31m"};
+  p.sh.setVar("PROMPT", "$E[1m$P$G");
+  EXPECT_EQ(prompt(p.sh), "\x1b[1mC:\\x\x1b]2;PWNED\x07>");
+  EXPECT_EQ(p.line("cd & pushd"), "C:\\x\x1b]2;PWNED\x07\r\nC:\\d\x1b[31m\r\n");
+  auto tty = std::make_shared<TerminalOutput>();
+  p.sh.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, tty});
+  EXPECT_EQ(prompt(p.sh), "\x1b[1mC:\\x?]2;PWNED?>");
+  p.sh.runLine("cd & pushd");
+  EXPECT_EQ(tty->text(), "C:\\x?]2;PWNED?\r\nC:\\d?[31m\r\n");
+}
+
 TEST(Prompt, DefaultIsDirectoryAndGreaterThan) {
   PromptShell p;
   EXPECT_EQ(prompt(p.sh), "C:\\Users\\ann>");

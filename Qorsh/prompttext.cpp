@@ -1,5 +1,6 @@
 #include "Qorsh/prompttext.h"
 
+#include "Qorsh/fileops.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -25,7 +26,9 @@ std::string prompt(const Shell& sh) {
       case 'H': out += '\b'; break;
       case 'L': out += '<'; break;
       case 'N': out += sh.cwd.substr(0, 1); break;
-      case 'P': out += sh.cwd; break;
+      // A directory's name may hold control characters; on a terminal they
+      // show as "?" (only $E writes an escape).
+      case 'P': out += sh.term ? forTerminal(sh.cwd) : forOutput(sh, sh.cwd); break;
       case 'Q': out += '='; break;
       case 'S': out += ' '; break;
       case 'T': out += sh.getVar("TIME").value_or(""); break;

@@ -1,8 +1,10 @@
 #include "Qorsh/readline.h"
 
+#include <algorithm>
+
 namespace qorsh {
 
-LineRead readLineFrom(harbex::Reader& r) {
+LineRead readLineFrom(harbex::Reader& r, size_t maxLine) {
   LineRead out;
   auto finish = [&out] {
     if (!out.line.empty() && out.line.back() == '\r') out.line.pop_back();
@@ -10,7 +12,12 @@ LineRead readLineFrom(harbex::Reader& r) {
   };
   char buf[64 * 1024];
   for (;;) {
-    auto n = r.readThrough(buf, sizeof buf, '\n');
+    if (out.line.size() > maxLine) {
+      out.tooLong = true;
+      out.error = harbex::makeError(std::string(kLineTooLong));
+      return out;
+    }
+    auto n = r.readThrough(buf, std::min(sizeof buf, maxLine - out.line.size() + 1), '\n');
     if (!n) {
       out.error = n.error();
       return finish();
@@ -25,6 +32,30 @@ LineRead readLineFrom(harbex::Reader& r) {
       return finish();
     }
     out.line.append(buf, *n);
+  }
+}
+
+harbex::Result<std::string> readLines(harbex::Reader& r, size_t maxLine) {
+  std::string out;
+  size_t lineStart = 0;  // where the line being read began in out
+  char buf[64 * 1024];
+  for (;;) {
+    auto n = r.read(buf, sizeof buf);
+    if (!n) return n.error();
+    if (*n == 0) return out;
+    size_t from = out.size();
+    out.append(buf, *n);
+    // A line may end in CR LF with maxLine bytes before them.
+    for (;;) {
+      size_t lf = out.find('\n', from);
+      size_t end = lf == std::string::npos ? out.size() : lf;
+      if (end - lineStart > maxLine + 1 ||
+          (end - lineStart == maxLine + 1 && (lf == std::string::npos || out[end - 1] != '\r'))) {
+        return harbex::makeError(std::string(kLineTooLong));
+      }
+      if (lf == std::string::npos) break;
+      lineStart = from = lf + 1;
+    }
   }
 }
 

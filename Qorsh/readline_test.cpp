@@ -107,3 +107,47 @@ TEST(ReadLineFrom, EndOfInputIsReportedEveryTime) {
 
 }  // namespace
 }  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+// A line may hold up to the limit; one byte more is refused, with the rest
+// of the line left unread for whoever reads next.
+TEST(ReadLineFrom, RefusesALineOverTheLimit) {
+  harbex::StringReader fits("12345\nnext\n");
+  LineRead got = readLineFrom(fits, 5);
+  EXPECT_FALSE(got.tooLong);
+  EXPECT_EQ(got.line, "12345");
+  harbex::StringReader over("123456\nnext\n");
+  got = readLineFrom(over, 5);
+  EXPECT_TRUE(got.tooLong);
+  ASSERT_TRUE(got.error);
+  EXPECT_EQ(got.error->message, kLineTooLong);
+  got = readLineFrom(over, 5);
+  EXPECT_FALSE(got.tooLong);
+  EXPECT_EQ(got.line.size(), 0u);  // the line feed of the refused line
+  EXPECT_EQ(readLineFrom(over, 5).line, "next");
+}
+
+TEST(ReadLines, RefusesAStreamWithALineOverTheLimit) {
+  struct Case {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"1234\n12345\r\n", true},
+      {"12345", true},
+      {"123456\r\n", false},
+      {"12\n123456\n", false},
+      {"123456", false},
+      {std::string(100, '\n') + "1234567", false},
+  };
+  for (const auto& c : cases) {
+    harbex::StringReader r(c.text);
+    auto got = readLines(r, 5);
+    EXPECT_EQ(got.ok(), c.ok) << c.text;
+    EXPECT_EQ(got ? *got : got.error().message, c.ok ? c.text : std::string(kLineTooLong));
+  }
+}
+
+}  // namespace
+}  // namespace qorsh

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "Harbex/wildcard.h"
@@ -77,25 +78,31 @@ void runSeq(Shell& sh, const SeqNode& top) {
 
 void run(Shell& sh, const Node* node) {
   if (!node || sh.lineStopped()) return;
-  switch (node->kind) {
-    case NodeKind::Pipe:
-      runPipe(sh, static_cast<const PipeNode&>(*node));
-      break;
-    case NodeKind::Block:
-      runBlock(sh, static_cast<const BlockNode&>(*node));
-      break;
-    case NodeKind::For:
-      runFor(sh, static_cast<const ForNode&>(*node));
-      break;
-    case NodeKind::Seq:
-      runSeq(sh, static_cast<const SeqNode&>(*node));
-      break;
-    case NodeKind::If:
-      runIf(sh, static_cast<const IfNode&>(*node));
-      break;
-    case NodeKind::Simple:
-      runSimple(sh, static_cast<const SimpleNode&>(*node));
-      break;
+  // Running out of memory fails the command that needed it (a FOR reading
+  // its set, an IF expanding its operands); the rest of the line goes on.
+  try {
+    switch (node->kind) {
+      case NodeKind::Pipe:
+        runPipe(sh, static_cast<const PipeNode&>(*node));
+        break;
+      case NodeKind::Block:
+        runBlock(sh, static_cast<const BlockNode&>(*node));
+        break;
+      case NodeKind::For:
+        runFor(sh, static_cast<const ForNode&>(*node));
+        break;
+      case NodeKind::Seq:
+        runSeq(sh, static_cast<const SeqNode&>(*node));
+        break;
+      case NodeKind::If:
+        runIf(sh, static_cast<const IfNode&>(*node));
+        break;
+      case NodeKind::Simple:
+        runSimple(sh, static_cast<const SimpleNode&>(*node));
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    sh.notEnoughMemory();
   }
 }
 
@@ -105,17 +112,27 @@ namespace {
 void runCommand(Shell& sh, const std::string& name, std::string_view word, std::string_view rest) {
   if (name == "REM") return;  // a comment
   sh.errorlevel.setFailed(false);
-  if (Builtin fn = findBuiltin(name)) {
-    if (isHelpRequest(rest) && name != "ECHO") {
-      if (Builtin help = findBuiltin("HELP")) help(sh, name);
+  if (name.size() == 2 && name[1] == ':' && isAsciiLetter(name[0]) && trimBlanks(rest).empty()) {
+    return changeDrive(sh, name[0]);
+  }
+  // A command that cannot get memory fails; the caller still undoes its
+  // redirections.
+  try {
+    if (Builtin fn = findBuiltin(name)) {
+      if (isHelpRequest(rest) && name != "ECHO") {
+        if (Builtin help = findBuiltin("HELP")) help(sh, name);
+      } else {
+        int64_t before = sh.errorlevel;
+        sh.exitState.lastResult = 0;
+        fn(sh, rest);
+        if (sh.errorlevel != before && sh.errorlevel != 0) sh.exitState.lastResult = sh.errorlevel;
+      }
     } else {
-      int64_t before = sh.errorlevel;
-      sh.exitState.lastResult = 0;
-      fn(sh, rest);
-      if (sh.errorlevel != before && sh.errorlevel != 0) sh.exitState.lastResult = sh.errorlevel;
+      runExternal(sh, word, rest);
     }
-  } else {
-    runExternal(sh, word, rest);
+  } catch (const std::bad_alloc&) {
+    sh.notEnoughMemory();
+    sh.exitState.lastResult = 1;
   }
 }
 
@@ -257,7 +274,7 @@ harbex::Result<std::shared_ptr<harbex::File>> openTarget(Shell& sh, const std::s
                     : harbex::kOpenWrite | harbex::kOpenCreate |
                           (op == RedirOp::Append ? harbex::kOpenAppend : harbex::kOpenTruncate);
   auto f = sh.host.files->openFile(*host, flags, 0666);
-  if (!f) return harbex::makeError(fail);
+  if (!f) return f.error().is(harbex::ErrKind::Interrupted) ? f.error() : harbex::makeError(fail);
   return *f;
 }
 
@@ -304,7 +321,8 @@ std::optional<RedirectUndo> redirect(Shell& sh, const std::vector<Redir>& list) 
     } else {
       auto f = openTarget(sh, target, r.op);
       if (!f) {
-        sh.errorln(f.error().message);
+        // Ctrl+C while a FIFO waited for its other end: nothing to report.
+        if (!f.error().is(harbex::ErrKind::Interrupted)) sh.errorln(f.error().message);
         redirectFailed(sh, u);
         return std::nullopt;
       }
@@ -368,6 +386,8 @@ void runPipe(Shell& sh, const PipeNode& node) {
   auto stage = [&](size_t i) {
     try {
       run(*subs[i], node.cmds[i].get());
+    } catch (const std::bad_alloc&) {
+      subs[i]->notEnoughMemory();
     } catch (const std::exception& e) {
       subs[i]->errorln(e.what());
       subs[i]->errorlevel = 1;
@@ -382,6 +402,9 @@ void runPipe(Shell& sh, const PipeNode& node) {
   for (size_t i = 0; i < n; ++i) {
     try {
       threads.emplace_back(stage, i);
+    } catch (const std::bad_alloc&) {
+      subs[i]->notEnoughMemory();
+      finish(i);
     } catch (const std::exception& e) {
       subs[i]->errorln(e.what());
       subs[i]->errorlevel = 1;

@@ -4,11 +4,41 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
+
+// Stream 1 where a write of "BIG" cannot get the memory it needs.
+class NoRoomForBig : public harbex::StringWriter {
+ public:
+  harbex::Result<size_t> write(std::string_view data) override {
+    if (data.find("BIG") != std::string_view::npos) throw std::bad_alloc();
+    return StringWriter::write(data);
+  }
+};
+
+// A command that runs out of memory fails alone with "Not enough memory."
+// and ERRORLEVEL 1: the rest of the line runs, each FOR pass on its own,
+// and its redirections are undone.
+TEST(Run, CommandThatRunsOutOfMemoryFailsAlone) {
+  testkit::TestShell t;
+  auto out = std::make_shared<NoRoomForBig>();
+  t.sh.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
+  t.sh.runLine("echo BIG& echo after %errorlevel%");
+  EXPECT_EQ(t.err->text(), "Not enough memory.\r\n");
+  EXPECT_EQ(t.sh.errorlevel, 1);
+  t.err->clear();
+  t.sh.runLine("for %i in (1 2) do @echo BIG%i");
+  EXPECT_EQ(t.err->text(), "Not enough memory.\r\nNot enough memory.\r\n");
+  t.err->clear();
+  t.sh.runLine("echo BIG 2>err.txt& echo BIG & echo last");
+  EXPECT_EQ(t.read("err.txt"), "Not enough memory.\r\n");
+  EXPECT_EQ(t.err->text(), "Not enough memory.\r\n");
+  EXPECT_EQ(out->text(), "after 0\r\nlast\r\n");
+}
 
 TEST(CommandName, Table) {
   struct Case {

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "Qorsh/expand.h"
 #include "Qorsh/parse.h"
 #include "Qorsh/run.h"
@@ -30,12 +32,17 @@ void reportParseError(Shell& sh, const ParseError& error) {
 
 int64_t Shell::runLine(std::string_view line) {
   cancelled = false;
-  LineTree tree = parseCached(*this, expandPercent(*this, line, false));
-  if (tree.error) {
-    reportParseError(*this, *tree.error);
-    return 255;
+  // A line whose expansion or parse runs out of memory fails as a whole.
+  try {
+    LineTree tree = parseCached(*this, expandPercent(*this, line, false));
+    if (tree.error) {
+      reportParseError(*this, *tree.error);
+      return 255;
+    }
+    run(*this, tree.node.get());
+  } catch (const std::bad_alloc&) {
+    notEnoughMemory();
   }
-  run(*this, tree.node.get());
   return exitState.exited ? exitState.code : errorlevel;
 }
 

@@ -16,11 +16,12 @@ namespace {
 constexpr std::string_view kSyntaxError = "The syntax of the command is incorrect.";
 
 // "name=value" in quotes, with anything after the closing quote: keeps what
-// lies between the first and the last quote.
+// lies between the first and the last quote. Without a closing quote the
+// opening one goes alone ("set "q=a^" sets q).
 std::string_view unquoteAssignment(std::string_view text) {
   if (text.empty() || text.front() != '"') return text;
   size_t last = text.rfind('"');
-  if (last == 0) return text;
+  if (last == 0) return text.substr(1);
   return text.substr(1, last - 1);
 }
 
@@ -35,8 +36,11 @@ std::string_view promptText(std::string_view text) {
 void listVars(Shell& sh, std::string_view prefix) {
   std::string key = upper(trimBlanks(prefix));
   std::vector<const std::pair<const std::string, EnvVar>*> found;
+  // The drives' directories ("=C:") are not listed.
   for (const auto& entry : sh.vars)
-    if (std::string_view(entry.first).starts_with(key)) found.push_back(&entry);
+    if (std::string_view(entry.first).starts_with(key) && entry.first[0] != '=') {
+      found.push_back(&entry);
+    }
   if (found.empty()) {
     sh.errorln("Environment variable " + std::string(trimBlanks(prefix)) + " not defined");
     sh.errorlevel = 1;
@@ -97,7 +101,8 @@ void setPrompt(Shell& sh, std::string_view text) {
   harbex::EmptyReader none;
   LineRead got = readLineFrom(in ? *in : static_cast<harbex::Reader&>(none));
   bool interrupted = got.error && got.error->is(harbex::ErrKind::Interrupted);
-  if (!got.hasLine() || interrupted) {
+  if (got.tooLong) sh.errorln(kLineTooLong);
+  if (!got.hasLine() || interrupted || got.tooLong) {
     sh.errorlevel = 1;
     return;
   }

@@ -50,6 +50,7 @@ TEST(SetTest, NamesAndQuotes) {
       {" a=b=c", "a", "b=c"},
       {" \"q=\"x\"\"", "q", "\"x\""},
       {" /x=1", "/x", "1"},
+      {" \"w=a^", "w", "a^"},  // no closing quote: the opening one goes alone
   };
   for (const auto& c : cases) {
     Fixture f;

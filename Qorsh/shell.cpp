@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
@@ -17,6 +18,16 @@ harbex::Result<size_t> LockedWriter::write(std::string_view data) {
   std::lock_guard<std::mutex> lock(mu_);
   return w_->write(data);
 }
+
+namespace {
+
+bool startsWithDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' && isAsciiLetter(p[0]);
+}
+
+std::string driveVarName(char letter) { return std::string{'=', asciiUpper(letter), ':'}; }
+
+}  // namespace
 
 Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   Shell sh;
@@ -41,10 +52,17 @@ Shell Shell::create(Drives drives, std::string cwd, harbex::Host host) {
   sh.fds[2] = std::make_shared<FDesc>(FDesc{nullptr, errW});
 
   for (const auto& entry : sh.host.env) {
+    // A drive's directory: "=C:=C:\x".
+    std::string_view e = entry;
+    if (e.size() >= 4 && e[0] == '=' && startsWithDrive(e.substr(1)) && e[3] == '=') {
+      sh.setVar(e.substr(0, 3), entry.substr(4));
+      continue;
+    }
     auto eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) continue;
     sh.setVar(std::string_view(entry).substr(0, eq), entry.substr(eq + 1));
   }
+  sh.setCwd(sh.cwd);
   if (!sh.storedVar("PROMPT")) sh.setVar("PROMPT", "$P$G");
   if (!sh.storedVar("PATHEXT")) sh.setVar("PATHEXT", ".COM;.EXE;.BAT;.CMD");
   return sh;
@@ -133,6 +151,17 @@ std::optional<std::string> Shell::getVar(std::string_view name) const {
   if (auto it = vars.find(key); it != vars.end()) return it->second.value;
   for (const DynamicVar& v : kDynamicVars)
     if (key == v.name) return v.value(*this);
+  // The last exit code in eight hexadecimal digits, and as the character of
+  // that code when it is a printable one. SET never lists them.
+  if (key == "=EXITCODE") {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<uint32_t>(exitState.exitCode));
+    return buf;
+  }
+  if (key == "=EXITCODEASCII") {
+    int64_t c = exitState.exitCode;
+    return c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : std::string();
+  }
   return std::nullopt;
 }
 
@@ -184,6 +213,12 @@ void Shell::errorln(std::string_view message) {
   write(2, line);
 }
 
+void Shell::notEnoughMemory() {
+  // Written without building a new string: memory is what is short.
+  write(2, "Not enough memory.\r\n");
+  errorlevel = 1;
+}
+
 bool Shell::lineStopped() const {
   return exitState.exited || cancelled || (batch && (batch->done || batch->jumped));
 }
@@ -205,7 +240,28 @@ void Shell::cancelLine() {
 }
 
 harbex::Result<std::string> Shell::hostPath(std::string_view path) const {
-  return drives.hostPath(path, cwd);
+  return hostPathOnDrives(drives, path, cwd, [this](char letter) { return driveDir(letter); });
+}
+
+void Shell::setCwd(std::string dir) {
+  cwd = std::move(dir);
+  setDriveDir(cwd);
+}
+
+void Shell::setDriveDir(const std::string& dir) {
+  if (startsWithDrive(dir)) setVar(driveVarName(dir[0]), dir);
+}
+
+std::string Shell::driveDir(char letter) const {
+  letter = asciiUpper(letter);
+  if (startsWithDrive(cwd) && asciiUpper(cwd[0]) == letter) return cwd;
+  if (const EnvVar* v = storedVar(driveVarName(letter))) {
+    if (startsWithDrive(v->value) && asciiUpper(v->value[0]) == letter && v->value.size() > 2 &&
+        v->value[2] == '\\') {
+      return v->value;
+    }
+  }
+  return std::string{letter, ':', '\\'};
 }
 
 std::string Shell::fullPath(std::string_view path) const {

@@ -62,6 +62,9 @@ struct ExitState {
   // the ERRORLEVEL to non-zero, a program, a GOTO or batch call that failed,
   // EXIT /B).
   int64_t lastResult = 0;
+  // The exit code of the last program, CMD or EXIT, as the variables
+  // =ExitCode and =ExitCodeAscii show it.
+  int64_t exitCode = 0;
   // Whether the shell ends with lastResult rather than the ERRORLEVEL: set
   // for a batch file named on the program's command line, cleared again
   // when EXIT /B leaves it.
@@ -136,10 +139,24 @@ class Shell {
   std::shared_ptr<harbex::Reader> reader(int fd) const;
   // message + "\r\n" to stream 2 in one write.
   void errorln(std::string_view message);
+  // What a command or line that ran out of memory (std::bad_alloc) ends
+  // with: "Not enough memory." and ERRORLEVEL 1; the shell goes on.
+  void notEnoughMemory();
 
   // Paths: a typed path to host form against cwd; to absolute shell form.
+  // A path on another drive without a root ("D:tmp") is taken from that
+  // drive's own current directory.
   harbex::Result<std::string> hostPath(std::string_view path) const;
   std::string fullPath(std::string_view path) const;
+
+  // Each drive keeps its own current directory, in the variable "=X:" (as
+  // the system's own per-drive variables, which children get too).
+  // setCwd changes the current directory and its drive's variable;
+  // setDriveDir only the variable of dir's drive; driveDir is a drive's
+  // current directory ("X:\" when none is known).
+  void setCwd(std::string dir);
+  void setDriveDir(const std::string& dir);
+  std::string driveDir(char letter) const;
 
   // Runs one command line typed at the prompt or given to /C; returns the
   // EXIT code once exited, otherwise the ERRORLEVEL.

@@ -125,9 +125,11 @@ void biSort(Shell& sh, std::string_view args) {
   const bool reverse = a.has("R");
   TextBlock block;
   bool enough = true;
+  bool unread = false;
   forEachInput(sh, a.operands(), [&](const TextInput& in) {
     if (in.missing) {
       sh.errorln(kFileNotFound);
+      unread = true;
       return true;
     }
     enough = readWhole(sh, in, block);
@@ -170,15 +172,19 @@ void biSort(Shell& sh, std::string_view args) {
     out.line(text.substr(l.offset, l.size));
     if (out.failed()) return;
   }
+  // An input that could not be read is a failure, whatever was sorted.
+  if (unread) sh.errorlevel = 1;
 }
 
 void biMore(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
   LineOutput out(sh);
+  bool unread = false;
   forEachInput(sh, a.operands(), [&](const TextInput& in) {
     if (in.missing) {
       out.flush();
       sh.errorln("Cannot access file " + sh.fullPath(in.name));
+      unread = true;
       return !out.failed();
     }
     bool more = forEachRun(sh, in, out, [&out](std::string_view run) {
@@ -192,6 +198,7 @@ void biMore(Shell& sh, std::string_view args) {
     if (more && in.name.empty()) out.add("\r\n");
     return more;
   });
+  if (unread && !out.failed()) sh.errorlevel = 1;
 }
 
 }  // namespace qorsh

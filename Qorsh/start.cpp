@@ -77,7 +77,7 @@ StartLine parseStart(std::string_view args) {
 void runWaiting(Shell& sh, std::string_view command, const std::string& dir) {
   if (nestingRefused(sh)) return;
   Shell sub = subShell(sh);
-  sub.cwd = dir;
+  sub.setCwd(dir);
   sub.callDepth = sh.callDepth + 1;
   sh.errorlevel = sub.runLine(command);
   passCancel(sh, sub);

@@ -2,8 +2,12 @@
 // PATH, DATE, TIME, VOL and CHCP.
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "Harbex/paths.h"
+#include "Harbex/wildcard.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/external.h"
 #include "Qorsh/shell.h"
@@ -32,22 +36,66 @@ bool outputIsTerminal(const Shell& sh) {
   return it->second->w->isTerminal();
 }
 
+// WHERE /R: the files in the tree under root whose names match the pattern,
+// or the pattern with one of the PATHEXT extensions, ignoring case; each
+// directory's before its subdirectories', in name order.
+std::vector<std::string> whereInTree(const Shell& sh, std::string_view root,
+                                     std::string_view pattern) {
+  std::vector<std::string> out;
+  auto host = sh.hostPath(root);
+  if (!host || !sh.host.files) return out;
+  auto& files = *sh.host.files;
+  auto info = files.stat(*host);
+  if (!info || !info->isDir) return out;
+  std::vector<std::string> wanted{lower(pattern)};
+  for (const auto& ext : programExtensions(sh)) wanted.push_back(lower(std::string(pattern) + ext));
+  for (const auto& dir : harbex::walkDirs(files, *host)) {
+    auto entries = files.readDir(dir);
+    if (!entries) continue;
+    for (const auto& e : *entries) {
+      if (e.isDir) continue;
+      std::string name = lower(e.name);
+      for (const auto& w : wanted) {
+        if (!harbex::wildMatch(w, name)) continue;
+        out.push_back(sh.drives.windowsPath(harbex::joinPath(dir, e.name)));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void biWhere(Shell& sh, std::string_view args) {
   SwitchArgs a(args);
+  // /Q: nothing is written, the ERRORLEVEL alone tells. /R dir: the
+  // patterns are looked for in that tree instead of on PATH.
+  bool quiet = a.has("Q");
+  std::vector<std::string> names = a.operands();
+  std::optional<std::string> root;
+  if (a.has("R") && !names.empty()) {
+    root = names.front();
+    names.erase(names.begin());
+  }
   bool any = false;
-  for (const auto& name : a.operands()) {
-    FoundProgram found = findProgram(sh, name);
-    if (!found.found()) continue;
+  auto show = [&](const std::string& path) {
     any = true;
-    sh.out(found.path + "\r\n");
+    if (!quiet) sh.out(path + "\r\n");
+  };
+  for (const auto& name : names) {
+    if (root) {
+      for (const auto& path : whereInTree(sh, *root, name)) show(path);
+      continue;
+    }
+    FoundProgram found = findProgram(sh, name);
+    if (found.found()) show(found.path);
   }
   if (any) {
     sh.errorlevel = 0;
     return;
   }
-  sh.errorln("INFO: Could not find files for the given pattern(s).");
+  if (!quiet) sh.errorln("INFO: Could not find files for the given pattern(s).");
   sh.errorlevel = 1;
 }
 

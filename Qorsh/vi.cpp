@@ -1,5 +1,7 @@
 #include "Qorsh/vi.h"
 
+#include <map>
+
 #include "Brask/editor.h"
 #include "Brask/hostfiles.h"
 #include "Qorsh/args.h"
@@ -18,8 +20,13 @@ brask::HostFiles::Setup filesSetup(const Shell& sh) {
   brask::HostFiles::Setup setup;
   // Names are resolved against the directory VI started in, whatever the
   // editor's shell commands do later.
-  setup.hostPath = [drives = sh.drives, cwd = sh.cwd](const std::string& name) {
-    return drives.hostPath(name, cwd);
+  std::map<char, std::string> driveDirs;
+  for (const auto& [letter, dir] : sh.drives.map()) driveDirs[letter] = sh.driveDir(letter);
+  setup.hostPath = [drives = sh.drives, cwd = sh.cwd, driveDirs](const std::string& name) {
+    return hostPathOnDrives(drives, name, cwd, [&driveDirs](char letter) {
+      auto it = driveDirs.find(letter);
+      return it == driveDirs.end() ? std::string{letter, ':', '\\'} : it->second;
+    });
   };
   setup.shownPath = [drives = sh.drives](const std::string& hostPath) { return drives.windowsPath(hostPath); };
   setup.recoveryDir = viRecoveryDir(sh);

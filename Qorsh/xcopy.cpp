@@ -10,6 +10,8 @@
 #include <set>
 #include <unordered_set>
 
+#include "Harbex/localtime.h"
+#include "Harbex/safewrite.h"
 #include "Harbex/strings.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/drives.h"
@@ -33,16 +35,13 @@ std::optional<harbex::Time> parseXcopyDate(std::string_view text) {
     if (p.empty() || p.size() > 9 || !std::all_of(p.begin(), p.end(), isDigit)) return std::nullopt;
     std::from_chars(p.data(), p.data() + p.size(), v[i]);
   }
-  std::tm tm{};
-  tm.tm_mon = v[0] - 1;
-  tm.tm_mday = v[1];
-  tm.tm_year = v[2] - 1900;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1) || tm.tm_mon != v[0] - 1 || tm.tm_mday != v[1]) {
-    return std::nullopt;
-  }
-  return std::chrono::system_clock::from_time_t(t);
+  harbex::LocalTime local;
+  local.month = v[0];
+  local.day = v[1];
+  local.year = v[2];
+  auto secs = harbex::secondsOfLocal(local);
+  if (!secs) return std::nullopt;
+  return harbex::timeOfParts(*secs, 0);
 }
 
 XcopyArgs parseXcopy(std::string_view args) {
@@ -128,8 +127,11 @@ class Xcopy {
   // The planned steps below dir: its files (matching pattern) in name order,
   // then each subdirectory followed by its contents. Links are followed;
   // a directory already on the way down (a link loop) is not entered again.
-  void plan(const std::string& dir, const std::string& pattern, const std::string& shown,
-            const std::string& rel, std::vector<XcopyFile>& out,
+  // The directory is walked by its handle d (a link to a directory is
+  // opened by its path), so depth is no limit; one that cannot be read
+  // becomes an unreadable step.
+  void plan(const std::shared_ptr<harbex::Dir>& d, const std::string& dir, const std::string& pattern,
+            const std::string& shown, const std::string& rel, std::vector<XcopyFile>& out,
             std::vector<harbex::FileInfo>& ancestors);
   bool excluded(const std::string& hostPath) const;
   // Asks until one of letters (or any byte when empty) is typed; null when
@@ -161,27 +163,29 @@ class Xcopy {
   bool failed_ = false;
 };
 
-void Xcopy::plan(const std::string& dir, const std::string& pattern, const std::string& shown,
-                 const std::string& rel, std::vector<XcopyFile>& out,
-                 std::vector<harbex::FileInfo>& ancestors) {
-  auto d = fs_.openDir(dir);
-  if (!d) return;
-  auto entries = (*d)->entries();
-  if (!entries) return;
+void Xcopy::plan(const std::shared_ptr<harbex::Dir>& d, const std::string& dir,
+                 const std::string& pattern, const std::string& shown, const std::string& rel,
+                 std::vector<XcopyFile>& out, std::vector<harbex::FileInfo>& ancestors) {
+  auto entries = d->entries();
+  if (!entries) {
+    out.push_back({dir, shown, rel, false, true});
+    return;
+  }
   struct Entry {
     std::string key, name;
     bool isDir;
+    bool link = false;
   };
   std::vector<Entry> list;
   for (const auto& e : *entries) {
     bool isDir = e.isDir;
     bool keep = isDir || (e.type & harbex::kModeType) == 0;
     if (e.type & harbex::kModeSymlink) {
-      auto target = (*d)->stat(e.name, true);
+      auto target = d->stat(e.name, true);
       keep = target && (target->isDir || target->isRegular());
       isDir = keep && target->isDir;
     }
-    if (keep) list.push_back({lower(e.name), e.name, isDir});
+    if (keep) list.push_back({lower(e.name), e.name, isDir, (e.type & harbex::kModeSymlink) != 0});
   }
   std::stable_sort(list.begin(), list.end(),
                    [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -195,15 +199,21 @@ void Xcopy::plan(const std::string& dir, const std::string& pattern, const std::
   for (const auto& e : list) {
     if (!e.isDir) continue;
     std::string src = joinPath(dir, e.name);
-    auto info = fs_.stat(src);
+    auto info = d->stat(e.name, true);
     if (!info) continue;
     bool loop = std::any_of(ancestors.begin(), ancestors.end(),
                             [&](const harbex::FileInfo& a) { return harbex::sameFile(a, *info); });
     if (loop) continue;
     std::vector<XcopyFile> sub;
-    ancestors.push_back(*info);
-    plan(src, pattern, shown + e.name + "\\", relJoin(rel, e.name), sub, ancestors);
-    ancestors.pop_back();
+    const std::string subShown = shown + e.name + "\\";
+    auto sd = e.link ? fs_.openDir(src) : d->openDir(e.name);
+    if (!sd) {
+      sub.push_back({src, subShown, relJoin(rel, e.name), false, true});
+    } else {
+      ancestors.push_back(*info);
+      plan(*sd, src, pattern, subShown, relJoin(rel, e.name), sub, ancestors);
+      ancestors.pop_back();
+    }
     if (o_.e || !sub.empty()) {
       out.push_back({src, "", relJoin(rel, e.name), true});
       out.insert(out.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
@@ -289,7 +299,9 @@ bool Xcopy::copyStep(const XcopyFile& step, const std::string& target, bool& ove
     if (*answer == 'N') return true;
   }
   const bool same = srcInfo && targetInfo && harbex::sameFile(*srcInfo, *targetInfo);
-  if (targetInfo && !overwriteAll && !o_.l && !same) {
+  // A device (NUL) takes the copy without replacing anything.
+  const bool device = targetInfo && (targetInfo->mode & harbex::kModeDevice);
+  if (targetInfo && !overwriteAll && !o_.l && !same && !device) {
     auto answer = ask("Overwrite " + sh_.drives.windowsPath(target) + " (Yes/No/All)? ", "YNA", "");
     if (!answer) {
       out_.flush();
@@ -380,9 +392,13 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   std::vector<XcopyFile> steps;
   std::vector<harbex::FileInfo> ancestors;
   if (auto top = fs_.stat(srcDir)) ancestors.push_back(*top);
-  plan(srcDir, pattern, shown, "", steps, ancestors);
+  if (auto top = fs_.openDir(srcDir)) {
+    plan(*top, srcDir, pattern, shown, "", steps, ancestors);
+  } else {
+    steps.push_back({srcDir, shown, "", false, true});
+  }
   const bool anyFile = std::any_of(steps.begin(), steps.end(),
-                                   [](const XcopyFile& f) { return !f.isDir; });
+                                   [](const XcopyFile& f) { return !f.isDir && !f.unreadable; });
   bool nothingFound = false;
   if (!anyFile && !sourceIsDir && !o_.t) {
     out_.flush();
@@ -427,8 +443,21 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   }
 
   bool overwriteAll = o_.y;
+  std::string cleaned;  // the last directory rid of stale temporary files
   for (const auto& step : steps) {
     std::string target = destIsDir ? joinPath(*dest, step.rel) : *dest;
+    if (step.unreadable) {
+      std::string message = "Access denied - " + sh_.drives.windowsPath(step.src);
+      if (!o_.c) return fail(message, 5, true);
+      out_.flush();
+      sh_.errorln(message);
+      failed_ = true;
+      continue;
+    }
+    if (!step.isDir && !o_.l && !o_.t && dirName(target) != cleaned) {
+      cleaned = dirName(target);
+      (void)harbex::removeStaleTemporariesIn(fs_, cleaned, "qorsh");
+    }
     if (step.isDir) {
       if (!o_.l) mkdirAll(target);
       continue;

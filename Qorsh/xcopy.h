@@ -31,6 +31,7 @@ struct XcopyFile {
   std::string shown;  // the name printed for it
   std::string rel;    // path below the destination, "/"-separated
   bool isDir = false;
+  bool unreadable = false;  // a directory whose entries could not be read
 };
 
 XcopyArgs parseXcopy(std::string_view args);

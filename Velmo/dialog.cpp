@@ -174,9 +174,55 @@ Item& Dialog::addList(std::string id, int x, int y, int w, int h, std::vector<st
   return it;
 }
 
+int fieldCells(const Item& it) { return it.view > 0 ? std::min(it.view, it.w) : it.w; }
+
+int cellsOf(const Item& it, int from, int to) {
+  int n = 0;
+  for (int k = std::max(from, 0); k < to && k < static_cast<int>(it.text.size()); ++k) {
+    n += runeWidth(it.text[static_cast<size_t>(k)]);
+  }
+  return n;
+}
+
 void followCursor(Item& it) {
-  if (it.cur < it.off) it.off = it.cur;
-  if (it.w > 0 && it.cur >= it.off + it.w) it.off = it.cur - it.w + 1;
+  it.cur = std::clamp(it.cur, 0, static_cast<int>(it.text.size()));
+  it.off = std::clamp(it.off, 0, it.cur);
+  int w = fieldCells(it);
+  if (w <= 0) return;
+  // The character at the cursor shows whole (a blank cell after the end).
+  int need = it.cur < static_cast<int>(it.text.size())
+                 ? runeWidth(it.text[static_cast<size_t>(it.cur)])
+                 : 1;
+  while (it.off < it.cur && cellsOf(it, it.off, it.cur) + need > w) ++it.off;
+}
+
+int fieldIndexAt(const Item& it, int cell) {
+  int i = it.off, at = 0;
+  int n = static_cast<int>(it.text.size());
+  while (i < n) {
+    int w = runeWidth(it.text[static_cast<size_t>(i)]);
+    if (cell < at + w) return i;
+    at += w;
+    ++i;
+  }
+  return n;
+}
+
+void textPaste(Item& it, std::string_view text) {
+  std::u32string add = utf32Of(text.substr(0, text.find('\n')));
+  if (add.empty()) return;
+  if (it.selAll) {
+    it.text.clear();
+    it.cur = it.off = 0;
+  }
+  if (it.maxLen > 0) {
+    size_t room = static_cast<size_t>(std::max(it.maxLen - static_cast<int>(it.text.size()), 0));
+    add.resize(std::min(add.size(), room));
+  }
+  it.text.insert(static_cast<size_t>(it.cur), add);
+  it.cur += static_cast<int>(add.size());
+  it.selAll = false;
+  followCursor(it);
 }
 
 void setField(Item& it, std::string_view text, bool selected) {

@@ -30,6 +30,7 @@ struct Item {
   int off = 0;          // first character shown
   bool selAll = false;  // the next character typed replaces the text
   int maxLen = 0;       // 0 or less: no limit
+  int view = 0;         // cells of the field on the screen (0: w), fewer on a narrow one
 
   bool checked = false;
 
@@ -97,8 +98,19 @@ std::string doubledAmpersands(std::string_view s);
 std::string_view trimmed(std::string_view s);
 // A decimal number of digits only; -1 when the text is not one.
 int64_t decimal(std::string_view s);
-// Scrolls a text field so that its cursor is in its window.
+// Scrolls a text field so that its cursor is in its window (counted in
+// cells: a wide character takes two).
 void followCursor(Item& it);
+// The cells a text field shows (its width, or less on a narrow screen).
+int fieldCells(const Item& it);
+// The cells the characters [from, to) of a text field take.
+int cellsOf(const Item& it, int from, int to);
+// The character index under a cell of a text field's window (limited to
+// the end of its text).
+int fieldIndexAt(const Item& it, int cell);
+// A paste into a text field: the first line of the text, at the cursor,
+// replacing a wholly selected text, cut at the field's length.
+void textPaste(Item& it, std::string_view text);
 // Replaces a text field's text (cut to maxLen), wholly selected or not,
 // cursor at its end.
 void setField(Item& it, std::string_view text, bool selected);

@@ -12,6 +12,15 @@ using testing::EditorRig;
 using testing::FakeScreen;
 using testing::key;
 
+// The text of columns [from, to) of a row.
+std::string cols(const FakeScreen& s, int row, int from, int to) {
+  std::string out;
+  for (int c = from; c < to; ++c) {
+    if (s.cell(c, row).rune) appendUtf8(out, s.cell(c, row).rune);
+  }
+  return out;
+}
+
 struct TextCase {
   const char* what;
   const char* text;
@@ -65,6 +74,92 @@ TEST(TextKeyTest, TheWindowFollowsTheCursor) {
   EXPECT_EQ(it.off, 0);
   for (int k = 0; k < 4; ++k) textKey(it, key(KeyRight));
   EXPECT_EQ(it.off, 1);
+}
+
+TEST(TextKeyTest, WideCharactersTakeTwoCells) {
+  EditorRig rig("", {}, 80, 25);
+  Dialog d;
+  d.title = "Find";
+  d.w = 40;
+  d.h = 8;
+  Item& f = d.addField("what", 2, 1, 6, 20, "");
+  for (char32_t c : std::u32string(U"中文字")) textKey(f, runeEvent(c));
+  auto [dx, dy] = dialogOrigin(d, 80, 25);
+  EXPECT_EQ(std::get<0>(rig.ed->dialogCursor(d)), dx + 3 + 6 - 2) << "the last character scrolled in";
+  EXPECT_EQ(f.off, 1);
+  textKey(f, key(KeyHome));
+  EXPECT_EQ(std::get<0>(rig.ed->dialogCursor(d)), dx + 3);
+  textKey(f, key(KeyRight));
+  textKey(f, key(KeyRight));
+  EXPECT_EQ(std::get<0>(rig.ed->dialogCursor(d)), dx + 3 + 4) << "after two wide characters";
+  // A click on the second cell of a wide character is on that character.
+  rig.ed->dialogMouse(d, FakeScreen::mouse(MousePress, dx + 3 + 3, dy + 2));
+  EXPECT_EQ(f.cur, 1);
+  // Three wide characters and an x do not fit six cells: the x is not drawn
+  // into the frame, the last wide one shows only where it fits.
+  setField(f, "中文字x", false);
+  textKey(f, key(KeyHome));
+  rig.ed->draw();
+  rig.ed->drawDialog(d);
+  EXPECT_EQ(cols(*rig.screen, dy + 2, dx + 3, dx + 10), "中文字│");
+}
+
+TEST(TextKeyTest, APasteGoesIntoTheField) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool selAll;
+    int maxLen;
+    const char* paste;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"at the cursor", "ac", false, 0, "b", "acb"},
+      {"replacing a selected text", "old", true, 0, "new", "new"},
+      {"the first line only", "", true, 0, "one\ntwo", "one"},
+      {"cut at the field's length", "ab", false, 5, "cdefgh", "abcde"},
+      {"a full field takes nothing", "abcde", false, 5, "x", "abcde"},
+  };
+  for (const Case& c : cases) {
+    Item it;
+    it.kind = ItemKind::TextField;
+    it.w = 10;
+    it.maxLen = c.maxLen;
+    setField(it, c.text, c.selAll);
+    textPaste(it, c.paste);
+    EXPECT_EQ(it.textUtf8(), c.want) << c.what;
+    EXPECT_EQ(it.cur, static_cast<int>(it.text.size())) << c.what;
+  }
+  // Through the dialog, cleaned as any pasted text.
+  EditorRig rig("", {}, 80, 25);
+  Dialog d;
+  d.w = 40;
+  d.h = 8;
+  d.addField("what", 2, 1, 20, 127, "x");
+  addButtons(d, {"OK"});
+  Event paste = key(KeyPaste);
+  paste.text = "te\x1bst\r\nmore";
+  rig.screen->events = {paste, key(KeyEnter)};
+  ASSERT_TRUE(rig.ed->runDialog(d));
+  EXPECT_EQ(d.find("what")->textUtf8(), "test");
+}
+
+TEST(DialogDrawTest, ANarrowScreenCutsTheDialogAtItsEdge) {
+  EditorRig rig("", {}, 20, 12);
+  Dialog d;
+  d.title = "Replace";
+  d.w = 64;
+  d.h = 10;
+  d.addField("what", 14, 1, 46, 127, "abc");
+  addButtons(d, {"OK", "Cancel"});
+  rig.ed->draw();
+  rig.ed->fitFields(d);
+  rig.ed->drawDialog(d);
+  auto [dx, dy] = dialogOrigin(d, 20, 12);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(rig.screen->cell(19, dy).rune, U'┐') << rig.screen->screenText();
+  EXPECT_EQ(rig.screen->cell(19, dy + 1).rune, U'│');
+  EXPECT_LT(std::get<0>(rig.ed->dialogCursor(d)), 19);
 }
 
 struct ListCase {

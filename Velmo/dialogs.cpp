@@ -37,16 +37,20 @@ Event Editor::altLetter(const Event& ev, const std::vector<char32_t>& hots) cons
 
 void Editor::drawDialog(const Dialog& d) {
   auto [dx, dy] = dialogOrigin(d, ui.cols, ui.rows);
-  fill(dx, dy, d.w, d.h, ' ', SlotDialog);
-  box(dx, dy, d.w, d.h, d.title, SlotDialog, SlotDialog);
+  // A dialog larger than the screen is cut at its edges, frame and all.
+  int w = std::min(d.w, ui.cols - dx), h = std::min(d.h, ui.rows - dy);
+  fill(dx, dy, w, h, ' ', SlotDialog);
+  box(dx, dy, w, h, d.title, SlotDialog, SlotDialog);
   bool anyButton = std::any_of(d.items.begin(), d.items.end(),
                                [](const auto& it) { return it->kind == ItemKind::Button; });
-  if (anyButton) {
+  if (anyButton && d.h - 4 < h - 1) {
     int y = dy + d.h - 4;
     setCell(dx, y, U'├', SlotDialog);
-    fill(dx + 1, y, d.w - 2, 1, U'─', SlotDialog);
-    setCell(dx + d.w - 1, y, U'┤', SlotDialog);
+    fill(dx + 1, y, w - 2, 1, U'─', SlotDialog);
+    setCell(dx + w - 1, y, U'┤', SlotDialog);
   }
+  ui.clipRight = dx + w - 1;
+  ui.clipBottom = dy + h - 1;
   for (size_t i = 0; i < d.items.size(); ++i) {
     const Item& it = *d.items[i];
     bool focused = static_cast<int>(i) == d.focus;
@@ -73,14 +77,18 @@ void Editor::drawDialog(const Dialog& d) {
         break;
       }
       case ItemKind::TextField: {
-        box(x - 1, y - 1, it.w + 2, 3, "", SlotDialog, SlotDialog);
+        int cells = fieldCells(it);
+        box(x - 1, y - 1, cells + 2, 3, "", SlotDialog, SlotDialog);
         bool lit = it.selAll && focused && !it.text.empty();
+        // As many characters from off as fill the cells.
         std::string shown;
-        for (size_t k = static_cast<size_t>(it.off);
-             k < it.text.size() && k < static_cast<size_t>(it.off + it.w); ++k) {
+        int used = 0;
+        for (size_t k = static_cast<size_t>(it.off); k < it.text.size(); ++k) {
+          used += runeWidth(it.text[k]);
+          if (used > cells) break;
           appendUtf8(shown, it.text[k]);
         }
-        putWithin(x, y, it.w, shown, lit ? SlotFieldLit : SlotField);
+        putWithin(x, y, cells, shown, lit ? SlotFieldLit : SlotField);
         break;
       }
       case ItemKind::ListBox:
@@ -94,7 +102,8 @@ void Editor::drawDialog(const Dialog& d) {
         break;
     }
   }
-  shadow(dx, dy, d.w, d.h);
+  ui.clipRight = ui.clipBottom = INT_MAX;
+  shadow(dx, dy, w, h);
 }
 
 void Editor::putWithin(int x, int y, int w, std::string_view text, int slot) {
@@ -109,7 +118,8 @@ std::tuple<int, int, bool> Editor::dialogCursor(const Dialog& d) const {
   switch (it.kind) {
     case ItemKind::CheckBox: return {dx + it.x + 2, dy + it.y + 1, true};
     case ItemKind::OptionGroup: return {dx + it.x + 2, dy + it.y + 1 + it.choice, true};
-    case ItemKind::TextField: return {dx + it.x + 1 + it.cur - it.off, dy + it.y + 1, true};
+    case ItemKind::TextField:
+      return {dx + it.x + 1 + cellsOf(it, it.off, it.cur), dy + it.y + 1, true};
     default: return {0, 0, false};
   }
 }
@@ -237,10 +247,10 @@ std::pair<ButtonId, bool> Editor::dialogMouse(Dialog& d, const Event& ev) {
         d.focus = static_cast<int>(i);
         return {it.id, true};
       case ItemKind::TextField:
-        if (ev.y != y || ev.x < x || ev.x >= x + it.w) continue;
+        if (ev.y != y || ev.x < x || ev.x >= x + fieldCells(it)) continue;
         d.focus = static_cast<int>(i);
         it.selAll = false;
-        it.cur = std::min(ev.x - x + it.off, static_cast<int>(it.text.size()));
+        it.cur = fieldIndexAt(it, ev.x - x);
         return {"", false};
       case ItemKind::ListBox: {
         int row = it.ltop + (ev.y - y);
@@ -258,6 +268,18 @@ std::pair<ButtonId, bool> Editor::dialogMouse(Dialog& d, const Event& ev) {
   return {"", false};
 }
 
+void Editor::fitFields(Dialog& d) const {
+  int dx = dialogOrigin(d, ui.cols, ui.rows).first;
+  for (const auto& p : d.items) {
+    Item& it = *p;
+    if (it.kind != ItemKind::TextField) continue;
+    // The field's frame stays inside the dialog's, which stays on the screen.
+    int w = std::min(d.w, ui.cols - dx);
+    it.view = std::clamp(w - 3 - it.x, 1, std::max(it.w, 1));
+    followCursor(it);
+  }
+}
+
 harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
   if (d.ref.empty()) d.ref = kDialogHint;
   if (!d.items.empty()) {
@@ -267,6 +289,7 @@ harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
   if (!scr) return harbex::makeError("no terminal to ask on");
   for (;;) {
     draw();
+    fitFields(d);
     drawDialog(d);
     drawRef(d.ref, false);
     auto [x, y, visible] = dialogCursor(d);
@@ -275,6 +298,14 @@ harbex::Result<ButtonId> Editor::runDialog(Dialog& d) {
     auto ev = scr->pollEvent();
     if (!ev) return ev.error();
     if (ev->resize) continue;
+    if (ev->key == KeyPaste) {
+      // Pasted text goes into the field being typed in.
+      if (d.focus >= 0 && d.focus < static_cast<int>(d.items.size())) {
+        Item& it = *d.items[static_cast<size_t>(d.focus)];
+        if (it.kind == ItemKind::TextField) textPaste(it, cleanClipboard(ev->text));
+      }
+      continue;
+    }
     std::pair<ButtonId, bool> r;
     if (ev->key == KeyMouse) {
       r = dialogMouse(d, *ev);

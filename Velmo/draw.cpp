@@ -41,6 +41,7 @@ constexpr const char* kHintAlt = "Velmo  <F1=Help> Press ALT to activate menus";
 
 void Editor::setCell(int x, int y, char32_t r, int slot) {
   if (!scr || x < 0 || y < 0 || x >= ui.cols || y >= ui.rows) return;
+  if (x >= ui.clipRight || y >= ui.clipBottom) return;
   scr->setCell(x, y, styled(ui.theme, slot, r));
 }
 
@@ -48,11 +49,17 @@ int Editor::put(int x, int y, std::string_view text, int slot, int end) {
   end = std::min(end, ui.cols);
   eachRune(text, [&](char32_t c) {
     if (x >= end) return;
-    setCell(x, y, c, slot);
     if (runeWidth(c) == 2) {
-      if (x + 1 < end) setCell(x + 1, y, 0, slot);
+      // A wide character that would reach past the end shows as a blank.
+      if (x + 1 < end) {
+        setCell(x, y, c, slot);
+        setCell(x + 1, y, 0, slot);
+      } else {
+        setCell(x, y, ' ', slot);
+      }
       x += 2;
     } else {
+      setCell(x, y, c, slot);
       x += 1;
     }
   });
@@ -83,7 +90,9 @@ void Editor::box(int x, int y, int w, int h, std::string_view text, int frameSlo
     t.append(text).append(1, ' ');
     int len = 0;
     eachRune(t, [&](char32_t c) { len += runeWidth(c); });
-    put(x + (w - len) / 2, y, t, titleSlot);
+    // A title longer than the frame is cut between its corners.
+    len = std::min(len, w - 2);
+    put(x + (w - len) / 2, y, t, titleSlot, x + (w - len) / 2 + len);
   }
 }
 
@@ -94,20 +103,35 @@ char32_t Editor::shown(int x, int y) const {
   int64_t col = left + x - 1;
   ColPos p = colIndex(row, col);
   LineView l = line(row);
-  if (p.index >= l.size() || p.col != col) return ' ';
+  if (p.index >= l.size()) return ' ';
   char32_t c = l[p.index];
-  if (runeWidth(c) == 2) return ' ';
+  if (p.col != col) return runeWidth(c) == 2 && p.col == col - 1 ? 0 : ' ';
+  // A wide character needs both its cells in the window.
+  if (runeWidth(c) == 2 && x == winW) return ' ';
   return shownChar(c);
 }
 
-void Editor::dim(int x, int y) { setCell(x, y, shown(x, y), SlotShadow); }
+void Editor::dimRun(int y, int from, int to, bool coveredLeft) {
+  // A wide character cut by the run's left end: its first half is drawn
+  // over by the box (a blank is all that can show), or it is dimmed whole.
+  if (shown(from, y) == 0 && !coveredLeft) --from;
+  for (int x = from; x <= to; ++x) {
+    char32_t c = shown(x, y);
+    if (c == 0) {
+      if (x == from) setCell(x, y, ' ', SlotShadow);
+      continue;
+    }
+    setCell(x, y, c, SlotShadow);
+    if (runeWidth(c) == 2) {
+      // Its second half is dimmed with it, even one cell past the run.
+      setCell(++x, y, 0, SlotShadow);
+    }
+  }
+}
 
 void Editor::shadow(int x, int y, int w, int h) {
-  for (int row = y + 1; row <= y + h; ++row) {
-    dim(x + w, row);
-    dim(x + w + 1, row);
-  }
-  for (int col = x + 2; col < x + w; ++col) dim(col, y + h);
+  for (int row = y + 1; row < y + h; ++row) dimRun(row, x + w, x + w + 1, true);
+  dimRun(y + h, x + 2, x + w + 1, false);
 }
 
 int Editor::label(int x, int y, std::string_view text, int slot, int hotSlot) {
@@ -120,8 +144,14 @@ int Editor::label(int x, int y, std::string_view text, int slot, int hotSlot) {
     int s = hot && c != '&' ? hotSlot : slot;
     hot = false;
     if (x < ui.cols) {
-      setCell(x, y, c, s);
-      if (runeWidth(c) == 2) setCell(++x, y, 0, s);
+      if (runeWidth(c) != 2) {
+        setCell(x, y, c, s);
+      } else if (x + 1 < std::min(ui.cols, ui.clipRight)) {
+        setCell(x, y, c, s);
+        setCell(++x, y, 0, s);
+      } else {
+        setCell(x++, y, ' ', s);
+      }
     }
     ++x;
   });
@@ -270,8 +300,18 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
   std::snprintf(pos, sizeof pos, "%05lld:%03lld", static_cast<long long>(cy + 1),
                 static_cast<long long>(cx + 1));
   int x = ui.cols - 1 - static_cast<int>(std::string_view(pos).size());
+  // A file the user may not write says so beside the position.
+  int end = x - 2;
+  if (file.locked) {
+    // The long mark where at least seven cells of the text stay.
+    constexpr std::string_view kLong = "Read-only";
+    std::string_view mark = end - 2 - static_cast<int>(kLong.size()) >= 7 ? kLong : "R/O";
+    int at = std::max(end - 1 - static_cast<int>(mark.size()), 1);
+    put(at, y, mark, SlotStatus, x - 2);
+    end = std::max(at - 1, 1);
+  }
   // On a narrow screen the text gives way to the position.
-  put(1, y, text, SlotStatus, std::max(x - 2, 1));
+  put(1, y, text, SlotStatus, end);
   put(x, y, pos, SlotStatus);
   setCell(x - 2, y, U'│', SlotStatus);
 }

@@ -26,7 +26,8 @@ TEST(DrawTest, TheEditingScreen) {
   EditorRig rig("hello\n\tx\x01\r\n", {}, 30, 8);
   rig.ed->file.name = "C:\\docs\\notes.txt";
   EXPECT_EQ(rig.drawn(),
-            "  File  Edit  Search  O Help  \n"
+            // Help would cover Options: the titles run on past the edge.
+            "  File  Edit  Search  Options \n"
             "┌──────── NOTES.TXT ─────────┐\n"
             "│hello                       ↑\n"
             "│        x☺♪                 ■\n"
@@ -87,11 +88,40 @@ TEST(DrawTest, WideCharactersAtTheWindowEdges) {
   EXPECT_EQ(cols(*rig.screen, 2, 1, 19), " 一abcdefghijklmn ") << "both halves cut";
 }
 
+TEST(DrawTest, WideCharactersShowUnderAShadow) {
+  std::string wide;
+  for (int i = 0; i < 30; ++i) wide += "中";
+  std::string text;
+  for (int i = 0; i < 7; ++i) text += (i == 4 ? "x" : "") + wide + "\n";
+  EditorRig rig(text, {}, 40, 12);  // text line i on screen row i + 2
+  Dialog d;
+  d.w = 10;
+  d.h = 4;
+  rig.ed->draw();
+  rig.ed->drawDialog(d);  // at (15, 4): its shadow on columns 25 and 26 of rows 5 to 8
+  const FakeScreen& s = *rig.screen;
+  Cell shade = styled(rig.ed->ui.theme, SlotShadow, U'中');
+  EXPECT_EQ(s.cell(25, 5), shade) << "a wide character under the shadow";
+  EXPECT_EQ(s.cell(26, 5).rune, 0u);
+  // Row 6 starts with an x: the character on columns 24 and 25 is half
+  // under the box, the next one is dimmed whole.
+  EXPECT_EQ(s.cell(25, 6).rune, U' ');
+  EXPECT_EQ(s.cell(26, 6), shade);
+  EXPECT_EQ(s.cell(27, 6).rune, 0u);
+  EXPECT_EQ(s.cell(27, 6).bg, shade.bg) << "its second half dimmed too";
+  EXPECT_EQ(cols(s, 8, 17, 27), "中中中中中") << "the shadow's bottom row";
+}
+
 TEST(DrawTest, ColoursOnEachKindOfTerminal) {
   Theme mono;
   mono.colors = 0;
   EXPECT_EQ(styled(mono, SlotSelected, 'x').attr, AttrReverse);
   EXPECT_EQ(styled(mono, SlotMenuHot, 'x').attr, AttrReverse | AttrBold | AttrUnderline);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    Cell c = styled(mono, slot, 'x');
+    EXPECT_EQ(std::make_tuple(c.fg, c.bg), std::make_tuple(ColorDefault, ColorDefault))
+        << "slot " << slot << " in the terminal's own colours";
+  }
   Theme eight;
   eight.colors = 8;
   Cell hot = styled(eight, SlotDialogHot, 'x');

@@ -250,6 +250,43 @@ TEST(EditTest, SetTextResetsTheEditor) {
   EXPECT_FALSE(rig.ed->canUndo());
 }
 
+// An upward selection's anchor on lines that a change removed, then
+// commands that read the anchor's line (Display keeps the cursor and the
+// anchor on their characters when the tab stops change).
+TEST(EditTest, AChangeLeavesCursorAndAnchorOnLinesThatExist) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "line\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Event> keys;
+  };
+  const Case cases[] = {
+      {"Enter, Shift+PgUp, a letter", "", {key(KeyEnter), key(KeyPgUp, ModShift), runeEvent('d')}},
+      {"Ctrl+Shift+Home over 3000 lines, a letter", many,
+       {key(KeyHome, ModCtrl | ModShift), runeEvent('d')}},
+      {"Shift+Up, Cut", "a\nb\nc", {key(KeyDown), key(KeyDown), key(KeyUp, ModShift), ctrl('x')}},
+      {"Shift+Up over lines, Undo of the lines typed", "",
+       {key(KeyEnter), key(KeyEnter), key(KeyUp, ModShift), key(KeyUp, ModShift), ctrl('z')}},
+      {"Shift+Up, Paste over it", "a\nb\nc\nd",
+       {key(KeyEnd, ModCtrl), key(KeyHome, ModCtrl | ModShift), ctrl('c'), ctrl('v')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorRig rig(c.text);
+    if (c.text == many) rig.at(0, 2999);
+    for (const Event& ev : c.keys) rig.press({ev});
+    Editor& e = *rig.ed;
+    EXPECT_LE(e.cy, e.lastLine());
+    EXPECT_LE(e.ay, e.lastLine());
+    EXPECT_LE(e.top, e.lastLine());
+    // Options > Display, OK.
+    rig.queue({key(KeyEnter)});
+    e.displayDialog();
+    rig.drawn();
+  }
+}
+
 TEST(ClipboardTest, CleanClipboard) {
   struct Case {
     std::string in, want;

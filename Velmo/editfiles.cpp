@@ -66,6 +66,8 @@ Result<BlockPtr> EditFiles::readFile(const std::string& name) {
   auto info = host_->stat(*p);
   if (!info) return info.error();
   if (info->isDir || !info->isRegular()) return notRegular(name);
+  // What an interrupted save of this file left behind goes now.
+  (void)harbex::removeStaleTemporaries(*host_, *p, "velmo-new");
   auto f = host_->openFile(*p, harbex::kOpenRead, 0);
   if (!f) return f.error();
   // One read of the size stat gave; the file may still grow meanwhile.

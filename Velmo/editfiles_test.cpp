@@ -96,8 +96,10 @@ TEST_F(EditFilesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     std::string message;
   };
   const Case cases[] = {
-      {"disk full", [](FakeFiles& f) { f.diskSpace = 2; }, "No space left on device"},
-      {"rename fails", [](FakeFiles& f) { f.failRename = true; }, "Input/output error"},
+      {"disk full", [](FakeFiles& f) { f.diskSpace = 2; },
+       "no space left on device; the file on disk is unchanged"},
+      {"rename fails", [](FakeFiles& f) { f.failRename = true; },
+       "input/output error; the file on disk is unchanged"},
       {"read-only file", [](FakeFiles& f) { f.nodes["/d/f.txt"]->perm = 0444; },
        "File is read-only"},
   };

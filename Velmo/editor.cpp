@@ -1,5 +1,7 @@
 #include "Velmo/editor.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 Editor::Editor(harbex::screen::Screen* scr, std::shared_ptr<Files> files, Options opts)
@@ -33,6 +35,7 @@ void Editor::takeText(Decoded d) {
   buf = Buffer(std::move(d.lines), nextBufferId_++);
   file.fmt = d.fmt;
   cx = cy = want = top = left = 0;
+  ax = ay = 0;
   sel = false;
   all = false;
   dirty = false;
@@ -60,13 +63,17 @@ void Editor::setLine(int64_t row, Line l) {
   dirty = true;
 }
 
+// The anchor may have been on a line that went; the callers place the
+// cursor themselves.
 void Editor::spliceLines(int64_t from, int64_t count, std::vector<Line> ins) {
   buf.splice(static_cast<size_t>(from), static_cast<size_t>(count), std::move(ins));
+  ay = std::min(ay, lastLine());
   dirty = true;
 }
 
 void Editor::spliceLines(int64_t from, int64_t count, const LineList& ins) {
   buf.splice(static_cast<size_t>(from), static_cast<size_t>(count), ins);
+  ay = std::min(ay, lastLine());
   dirty = true;
 }
 

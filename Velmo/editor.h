@@ -47,6 +47,8 @@ struct Ui {
   Theme theme;
   int cols = 80, rows = 24;  // screen size in use
   std::string message;       // status line for the next draw
+  // Drawing stops at this column and row while a dialog draws its items.
+  int clipRight = INT_MAX, clipBottom = INT_MAX;
 };
 
 struct FileState {
@@ -56,6 +58,8 @@ struct FileState {
   std::string pattern;  // the file dialog's file name pattern
   harbex::FileInfo info;
   bool known = false;  // info is valid
+  bool locked = false;  // the user may not write the file: its changes need Save As
+  bool told = false;    // the first change of a locked file was announced
 };
 
 // The state Find, Replace, Find Next and Find Previous share.
@@ -164,6 +168,9 @@ class Editor {
   void page(int64_t n, bool extend);
   void scrollSide(int64_t n);
   void show();
+  // Puts the cursor, the selection's anchor and the window's first line
+  // back inside the text, after a change that took lines away.
+  void keepInText();
   void gotoMark(int n);
   void setMark(int n);
 
@@ -240,7 +247,9 @@ class Editor {
   void fill(int x, int y, int w, int h, char32_t c, int slot);
   void box(int x, int y, int w, int h, std::string_view title, int frameSlot, int titleSlot);
   void shadow(int x, int y, int w, int h);
-  void dim(int x, int y);
+  // Dims the cells [from, to] of a row; coveredLeft: the cell left of from
+  // is under the box.
+  void dimRun(int y, int from, int to, bool coveredLeft);
   char32_t shown(int x, int y) const;
   int label(int x, int y, std::string_view text, int slot, int hotSlot);
   // Text on a row of w cells (blank filled, cut at the end).
@@ -274,6 +283,8 @@ class Editor {
   ButtonId msgBox(std::string_view title, const std::vector<std::string>& lines,
                   const std::vector<std::string>& buttons);
   void drawDialog(const Dialog& d);
+  // Narrows text fields that would reach past the screen's edge.
+  void fitFields(Dialog& d) const;
   // Column, row, visible.
   std::tuple<int, int, bool> dialogCursor(const Dialog& d) const;
   std::pair<ButtonId, bool> dialogKey(Dialog& d, const harbex::screen::Event& ev);
@@ -299,6 +310,8 @@ class Editor {
   // cancelled.
   std::string fileDialog(bool open);
   void noteStat(const std::string& path);
+  // Whether the user may write the file (the status line shows when not).
+  void noteLocked(const std::string& path);
   bool changedOnDisk(const std::string& path);
   static std::string describe(const harbex::Error& e);
 

@@ -28,14 +28,22 @@ harbex::Status Editor::open(const std::string& path) {
   file.name = *name;
   file.dir = PathRules{files->slashNames()}.dir(*name);
   noteStat(*name);
+  noteLocked(*name);
   checkRecovery();
   return {};
+}
+
+void Editor::noteLocked(const std::string& path) {
+  auto w = files ? files->writable(path) : harbex::Result<bool>(true);
+  file.locked = w && !*w;
+  file.told = false;
 }
 
 void Editor::newFile() {
   takeText(Decoded{});
   file.name.clear();
   file.known = false;
+  file.locked = false;
   file.fmt = newFileFormat(opts.crlf);
 }
 
@@ -103,7 +111,9 @@ bool Editor::saveTo(const std::string& path) {
   auto st = files->writeFile(
       path, [&](harbex::Writer& w) { return encodeFile(lines, fmt, w); });
   if (!st) {
-    msgBox("", {describe(st.error())}, kOkHelp);
+    const harbex::Error& e = st.error();
+    bool known = e.is(harbex::ErrKind::NotExist) || e.is(harbex::ErrKind::Permission);
+    msgBox("", {known ? describe(e) : "File not written: " + e.message}, kOkHelp);
     return false;
   }
   if (file.name != path) removeRecovery(file.name);

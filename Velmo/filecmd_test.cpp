@@ -106,7 +106,8 @@ TEST_F(FileCmdTest, AFailedSaveSaysWhyAndKeepsTheChanges) {
   fs->diskSpace = 1;
   answer({key(KeyEnter)});
   rig->press({runeEvent('x'), ctrl('s')});
-  EXPECT_NE(boxText().find("No space left on device"), std::string::npos);
+  EXPECT_NE(boxText().find("File not written: no space left on device; the file on disk is unchanged"),
+            std::string::npos);
   EXPECT_TRUE(rig->ed->dirty);
   EXPECT_EQ(fs->contents("/d/f"), "old\n");
   EXPECT_EQ(fs->namesIn("/d"), std::vector<std::string>{"f"});
@@ -197,6 +198,31 @@ TEST(MsgBoxTest, LayoutAndLiteralAmpersands) {
   EXPECT_EQ(rig.screen->cell(16, 12).rune, U'├');
   std::string buttons = rig.screen->row(14);
   EXPECT_NE(buttons.find("< Yes >   < No >   < Cancel >   < Help >"), std::string::npos) << buttons;
+}
+
+TEST_F(FileCmdTest, AFileTheUserMayNotWriteIsMarkedAndToldOnTheFirstChange) {
+  fs->addFile("/d/ro", "old\n", 0444);
+  fs->addFile("/d/rw", "old\n", 0644);
+  const std::string status = "Read-only │ 00001:001";
+  openFile("rw");
+  EXPECT_EQ(rig->drawn().find(status), std::string::npos);
+  openFile("ro");
+  EXPECT_NE(rig->drawn().find(status), std::string::npos) << rig->drawn();
+  rig->press({runeEvent('x')});
+  EXPECT_EQ(rig->ed->ui.message, "File is read-only. Use Save As to write it under another name.");
+  EXPECT_EQ(rig->text(), "xold") << "the text may still be changed";
+  rig->press({runeEvent('y')});
+  EXPECT_EQ(rig->ed->ui.message, "") << "told once";
+  // Saved under another name, the mark goes.
+  answer({runeEvent('/'), runeEvent('d'), runeEvent('/'), runeEvent('n'), key(KeyEnter)});
+  rig->ed->cmdSaveAs();
+  EXPECT_EQ(fs->contents("/d/n"), "xyold\n");
+  EXPECT_EQ(rig->drawn().find("Read-only"), std::string::npos);
+  // On a narrow screen the mark is short.
+  openFile("ro");
+  rig->screen->events = {FakeScreen::resizeTo(20, 6)};
+  (void)rig->screen->pollEvent();
+  EXPECT_NE(rig->drawn().find(" R/O │ 00001:001"), std::string::npos) << rig->drawn();
 }
 
 }  // namespace

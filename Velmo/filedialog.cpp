@@ -222,7 +222,10 @@ bool Editor::saveAs() {
       msgBox("", {"File already exists. Overwrite?"}, {"&Yes", "&No"}) != "yes") {
     return false;
   }
-  return saveTo(path);
+  if (!saveTo(path)) return false;
+  // Saved under a name the user may write.
+  file.locked = false;
+  return true;
 }
 
 void Editor::cmdOpen() {
@@ -241,6 +244,7 @@ void Editor::cmdOpen() {
   file.name = path;
   file.dir = PathRules{files->slashNames()}.dir(path);
   noteStat(path);
+  noteLocked(path);
   checkRecovery();
   offerRecovery();
 }

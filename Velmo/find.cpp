@@ -13,6 +13,11 @@ namespace {
 
 void matchNotFound(Editor& ed) { ed.msgBox("", {"Match not found"}, kOkHelp); }
 
+void changed(Editor& ed, int64_t n) {
+  ed.msgBox("", {std::to_string(n) + (n == 1 ? " occurrence changed" : " occurrences changed")},
+            kOkHelp);
+}
+
 }  // namespace
 
 std::string Editor::wordAt() const {
@@ -183,7 +188,11 @@ void Editor::replaceDialog() {
     verify();
   } else if (*id == "replace all") {
     takeOptions(d);
-    msgBox("", {changeAll() > 0 ? "Change complete" : "Match not found"}, kOkHelp);
+    if (int64_t n = changeAll(); n > 0) {
+      changed(*this, n);
+    } else {
+      matchNotFound(*this);
+    }
   }
 }
 
@@ -200,6 +209,7 @@ void Editor::verify() {
   // then on only matches before the starting point are asked about, so
   // skipping every match ends at the start instead of going round again.
   bool wrapped = false;
+  int64_t count = 0;
   Dialog ask;
   ask.title = "Replace";
   // 44 columns, or as wide as the buttons need (as a message box is): the
@@ -222,6 +232,7 @@ void Editor::verify() {
       setLine(row, concat({l.sub(0, index), LineView(to), l.sub(index + what.size())}, tabStop));
       sel = false;
       cx = want = ax = indexCol(row, index + to.size());
+      ++count;
       if (row == startRow && static_cast<int64_t>(index) < startIndex) {
         startIndex += static_cast<int64_t>(to.size()) - static_cast<int64_t>(what.size());
       }
@@ -239,7 +250,7 @@ void Editor::verify() {
     index = nextIndex;
   }
   sel = false;
-  msgBox("", {"Change complete"}, kOkHelp);
+  changed(*this, count);
 }
 
 int64_t Editor::changeAll() {

@@ -103,7 +103,7 @@ TEST(ReplaceTest, ReplaceAllIsOneStepAndSaysSo) {
              key(KeyEnter)});
   rig.press({ctrl('r')});
   EXPECT_EQ(rig.text(), "aaaaaa\nbaab");
-  EXPECT_TRUE(showsOnScreen(rig, "Change complete"));
+  EXPECT_TRUE(showsOnScreen(rig, "4 occurrences changed"));
   rig.press({ctrl('z')});
   EXPECT_EQ(rig.text(), "aaa\nbab");
 
@@ -119,23 +119,27 @@ TEST(ReplaceTest, VerifyAsksAtEachMatchAndEndsAtTheStart) {
     int64_t col, row;
     std::vector<char32_t> answers;  // r, s, or Esc (0)
     const char* want;
-    bool complete;
+    const char* said;  // at the end; empty: nothing
   };
   const Case cases[] = {
-      {"skipping every match ends at the start", 0, 1, {'s', 's', 's'}, "x a\na a\n", true},
-      {"replacing from the middle wraps round", 2, 1, {'r', 'r', 'r'}, "x bb\nbb bb\n", true},
-      {"replacing before the start on its line", 2, 1, {'s', 'r', 'r'}, "x bb\nbb a\n", true},
-      {"Esc stops", 0, 0, {'r', 0}, "x bb\na a\n", false},
+      {"skipping every match ends at the start", 0, 1, {'s', 's', 's'}, "x a\na a\n",
+       "0 occurrences changed"},
+      {"replacing from the middle wraps round", 2, 1, {'r', 'r', 'r'}, "x bb\nbb bb\n",
+       "3 occurrences changed"},
+      {"replacing before the start on its line", 2, 1, {'s', 'r', 'r'}, "x bb\nbb a\n",
+       "2 occurrences changed"},
+      {"one", 2, 1, {'s', 's', 'r'}, "x a\nbb a\n", "1 occurrence changed"},
+      {"Esc stops", 0, 0, {'r', 0}, "x bb\na a\n", ""},
   };
   for (const Case& c : cases) {
     EditorRig rig("x a\na a\n", {}, 80, 25);
     rig.ed->find = {"a", "bb", false, false, true};
     rig.at(c.col, c.row);
     for (char32_t a : c.answers) rig.queue({a ? runeEvent(a) : key(KeyEscape)});
-    if (c.complete) rig.queue({key(KeyEnter)});
+    if (*c.said) rig.queue({key(KeyEnter)});
     rig.ed->verify();
     EXPECT_EQ(rig.text(), c.want) << c.what;
-    EXPECT_EQ(showsOnScreen(rig, "Change complete"), c.complete) << c.what;
+    EXPECT_EQ(showsOnScreen(rig, *c.said ? c.said : "changed"), *c.said != 0) << c.what;
     EXPECT_TRUE(rig.screen->events.empty()) << c.what << ": not every answer was asked for";
     EXPECT_FALSE(rig.ed->hasSel()) << c.what;
   }

@@ -76,13 +76,82 @@ std::vector<HelpLink> links(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::vector<std::string> wrapLines(const std::vector<std::string>& lines, int width) {
+  if (width <= 0) return lines;
+  auto w = static_cast<size_t>(width);
+  std::vector<std::string> out;
+  for (const std::string& whole : lines) {
+    // A wrapped line goes on under its text: after the line's indent, or
+    // in a table (two blanks or more between the columns) under its last
+    // column.
+    size_t lead = whole.find_first_not_of(' ');
+    if (lead == std::string::npos) lead = 0;
+    if (size_t gap = whole.find("  ", lead); gap != std::string::npos) {
+      size_t col = whole.find_first_not_of(' ', gap);
+      if (col != std::string::npos && whole.find("  ", col) == std::string::npos) lead = col;
+    }
+    std::string indent(lead > w / 2 ? 0 : lead, ' ');
+    std::string l = whole;
+    while (l.size() > w) {
+      // Links on the line, as [start, end) spans.
+      std::vector<std::pair<size_t, size_t>> spans;
+      for (const HelpLink& k : links({l})) spans.emplace_back(k.x0, k.x1);
+      auto inLink = [&](size_t p) {
+        for (auto [a, b] : spans) {
+          if (p > a && p < b) return true;
+        }
+        return false;
+      };
+      size_t cut = std::string::npos;
+      for (size_t p = w; p > indent.size(); --p) {
+        if (l[p] == ' ' && !inLink(p)) {
+          cut = p;
+          break;
+        }
+      }
+      size_t next = cut;
+      if (cut == std::string::npos) {
+        // No blank to break at: cut the word (a link is moved down whole
+        // when it can be).
+        cut = w;
+        for (auto [a, b] : spans) {
+          if (cut > a && cut < b) cut = a > indent.size() ? a : std::min(b, l.size());
+        }
+        next = cut;
+      } else {
+        while (next < l.size() && l[next] == ' ') ++next;
+      }
+      std::string head = l.substr(0, cut);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      out.push_back(head);
+      if (next >= l.size()) {
+        l.clear();
+        break;
+      }
+      l = indent + l.substr(next);
+    }
+    if (!l.empty() || whole.empty()) out.push_back(l);
+  }
+  return out;
+}
+
 void HelpView::show(std::string_view name) {
   HelpTopic t = topicText(topicName(name), keys);
   title = std::move(t.title);
-  lines = splitLines(t.text);
+  text = splitLines(t.text);
+  lines = wrapLines(text, width);
   refs = links(lines);
   top = 0;
   sel = refs.empty() ? -1 : 0;
+}
+
+void HelpView::fit(int w) {
+  if (w == width) return;
+  width = w;
+  lines = wrapLines(text, width);
+  refs = links(lines);
+  if (sel >= static_cast<int>(refs.size())) sel = refs.empty() ? -1 : 0;
+  top = std::clamp(top, 0, std::max(static_cast<int>(lines.size()) - 1, 0));
 }
 
 void HelpView::follow(size_t link) {
@@ -166,6 +235,8 @@ void helpFor(Editor& ed, std::string_view topic) {
   v.show(topic);
   for (;;) {
     ed.draw();
+    // The text fills columns 2 to cols - 2.
+    v.fit(ed.ui.cols - 3);
     drawHelp(ed, v);
     ed.drawRef(kHelpHint, false);
     ed.scr->showCursor(0, 0, CursorHidden);

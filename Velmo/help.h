@@ -55,12 +55,18 @@ std::string keyboardTopic(KeyMode keys);
 // scan goes on after that ">".
 std::vector<HelpLink> links(const std::vector<std::string>& lines);
 
+// A topic's lines wrapped at blanks to at most width characters (a link is
+// never split); a wrapped line goes on indented as it began.
+std::vector<std::string> wrapLines(const std::vector<std::string>& lines, int width);
+
 // What the viewer shows and where it stands.
 struct HelpView {
   static constexpr size_t kHistory = 20;
 
   std::string title;
-  std::vector<std::string> lines;
+  std::vector<std::string> text;   // the topic's lines as written
+  int width = 0;                   // the lines are wrapped to it (0: not)
+  std::vector<std::string> lines;  // as shown
   std::vector<HelpLink> refs;  // links of lines
   int top = 0;                 // first line shown
   int sel = -1;                // selected link, -1 without links
@@ -68,6 +74,9 @@ struct HelpView {
   KeyMode keys = KeyMode::Modern;
 
   void show(std::string_view name);
+  // Wraps the lines for a window width characters wide (the selected link
+  // stays selected).
+  void fit(int width);
   // Shows the link's topic, keeping the current one in the history.
   void follow(size_t link);
   // Shows the topic before this one; false when there is none.

@@ -142,7 +142,7 @@ TEST(HelpTest, KeyboardPages) {
     const char* intro;
     int rows;
   };
-  const Case cases[] = {{KeyMode::Modern, "These are the modern keys", 42},
+  const Case cases[] = {{KeyMode::Modern, "These are the modern keys", 43},
                         {KeyMode::WordStar, "These are the WordStar keys", 39}};
   for (const Case& c : cases) {
     std::string text = keyboardTopic(c.keys);
@@ -154,6 +154,40 @@ TEST(HelpTest, KeyboardPages) {
     EXPECT_EQ(rows, c.rows);
     EXPECT_NE(text.find("\n  Ctrl+K,0-3               Set bookmark 0, 1, 2 or 3\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\n    <Key Codes>    <Getting Started>"));
+  }
+}
+
+TEST(HelpTest, LinesWrapAtBlanksKeepingLinksWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int width;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"short lines stay", {"one two", "", "x"}, 10, {"one two", "", "x"}},
+      {"at the last blank that fits", {"one two three"}, 9, {"one two", "three"}},
+      {"indented as it began", {"  one two three"}, 9, {"  one two", "  three"}},
+      {"a link is not split", {"see <File menu> now"}, 12, {"see", "<File menu>", "now"}},
+      {"a word longer than the width is cut", {"abcdefghij"}, 4, {"abcd", "efgh", "ij"}},
+      {"a table row goes on under its last column", {"  Ctrl+Y    Put back what Undo took"}, 24,
+       {"  Ctrl+Y    Put back", "            what Undo", "            took"}},
+      {"no width: as written", {"one two three"}, 0, {"one two three"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapLines(c.lines, c.width), c.want) << c.what;
+  // Every topic wraps within 17 columns (a 20-column screen), its links whole.
+  for (std::string_view name : tableTopicNames()) {
+    HelpView v;
+    v.fit(17);
+    v.show(name);
+    size_t before = links(wrapLines(v.text, 0)).size();
+    EXPECT_EQ(v.refs.size(), before) << name;
+    for (const std::string& l : v.lines) {
+      std::string_view t(l);
+      t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+      bool oneLongLink = t.starts_with('<') && t.find('>') == t.size() - 1;
+      EXPECT_TRUE(l.size() <= 17 || oneLongLink) << name << ": " << l;
+    }
   }
 }
 
@@ -200,6 +234,7 @@ TEST(KeyCodesTest, TheReferenceAndItsPage) {
   }
   EXPECT_EQ(shown, 1 + 54);  // the header and the rows
   EXPECT_TRUE(text.ends_with("\n    <Keyboard>"));
+  EXPECT_EQ(text.find(".md"), std::string::npos) << "no file the user does not have";
 }
 
 TEST(HelpViewerTest, F1ShowsHelpAndTheMouseFollowsLinks) {

@@ -58,16 +58,17 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "  <Getting Started>  <Keyboard>  <Key Codes>  <About>"},
     {"New",
-     "New (Ctrl+N) removes the file from memory and starts an empty one,\n"
-     "named Untitled until you save it. If the text has changes that are not\n"
-     "saved, you are asked first whether to save them.\n"
+     "New (Ctrl+N in the modern keys) removes the file from memory and starts\n"
+     "an empty one, named Untitled until you save it. If the text has changes\n"
+     "that are not saved, you are asked first whether to save them.\n"
      "\n"
      "    <File menu>"},
     {"Open",
-     "Open (Ctrl+O) loads a file. Type its name in the name field, or pick\n"
-     "it in the lists: the files that match the pattern on the left, the\n"
-     "directories and the drives on the right. A name with * or ? changes the\n"
-     "pattern; \"..\" goes up a directory and [-X-] changes to drive X.\n"
+     "Open (Ctrl+O in the modern keys) loads a file. Type its name in the name\n"
+     "field, or pick it in the lists: the files that match the pattern on the\n"
+     "left, the directories and the drives on the right. A name with * or ?\n"
+     "changes the pattern; \"..\" goes up a directory and [-X-] changes to\n"
+     "drive X.\n"
      "Changes that are not saved are asked about first.\n"
      "\n"
      "    <File menu>"},
@@ -80,44 +81,50 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "\n"
      "    <File menu>"},
     {"Save As",
-     "Save As (Ctrl+Shift+S, or Ctrl+K,S on a terminal) writes the text under\n"
-     "a new name, chosen as in Open. An existing file is only replaced after\n"
-     "you agree.\n"
+     "Save As (Ctrl+K,S in the modern keys, or Ctrl+Shift+S in the Windows\n"
+     "console) writes the text under a new name, chosen as in Open. An\n"
+     "existing file is only replaced after you agree. A file you may not\n"
+     "write, marked Read-only in the status line, is saved this way.\n"
      "\n"
      "    <File menu>"},
     {"Print",
-     "Print (Ctrl+P) sends the whole text, or the selected lines, to the\n"
-     "printer, when the system offers one.\n"
+     "Print (Ctrl+P in the modern keys) sends the whole text, or the selected\n"
+     "lines, to the printer, when the system offers one.\n"
      "\n"
      "    <File menu>"},
     {"Exit",
-     "Exit (Alt+X, Ctrl+Q) leaves Velmo. If the text has changes that are not\n"
-     "saved, you are asked first whether to save them.\n"
+     "Exit (Alt+X, Ctrl+Q or Ctrl+K,Q in the modern keys) leaves Velmo. If\n"
+     "the text has changes that are not saved, you are asked first whether to\n"
+     "save them.\n"
      "\n"
      "    <File menu>"},
     {"Undo",
      "Undo (Ctrl+Z; Alt+Backspace in the WordStar keys) takes back the last\n"
-     "change. Typing a word is one change; moving the cursor ends it.\n"
+     "change. Typing, Backspace or Del in one place is one change of up to 40\n"
+     "keys; moving the cursor ends it. Any other key or command, a paste and a\n"
+     "whole Replace are one change each.\n"
      "\n"
      "    <Edit menu>"},
     {"Redo",
-     "Redo (Ctrl+Y; Shift+Alt+Backspace in the WordStar keys) puts back what\n"
-     "Undo took, until the text is changed again.\n"
+     "Redo (Ctrl+Y; Shift+Alt+Backspace in the WordStar keys, which only the\n"
+     "Windows console sends) puts back what Undo took, until the text is\n"
+     "changed again.\n"
      "\n"
      "    <Edit menu>"},
     {"Cut",
-     "Cut (Ctrl+X; Shift+Del) moves the selected text to the Clipboard.\n"
+     "Cut (Ctrl+X in the modern keys; Shift+Del) moves the selected text to\n"
+     "the Clipboard.\n"
      "\n"
      "    <Edit menu>"},
     {"Copy",
-     "Copy (Ctrl+C; Ctrl+Ins) copies the selected text to the Clipboard; the\n"
-     "text stays as it is.\n"
+     "Copy (Ctrl+C in the modern keys; Ctrl+Ins) copies the selected text to\n"
+     "the Clipboard; the text stays as it is.\n"
      "\n"
      "    <Edit menu>"},
     {"Paste",
-     "Paste (Ctrl+V; Shift+Ins) puts the Clipboard's text at the cursor. With\n"
-     "a selection, the selection is replaced. Whole lines cut or copied are\n"
-     "put above the cursor's line.\n"
+     "Paste (Ctrl+V in the modern keys; Shift+Ins) puts the Clipboard's text\n"
+     "at the cursor. With a selection, the selection is replaced. Whole lines\n"
+     "cut or copied are put above the cursor's line.\n"
      "\n"
      "    <Edit menu>"},
     {"Clear",
@@ -153,8 +160,8 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "    <Search menu>"},
     {"Replace",
      "Replace (Ctrl+R; Ctrl+Q,A in the WordStar keys) finds text and replaces\n"
-     "it. Verify shows each place and asks; Change All replaces every one and\n"
-     "says how many.\n"
+     "it. Find and Verify shows each place and asks; Replace All replaces every\n"
+     "one. Both say how many were changed.\n"
      "\n"
      "    <Search menu>"},
     {"Display",

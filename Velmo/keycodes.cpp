@@ -126,8 +126,7 @@ std::string showSeq(std::string_view bytes) {
 std::string keyCodesTopic() {
   std::string text =
       "What each key is on a terminal (bytes), in the Windows console (virtual-\n"
-      "key code, in hex) and in a browser. KEYCODES.md has the notes. A dash: the\n"
-      "key cannot be sent there.\n\n"
+      "key code, in hex) and in a browser. A dash: the key cannot be sent there.\n\n"
       "A terminal sends Alt and a key as ESC and the key, and no Alt alone:\n"
       "use Esc or F10 for the menu bar. Shift, Alt, Ctrl add to a cursor key:\n"
       "ESC [ 1 ; m D, m = 1 + Shift 1 + Alt 2 + Ctrl 4.\n\n";

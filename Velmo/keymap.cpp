@@ -53,7 +53,10 @@ bool Editor::editKey(const Event& ev) {
       }
       return true;
     case KeyTab:
-      if (shift) {
+      if (ctrl) {
+        // A tab character, where the terminal tells Ctrl+Tab from Tab.
+        typeRune('\t');
+      } else if (shift) {
         indent(-1);
       } else {
         tab();
@@ -215,6 +218,12 @@ bool Editor::ctrlKey(char32_t letter, bool shift) {
 }
 
 bool Editor::prefixKey(char32_t p, const Event& ev) {
+  // Ctrl+P Tab (Ctrl+K Tab in the modern map) types a tab character: Tab
+  // alone moves to the next tab stop with blanks.
+  if (ev.key == KeyTab && (p == 'p' || (p == 'k' && settings.keys == KeyMode::Modern))) {
+    typeRune('\t');
+    return true;
+  }
   if (ev.key != KeyRune) return false;
   char32_t c = ev.rune;
   if (p == 'p') {

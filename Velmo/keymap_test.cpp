@@ -86,6 +86,13 @@ TEST(KeyMapTest, Table) {
       {"ctrl+enter changes nothing on the last line", M, "ab", 1, 0, {key(KeyEnter, ModCtrl)},
        "ab", 0, 0},
       {"shift+tab unindents", M, "        x", 8, 0, {key(KeyTab, ModShift)}, "x", 0, 0},
+      // A tab character, for files such as Makefiles.
+      {"wordstar: Ctrl+P Tab types a tab", W, "ab", 1, 0, {ctrl('p'), key(KeyTab)}, "a\tb", 8, 0},
+      {"modern: Ctrl+K Tab types a tab", M, "ab", 1, 0, {ctrl('k'), key(KeyTab)}, "a\tb", 8, 0},
+      {"wordstar: Ctrl+K Tab does nothing", W, "ab", 1, 0, {ctrl('k'), key(KeyTab)}, "ab", 1, 0},
+      {"ctrl+tab types a tab in both maps", W, "ab", 1, 0, {key(KeyTab, ModCtrl)}, "a\tb", 8, 0},
+      {"ctrl+tab, modern", M, "", 0, 0, {key(KeyTab, ModCtrl)}, "\t", 8, 0},
+      {"tab alone types blanks", M, "", 0, 0, {key(KeyTab)}, "        ", 8, 0},
       {"alt+backspace undoes, alt+shift+backspace redoes", W, "ab", 2, 0,
        {runeEvent('c'), key(KeyBackspace, ModAlt), key(KeyBackspace, ModAlt | ModShift)}, "abc",
        3, 0},

@@ -9,6 +9,8 @@ namespace velmo {
 
 using namespace harbex::screen;
 
+constexpr const char* kLockedMessage = "File is read-only. Use Save As to write it under another name.";
+
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
   offerRecovery();
@@ -45,6 +47,9 @@ harbex::Status Editor::handle(const Event& ev) {
   uint64_t id = buf.id();
   uint64_t rev = buf.rev();
   harbex::Status st = dispatch(ev);
+  // Whatever the event did, the cursor and the anchor are on lines that
+  // exist: a selection's anchor may have been on lines it removed.
+  keepInText();
   bool changed = buf.id() == id && buf.rev() != rev && !undone;
   if (changed && opts.readOnly) {
     restore(before);
@@ -53,9 +58,14 @@ harbex::Status Editor::handle(const Event& ev) {
     clipOut = false;
     undone = false;
     ui.message = "File is read-only";
+    keepInText();
     return st;
   }
   if (changed) recordUndo(std::move(before), ev);
+  if (changed && file.locked && !file.told) {
+    file.told = true;
+    ui.message = kLockedMessage;
+  }
   undone = false;
   flushClip();
   return st;

@@ -48,7 +48,9 @@ std::vector<int> menuX(const std::vector<Menu>& ms, int cols) {
   int x = 1;
   for (size_t i = 0; i < ms.size(); ++i) {
     int len = labelWidth(ms[i].label);
-    xs.push_back(i + 1 == ms.size() ? cols - len - 3 : x);
+    // The last title keeps to the right edge unless it would cover the
+    // one before (on a narrow screen the titles run on past the edge).
+    xs.push_back(i + 1 == ms.size() ? std::max(cols - len - 3, x) : x);
     x += len + 2;
   }
   return xs;
@@ -59,16 +61,21 @@ const std::string& shortcutOf(const MenuItem& item, KeyMode keys) {
 }
 
 MenuBox menuGeometry(const std::vector<Menu>& ms, size_t i, int cols, KeyMode keys) {
-  int inner = 0;
+  int inner = 0, labels = 0;
   for (const MenuItem& it : ms[i].items) {
     const std::string& keyText = shortcutOf(it, keys);
     int w = labelWidth(it.label);
+    labels = std::max(labels, w);
     if (!keyText.empty()) w += 3 + labelWidth(keyText);
     inner = std::max(inner, w);
   }
+  // Too narrow a screen drops the shortcuts, then cuts the labels.
+  bool shortcuts = inner + 4 <= cols;
+  if (!shortcuts) inner = std::min(labels, cols - 4);
   int x = menuX(ms, cols)[i];
   if (cols < inner + x + 6) x = cols - inner - 6;
-  return {x, inner + 4};
+  x = std::max(x, 0);
+  return {x, std::min(inner + 4, cols), shortcuts};
 }
 
 std::vector<char32_t> menuHotkeys(const std::vector<Menu>& ms, int i, bool open) {
@@ -122,6 +129,9 @@ std::optional<MenuStart> menuKey(const harbex::screen::Event& ev) {
   return std::nullopt;
 }
 
+// The shortcuts shown are keys every terminal sends: a terminal sends
+// Ctrl+H as Backspace, Ctrl+Shift+S as Ctrl+S and Shift+Alt+Backspace as
+// Alt+Backspace, so those work in the Windows console only.
 std::vector<Menu> menus() {
   auto act = [](void (Editor::*f)()) { return [f](Editor& e) { (e.*f)(); }; };
   auto help = [](std::string topic) { return [topic](Editor& e) { helpFor(e, topic); }; };
@@ -132,7 +142,7 @@ std::vector<Menu> menus() {
             act(&Editor::cmdNew), always},
            {"&Open...", "", "Ctrl+O", "Loads a file from disk", false, act(&Editor::cmdOpen), always},
            {"&Save", "", "Ctrl+S", "Saves the file", false, act(&Editor::cmdSave), always},
-           {"Save &As...", "", "Ctrl+Shift+S", "Saves the file under a new name", false,
+           {"Save &As...", "", "Ctrl+K,S", "Saves the file under a new name", false,
             act(&Editor::cmdSaveAs), always},
            {"", "", "", "", true, nullptr, nullptr},
            {"&Print...", "", "Ctrl+P", "Prints all or part of the file", false, act(&Editor::cmdPrint), always},
@@ -143,7 +153,7 @@ std::vector<Menu> menus() {
        {
            {"&Undo", "Alt+Bksp", "Ctrl+Z", "Takes back the last change", false,
             act(&Editor::undo), [](const Editor& e) { return e.canUndo(); }},
-           {"Re&do", "Shift+Alt+Bksp", "Ctrl+Y", "Puts back what Undo took", false,
+           {"Re&do", "", "Ctrl+Y", "Puts back what Undo took", false,
             act(&Editor::redo), [](const Editor& e) { return e.canRedo(); }},
            {"", "", "", "", true, nullptr, nullptr},
            {"Cu&t", "Shift+Del", "Ctrl+X", "Moves the selected text to the Clipboard", false,
@@ -164,13 +174,13 @@ std::vector<Menu> menus() {
        }},
       {"&Search",
        {
-           {"&Find...", "", "Ctrl+F", "Finds text", false, act(&Editor::findDialog), always},
+           {"&Find...", "Ctrl+Q,F", "Ctrl+F", "Finds text", false, act(&Editor::findDialog), always},
            {"Find &Next", "F3", "F3", "Finds the text of the last Find or Replace again", false,
             act(&Editor::repeatFind), always},
            {"Find &Previous", "Shift+F3", "Shift+F3",
             "Finds the text of the last Find or Replace again, backwards", false,
             act(&Editor::findPrevious), always},
-           {"&Replace...", "", "Ctrl+H", "Finds text and replaces it", false, act(&Editor::replaceDialog), always},
+           {"&Replace...", "Ctrl+Q,A", "Ctrl+R", "Finds text and replaces it", false, act(&Editor::replaceDialog), always},
        }},
       {"&Options",
        {

@@ -47,6 +47,7 @@ std::vector<int> menuX(const std::vector<Menu>& ms, int cols);
 struct MenuBox {
   int x = 0;
   int w = 0;
+  bool shortcuts = true;  // room for the shortcut texts
 };
 MenuBox menuGeometry(const std::vector<Menu>& ms, size_t i, int cols, KeyMode keys);
 

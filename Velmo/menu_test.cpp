@@ -139,15 +139,34 @@ TEST(MenuTest, Geometry) {
     MenuBox want;
   };
   const Case cases[] = {
-      {0, 80, KeyMode::Modern, {1, 4 + 10 + 3 + 12}},  // "Save As..." and "Ctrl+Shift+S"
-      {0, 80, KeyMode::WordStar, {1, 4 + 10}},         // no shortcuts in the File menu
-      {1, 80, KeyMode::WordStar, {7, 4 + 4 + 3 + 14}},  // "Redo" and "Shift+Alt+Bksp"
+      {0, 80, KeyMode::Modern, {1, 4 + 10 + 3 + 8}},  // "Save As..." and "Ctrl+K,S"
+      {0, 80, KeyMode::WordStar, {1, 4 + 10}},        // no shortcuts in the File menu
+      {1, 80, KeyMode::WordStar, {7, 4 + 5 + 3 + 9}},  // "Paste" and "Shift+Ins"
       {4, 80, KeyMode::Modern, {80 - 15 - 6, 4 + 15}},  // Help: moved left
+      // On a narrow screen a menu stays on it: the shortcuts go first.
+      {4, 20, KeyMode::Modern, {0, 4 + 15, true}},
+      {0, 20, KeyMode::Modern, {1, 4 + 10, false}},
+      {2, 20, KeyMode::WordStar, {20 - 13 - 6, 4 + 13, false}},  // "Find Previous"
+      {4, 17, KeyMode::Modern, {0, 17, false}},                  // labels cut
   };
   for (const Case& c : cases) {
     MenuBox b = menuGeometry(ms, c.menu, c.cols, c.keys);
-    EXPECT_EQ(b.x, c.want.x) << c.menu;
-    EXPECT_EQ(b.w, c.want.w) << c.menu;
+    EXPECT_EQ(b.x, c.want.x) << c.menu << " at " << c.cols;
+    EXPECT_EQ(b.w, c.want.w) << c.menu << " at " << c.cols;
+    EXPECT_EQ(b.shortcuts, c.want.shortcuts) << c.menu << " at " << c.cols;
+    EXPECT_GE(b.x, 0);
+    EXPECT_LE(b.x + b.w, c.cols);
+  }
+  EXPECT_EQ(menuX(ms, 20), (std::vector<int>{1, 7, 13, 21, 30})) << "no title covers another";
+  // Every shortcut shown is one a terminal sends.
+  for (const Menu& m : ms) {
+    for (const MenuItem& it : m.items) {
+      for (const std::string& k : {it.key, it.mkey}) {
+        EXPECT_TRUE(k != "Ctrl+H" && k.find("Shift+S") == std::string::npos &&
+                    k.find("Shift+Alt") == std::string::npos)
+            << it.label << ": " << k;
+      }
+    }
   }
   EXPECT_EQ(menuAt(ms, 80, 0), -1);
   EXPECT_EQ(menuAt(ms, 80, 1), 0);

@@ -49,9 +49,11 @@ void Editor::drawMenu(const std::vector<Menu>& ms, int i, int item) {
     int slot = lit ? (on ? SlotMenuLit : SlotMenuLitDisabled) : (on ? SlotMenu : SlotMenuDisabled);
     int hot = lit ? (on ? SlotMenuLitHot : SlotMenuLitDisabled) : (on ? SlotMenuHot : SlotMenuDisabled);
     fill(b.x + 1, y, b.w - 2, 1, ' ', slot);
+    ui.clipRight = b.x + b.w - 1;
     label(b.x + 2, y, it.label, slot, hot);
     const std::string& keyText = shortcutOf(it, settings.keys);
-    if (!keyText.empty()) put(b.x + b.w - 2 - labelWidth(keyText), y, keyText, slot);
+    if (!keyText.empty() && b.shortcuts) put(b.x + b.w - 2 - labelWidth(keyText), y, keyText, slot);
+    ui.clipRight = INT_MAX;
   }
   shadow(b.x, 1, b.w, h);
 }

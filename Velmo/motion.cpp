@@ -13,6 +13,17 @@ void Editor::show() {
   if (winW > 0 && cx >= left + winW) left = cx - winW + 1;
 }
 
+void Editor::keepInText() {
+  int64_t last = lastLine();
+  cy = std::clamp<int64_t>(cy, 0, last);
+  ay = std::clamp<int64_t>(ay, 0, last);
+  top = std::clamp<int64_t>(top, 0, last);
+  cx = std::max<int64_t>(cx, 0);
+  ax = std::max<int64_t>(ax, 0);
+  left = std::max<int64_t>(left, 0);
+  want = std::max<int64_t>(want, 0);
+}
+
 void Editor::move(int64_t col, int64_t row, bool extend) {
   if (extend) {
     if (!sel) {

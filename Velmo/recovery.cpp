@@ -40,7 +40,7 @@ Decoded decodeCopy(std::string_view bytes, int64_t tabStop) {
 
 std::string localTime(std::optional<harbex::Time> t) {
   if (!t) return "an unknown time";
-  std::time_t secs = std::chrono::system_clock::to_time_t(*t);
+  auto secs = static_cast<std::time_t>(harbex::secondsOf(*t));
   std::tm tm{};
   localtime_r(&secs, &tm);
   char out[32];

@@ -57,8 +57,9 @@ harbex::screen::Cell styled(const Theme& theme, int slot, char32_t r) {
   harbex::screen::Cell c;
   c.rune = r;
   if (theme.colors <= 0) {
-    c.fg = 0;
-    c.bg = 0;
+    // The terminal's own colours, readable whatever they are.
+    c.fg = harbex::screen::ColorDefault;
+    c.bg = harbex::screen::ColorDefault;
     c.attr = kMono[slot];
     return c;
   }

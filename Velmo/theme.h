@@ -46,7 +46,7 @@ using Palette = std::array<SlotColors, kSlots>;
 Palette editPalette(harbex::screen::Color text, harbex::screen::Color back);
 
 struct Theme {
-  int colors = 0;  // 0: monochrome; below 16: eight colours
+  int colors = 0;  // 0: monochrome, in the terminal's own colours; below 16: eight colours
   Palette pal = editPalette(7, 1);
 };
 

@@ -66,6 +66,7 @@ void Editor::restore(const Snapshot& s) {
   undoLog.state = s.id;
   dirty = s.id != undoLog.clean;
   undoLog.kind = ChangeKind::None;
+  keepInText();
   show();
 }
 

@@ -7,7 +7,10 @@
 // For the editor the time of the command alone is the figure compared (it
 // keeps its undo step); reading the file in and writing it out is shown
 // beside it. Each figure is the median of the runs.
-// Usage: viex_bench [runs] [g|s|search]  (the last picks one of the three)
+// Beside them, with "goals", the commands that once ran away on two million
+// lines, each figure printed beside its goal: ":g/re/s///" within 1.5 times
+// the time and memory of ":%s///", and ":g/^/m0" under 3 seconds.
+// Usage: viex_bench [runs] [g|s|search|goals]  (the last picks one)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,6 +108,86 @@ Figures compare(const std::string& file, const std::string& command, std::vector
   return Figures{bench::median(cmd), bench::median(io), bench::median(other)};
 }
 
+// Resident and virtual memory of this process in bytes.
+std::pair<double, double> memoryNow() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return {static_cast<double>(resident) * 4096.0, static_cast<double>(pages) * 4096.0};
+}
+
+struct Cost {
+  double seconds = 0, resident = 0, virt = 0;  // the command's time and the memory it keeps
+};
+
+// One ex command on the file, in a child process of its own so that what
+// one command leaves allocated cannot hide or inflate another's memory.
+Cost costOf(const std::string& file, const std::string& command) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    EditorFixture f;
+    f.files.keepsRecovery = false;
+    f.ed.loadText(readAll(file));
+    auto [r0, v0] = memoryNow();
+    Cost c;
+    c.seconds = secondsOf([&] {
+      if (auto st = f.ed.exCommand(command); !st) {
+        std::fprintf(stderr, "viex_bench: %s: %s\n", command.c_str(), st.error().message.c_str());
+        _exit(1);
+      }
+    });
+    auto [r1, v1] = memoryNow();
+    c.resident = r1 - r0;
+    c.virt = v1 - v0;
+    if (write(fds[1], &c, sizeof c) != sizeof c) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  Cost c;
+  bool got = read(fds[0], &c, sizeof c) == sizeof c;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!got) {
+    std::fprintf(stderr, "viex_bench: %s failed\n", command.c_str());
+    std::exit(1);
+  }
+  return c;
+}
+
+Cost medianCost(const std::string& file, const std::string& command, int runs) {
+  std::vector<double> t, r, v;
+  for (int i = 0; i < runs; ++i) {
+    Cost c = costOf(file, command);
+    t.push_back(c.seconds);
+    r.push_back(c.resident);
+    v.push_back(c.virt);
+  }
+  return Cost{bench::median(t), bench::median(r), bench::median(v)};
+}
+
+// ":g/re/s///" against ":%s///" doing the same on every line, and
+// ":g/^/m0" (reversing the buffer), on two million lines.
+void goals(const std::string& file, int runs) {
+  std::printf("VI ex commands on 2M lines against their goals (median of %d runs)\n", runs);
+  Cost all = medianCost(file, "%s/of/OF/", runs);
+  Cost each = medianCost(file, "g/of/s/of/OF/", runs);
+  auto mb = [](double b) { return b / 1048576.0; };
+  std::printf("%-34s %8.3f s  %8.1f MB resident  %8.1f MB virtual\n", ":%s/of/OF/", all.seconds, mb(all.resident),
+              mb(all.virt));
+  std::printf("%-34s %8.3f s  %8.1f MB resident  %8.1f MB virtual\n", ":g/of/s/of/OF/", each.seconds,
+              mb(each.resident), mb(each.virt));
+  std::printf("%-34s time %5.2fx, resident %5.2fx, virtual %5.2fx   goal: each within 1.5x\n",
+              "  :g/re/s/// against :%s///", each.seconds / all.seconds, each.resident / all.resident,
+              each.virt / std::max(all.virt, 1.0));
+  Cost rev = medianCost(file, "g/^/m0", runs);
+  std::printf("%-34s %8.3f s  %8.1f MB resident                   goal: under 3 s\n", ":g/^/m0", rev.seconds,
+              mb(rev.resident));
+}
+
 void report(const char* what, const char* peer, const Figures& f) {
   std::printf("%-34s %8.3f s  (+%6.3f s in/out)  %-12s %8.3f s  ratio %5.2f\n", what, f.command, f.io, peer, f.peer,
               f.command / f.peer);
@@ -119,6 +202,14 @@ int main(int argc, char** argv) {
   std::string d = dir.string();
   std::string million = d + "/million.txt", big = d + "/big.txt";
   std::string only = argc > 2 ? argv[2] : "";
+  if (only == "goals") {
+    std::string two = d + "/two.txt";
+    const char* lines = getenv("VIEX_BENCH_LINES");  // fewer, to try it out
+    bench::writeLines(two, lines ? std::atol(lines) : 2000000);
+    goals(two, runs);
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   if (only != "search") bench::writeLines(million, 1000000);
   if (only.empty() || only == "search") bench::writeLines(big, 2500000);  // 200 MB
   setenv("LC_ALL", "C", 1);

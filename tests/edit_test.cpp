@@ -499,7 +499,7 @@ TEST_F(EditE2E, FindsAndReplacesWithVerify) {
   t->type("s");
   ASSERT_TRUE(t->waitFor("< Skip >")) << t->screen();
   t->type("r");
-  ASSERT_TRUE(t->waitFor("Change complete")) << t->screen();
+  ASSERT_TRUE(t->waitFor("1 occurrence changed")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(waitText(*t, 1, "cat concatenate dog")) << t->screen();
   t->keys({"C-r"});
@@ -508,7 +508,7 @@ TEST_F(EditE2E, FindsAndReplacesWithVerify) {
   t->keys({"Tab"});
   t->type("B");
   t->keys({"M-h", "M-a"});  // Whole Word was kept on from the last time
-  ASSERT_TRUE(t->waitFor("Change complete")) << t->screen();
+  ASSERT_TRUE(t->waitFor("2 occurrences changed")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(waitText(*t, 0, "aBaB")) << t->screen();
   t->keys({"C-s"});

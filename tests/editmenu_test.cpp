@@ -77,7 +77,7 @@ TEST_F(EditMenuE2E, MenusByKeyboard) {
   // Alt+letter opens a pull-down with its item's status text.
   t->keys({"M-f"});
   ASSERT_TRUE(t->waitFor("Removes the file from memory, to start a new one")) << t->screen();
-  EXPECT_NE(t->row(5).find("Save As...   Ctrl+Shift+S"), std::string::npos) << t->screen();
+  EXPECT_NE(t->row(5).find("Save As...   Ctrl+K,S"), std::string::npos) << t->screen();
   t->keys({"Escape"});
   ASSERT_TRUE(t->waitFor(kEditHint)) << t->screen();
   // F10 and the arrows: the Edit menu, then Select All by its letter.

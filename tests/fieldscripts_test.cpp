@@ -328,7 +328,8 @@ TEST(FieldScriptsE2E, FailingRedirectionLoopEndsOnInterrupt) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.out, "tick\r\n");
   const std::string line = "The system cannot find the path specified.\r\n";
-  ASSERT_GE(r.err.size(), 100 * line.size());
+  // The 100th failure may come after the interrupt has ended the loop.
+  ASSERT_GE(r.err.size(), 99 * line.size());
   for (size_t at = 0; at < r.err.size(); at += line.size()) {
     ASSERT_EQ(r.err.substr(at, line.size()), line) << at;
   }

@@ -274,17 +274,17 @@ TEST(DelE2E, Messages) {
   }
 }
 
-// A dangling link goes itself; a link to a directory stands for the
-// directory, as a directory operand does.
+// A dangling link goes itself; nothing is removed through a link to a
+// directory.
 TEST(DelE2E, Links) {
   Tree t;
   ASSERT_EQ(::symlink("nowhere", t.path("dangling").c_str()), 0);
   ASSERT_EQ(::symlink("sub", t.path("dirlink").c_str()), 0);
-  auto r = t.run("del dangling\ndel dirlink\ndir /b /s");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "D:\\a.txt\r\nD:\\b.txt\r\nD:\\dirlink\r\nD:\\sub\r\n");
+  auto r = t.run("del dangling\ndel dirlink\necho %errorlevel%\ndir /b /s");
+  EXPECT_EQ(r.err, "Access is denied.\r\n");
+  EXPECT_EQ(r.out, "1\r\nD:\\a.txt\r\nD:\\b.txt\r\nD:\\dirlink\r\nD:\\sub\r\nD:\\sub\\c.txt\r\n");
   EXPECT_FALSE(t.exists("dangling"));
-  EXPECT_EQ(t.read("sub/c.txt"), "");  // the files of the linked directory went
+  EXPECT_EQ(t.read("sub/c.txt"), "sea");
 }
 
 TEST(RenE2E, Messages) {

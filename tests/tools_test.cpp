@@ -29,7 +29,7 @@ TEST(WhereE2E, FirstMatchPerNameOrTheInfoMessage) {
   chmod(prog.c_str(), 0755);
   std::string bin = dir.shellPath() + "\\bin";
   auto r = runBatch(dir, "set PATH=" + bin + ";" + dir.shellPath() +
-                             "\\bin2\nwhere tool /q prog nosuch\necho [%errorlevel%]\n"
+                             "\\bin2\nwhere tool prog nosuch\necho [%errorlevel%]\n"
                              "where nosuch\necho [%errorlevel%]\n");
   EXPECT_EQ(r.out, bin + "\\tool.bat\r\n" + bin + "\\prog\r\n[0]\r\n[1]\r\n");
   EXPECT_EQ(r.err, "INFO: Could not find files for the given pattern(s).\r\n");

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -279,5 +280,12 @@ int main(int argc, char** argv) {
 #else
   std::vector<std::string> words(argv + 1, argv + argc);
 #endif
-  return qorsh::run(words);
+  // Commands and lines that run out of memory fail on their own; this is
+  // for what start-up itself cannot get.
+  try {
+    return qorsh::run(words);
+  } catch (const std::bad_alloc&) {
+    qorsh::writeAll(2, "Not enough memory.\r\n");
+    return 1;
+  }
 }

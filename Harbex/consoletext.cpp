@@ -1,0 +1,131 @@
+#include "Harbex/consoletext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Harbex/unicode.h"
+
+namespace harbex {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// The length of the sequence a lead byte begins; 0 for a byte no sequence
+// begins with.
+size_t sequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+void appendUtf16(std::u16string& out, int32_t c) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+    return;
+  }
+  c -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+}
+
+}  // namespace
+
+std::u16string Utf16Encoder::feed(std::string_view bytes) {
+  std::string joined;
+  if (!pending_.empty()) {
+    joined = pending_ + std::string(bytes);
+    pending_.clear();
+    bytes = joined;
+  }
+  std::u16string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    // A sequence the piece ends inside of waits for the next piece.
+    size_t want = sequenceLength(b);
+    if (want > 1 && i + want > bytes.size()) {
+      bool prefix = true;
+      for (size_t k = i + 1; k < bytes.size(); ++k) prefix = prefix && isContinuation(bytes[k]);
+      if (prefix) {
+        pending_.assign(bytes.substr(i));
+        break;
+      }
+    }
+    size_t len = 1;
+    int32_t c = decodeRune(bytes, i, len);
+    // Surrogates are no characters in UTF-8.
+    if (c < 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(kReplacement);
+    } else {
+      appendUtf16(out, c);
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string Utf16Decoder::feed(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size());
+  for (char16_t u : units) {
+    if (high_) {
+      char16_t high = high_;
+      high_ = 0;
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        appendRune(out, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+        continue;
+      }
+      appendRune(out, kReplacement);
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      high_ = u;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      appendRune(out, kReplacement);
+    } else {
+      appendRune(out, u);
+    }
+  }
+  return out;
+}
+
+Result<size_t> ConsoleText::write(std::string_view data) {
+  std::u16string text = encoder_.feed(data);
+  if (!text.empty()) {
+    auto n = console_.writeWide(text);
+    if (!n) return n.error();
+  }
+  return data.size();
+}
+
+Result<size_t> ConsoleText::read(char* buf, size_t len) {
+  if (len == 0) return size_t{0};
+  if (readyAt_ == ready_.size()) {
+    ready_.clear();
+    readyAt_ = 0;
+    auto text = console_.readWide(4096);
+    if (!text) return text.error();
+    if (text->empty()) return size_t{0};
+    if ((*text)[0] == 0x1A) return size_t{0};  // Ctrl+Z
+    ready_ = decoder_.feed(*text);
+    // A read that ended on a high surrogate gives its character with the
+    // next one.
+    if (ready_.empty()) return read(buf, len);
+  }
+  size_t n = std::min(len, ready_.size() - readyAt_);
+  std::memcpy(buf, ready_.data() + readyAt_, n);
+  readyAt_ += n;
+  return n;
+}
+
+}  // namespace harbex
