@@ -234,6 +234,10 @@ bool refuseNesting(Shell& sh) {
 
 }  // namespace
 
+bool skippedBatchLine(std::string_view line) { return isSkippedLine(line); }
+
+std::optional<std::string_view> batchLabel(std::string_view line) { return labelOf(line); }
+
 bool nestingRefused(Shell& sh) {
   if (sh.callDepth < kMaxCallDepth) return stackRefused(sh);
   return refuseNesting(sh);

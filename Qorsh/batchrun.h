@@ -62,6 +62,13 @@ bool gotoLabel(Shell& sh, BatchFile& batch, std::string_view text);
 // to the end and then from the top; none when no line has it.
 std::optional<size_t> findLabel(const BatchFile& batch, std::string_view label);
 
+// Whether the line loop passes over a line without running it: a label, a
+// comment or a blank line.
+bool skippedBatchLine(std::string_view line);
+// The label a line defines as GOTO's search sees it (":name", "::note"
+// defines "note"), or none for a line that is not a label line.
+std::optional<std::string_view> batchLabel(std::string_view line);
+
 // Ends the newest SETLOCAL frame of the current context, if it has one.
 void endlocal(Shell& sh);
 

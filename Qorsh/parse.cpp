@@ -120,6 +120,7 @@ class Parser {
   std::optional<ParseError> err_;
   int nesting_ = 0;
   bool tooDeep_ = false;
+  size_t fetched_ = 0;  // lines taken from the continuation source
 
   void fail(Kind kind, std::string token = "") {
     if (!err_) err_ = ParseError{kind, std::move(token)};
@@ -156,6 +157,7 @@ class Parser {
     if (!next) return false;
     text_ = std::move(*next);
     pos_ = 0;
+    ++fetched_;
     return true;
   }
   // Inside a block: goes on after a line feed in the text, or with the next
@@ -288,8 +290,14 @@ class Parser {
       return nullptr;
     }
     ++nesting_;
+    skipBlanks();
+    size_t line = fetched_, offset = pos_;
     NodePtr n = commandBody(depth);
     --nesting_;
+    if (n) {
+      n->line = line;
+      n->offset = offset;
+    }
     return n;
   }
 

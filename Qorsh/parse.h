@@ -39,6 +39,11 @@ struct Node {
   explicit Node(NodeKind k) : kind(k) {}
   virtual ~Node() = default;
   const NodeKind kind;
+  // Where the command begins (at its "@" when it has one): the line it is
+  // on, counted in lines taken from the continuation source (0: the line
+  // given to the parser), and the offset in that line's text. Sequences
+  // and pipelines leave both 0.
+  size_t line = 0, offset = 0;
 };
 using NodePtr = std::unique_ptr<Node>;
 

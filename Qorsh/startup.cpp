@@ -9,12 +9,15 @@ const char* const kUsageText =
     "\r\n"
     "QORSH [/Q] [/D] [/V:ON | /V:OFF] [[/C | /K] string]\r\n"
     "QORSH file.bat [arguments]\r\n"
+    "QORSH /CHECK [--format=json | --format=sarif] file.bat...\r\n"
     "\r\n"
     "/C      Carries out the command specified by string and then stops.\r\n"
     "/K      Carries out the command specified by string, then gives the prompt.\r\n"
     "/Q      Does not show the lines read at the prompt; batch files run with echo off.\r\n"
     "/D      Accepted and ignored: there is no auto-run command to turn off.\r\n"
     "/V:ON   Turns on delayed expansion (!var!).\r\n"
+    "/CHECK  Checks batch files for common mistakes without running them;\r\n"
+    "        --explain rule-name tells what a rule finds.\r\n"
     "--version          Shows the version, the commit and the build time.\r\n"
     "--verbose-version  The same, with the libraries in this build.\r\n"
     "\r\n"
@@ -72,7 +75,8 @@ bool isBatchPath(const std::string& w, const std::string& u, const FileExists& i
   (void)w, (void)u, (void)isFile;
   return false;
 #else
-  if (u == "/?" || u == "/C" || u == "/K" || u == "/Q" || u == "/V:ON" || ignoredSwitch(u)) {
+  if (u == "/?" || u == "/C" || u == "/K" || u == "/Q" || u == "/V:ON" || u == "/CHECK" ||
+      ignoredSwitch(u)) {
     return false;
   }
   return w.find('/', 1) != std::string::npos || (isFile && isFile(w));
@@ -116,6 +120,12 @@ StartupSwitches scanSwitches(const std::vector<std::string>& words,
     }
     if (u == "/?" || w == "--help" || w == "-h") {
       s.action = A::Usage;
+      return s;
+    }
+    // The checker's word, before /C takes it for /C with the string "heck".
+    if (u == "/CHECK" || w == "--check" || w == "--explain") {
+      s.action = A::Check;
+      s.firstWord = w == "--explain" ? i : i + 1;
       return s;
     }
     if (u.rfind("/C", 0) == 0 || u.rfind("/K", 0) == 0) {

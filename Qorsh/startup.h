@@ -15,7 +15,8 @@ namespace qorsh {
 
 // What the scan of the start-up words decided.
 struct StartupSwitches {
-  enum class Action { Run, Version, VerboseVersion, Usage, Invalid };
+  // Check: the batch-file checker, with the words from firstWord on.
+  enum class Action { Run, Version, VerboseVersion, Usage, Invalid, Check };
   Action action = Action::Run;
   bool quiet = false;    // /Q
   bool delayed = false;  // /V:ON

@@ -29,6 +29,12 @@ TEST(StartupTest, ScanSwitches) {
       {{"/?"}, A::Usage, std::nullopt, false, 1},
       {{"-h"}, A::Usage, std::nullopt, false, 1},
       {{"/x"}, A::Invalid, std::nullopt, false, 1},
+      {{"/check", "a.bat"}, A::Check, std::nullopt, false, 1},
+      {{"/Q", "/Check", "--explain"}, A::Check, std::nullopt, false, 2},
+      {{"--check"}, A::Check, std::nullopt, false, 1},
+      {{"--explain", "set-blank"}, A::Check, std::nullopt, false, 0},
+      {{"/checks", "a.bat"}, A::Run, "hecks a.bat", false, 2},
+      {{"a.bat", "/check"}, A::Run, std::nullopt, false, 0},
   };
   for (const auto& c : cases) {
     auto s = scanSwitches(c.words);
@@ -36,7 +42,7 @@ TEST(StartupTest, ScanSwitches) {
     EXPECT_EQ(s.action, c.action) << label;
     EXPECT_EQ(s.command, c.command) << label;
     EXPECT_EQ(s.delayed, c.delayed) << label;
-    if (c.action == A::Run) {
+    if (c.action == A::Run || c.action == A::Check) {
       EXPECT_EQ(s.firstWord, c.firstWord) << label;
     }
   }

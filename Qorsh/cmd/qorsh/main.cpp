@@ -33,6 +33,7 @@
 #endif
 #include "Qorsh/args.h"
 #include "Qorsh/batchrun.h"
+#include "Qorsh/check.h"
 #include "Qorsh/drives.h"
 #include "Qorsh/prompt.h"
 #include "Qorsh/shell.h"
@@ -212,6 +213,9 @@ int run(const std::vector<std::string>& words) {
     case A::Invalid:
       writeAll(2, "Invalid switch - " + sw.invalid + "\r\n");
       return 1;
+    case A::Check:
+      return runCheck({words.begin() + static_cast<long>(sw.firstWord), words.end()}, drives, cwd,
+                      *host.files, *host.stdoutStream, *host.stderrStream);
     case A::Run:
       break;
   }
