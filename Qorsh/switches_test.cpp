@@ -5,7 +5,9 @@
 #include <set>
 
 #include "Qorsh/builtins.h"
+#include "Qorsh/vi.h"
 #include "Qorsh/xcopy.h"
+#include "Velmo/editargs.h"
 
 namespace qorsh {
 namespace {
@@ -122,6 +124,15 @@ TEST(SwitchesTest, TheTableListsEachCommandsSwitches) {
     EXPECT_EQ(parseXcopy(word).error, "") << word;
   }
   EXPECT_EQ(findCommand("XCOPY")->switches.size(), 29u);
+  // So do EDIT and VI, whose own readers take them.
+  for (const SwitchSpec& s : findCommand("EDIT")->switches) {
+    auto parsed = velmo::parseEditArgs({"/" + std::string(s.name)});
+    ASSERT_TRUE(parsed) << s.name;
+    EXPECT_EQ(parsed->file, "") << s.name;
+  }
+  for (const SwitchSpec& s : findCommand("VI")->switches) {
+    EXPECT_FALSE(parseViArgs("/" + std::string(s.name), false).invalid) << s.name;
+  }
 }
 
 }  // namespace
