@@ -62,6 +62,8 @@ TEST(PosixPathsE2E, EveryCommandTakesHostPaths) {
       {"if exist " + p + "/src/a.txt echo yes", "yes\r\n"},
       {"for %f in (" + p + "/src/*.txt) do @echo %f", p + "/src/a.txt\r\n" + p + "/src/b.txt\r\n"},
       {"for /r " + p + "/src %f in (a.*) do @echo %f", w + "\\src\\a.txt\r\n"},
+      {"for /d %f in (" + p + "/sr*) do @echo %f", p + "/src\r\n"},
+      {"for /f %f in (" + p + "/src/b.txt) do @echo [%f]", "[b]\r\n"},
       {"copy " + p + "/src/a.txt " + p + "/copied.txt", "        1 file(s) copied.\r\n"},
       {"copy " + p + "/src/*.txt " + p + "/here",
        w + "\\src\\a.txt\r\n" + w + "\\src\\b.txt\r\n        2 file(s) copied.\r\n"},
