@@ -124,6 +124,7 @@ TEST(PosixPathsE2E, SwitchesStaySwitches) {
       // A path on this drive, from its root.
       {"dir /b /src", "a.txt\r\n", "", 0},
       {"type /src/a.txt", "a\n", "", 0},
+      {"xcopy /src out /s/i/q /d:1-1-2020", "1 File(s) copied\r\n", "", 0},
       {"vi /nosuch/x", "", "VI: Invalid switch - /nosuch/x\r\n", 1},
       {"md /nosuch", "", "The syntax of the command is incorrect.\r\n", 1},
       {"findstr /u x", "", "FINDSTR: Bad command line\r\n", 2},
@@ -137,7 +138,7 @@ TEST(PosixPathsE2E, SwitchesStaySwitches) {
   // An unknown switch: DIR lists the current folder, SORT reads its input,
   // as before.
   auto listed = runQorsh({"/c", "dir /b /nosuch"}, o);
-  EXPECT_EQ(listed.out, "b\r\ns\r\nsrc\r\ntop.txt\r\n");
+  EXPECT_EQ(listed.out, "b\r\nout\r\ns\r\nsrc\r\ntop.txt\r\n");
   e2e::Options in = o;
   in.input = "z\nb\n";
   EXPECT_EQ(runQorsh({"/c", "sort /nosuch"}, in).out, "b\r\nz\r\n");
