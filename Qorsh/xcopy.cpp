@@ -372,7 +372,7 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   } else {
     srcDir = dirName(*source);
     pattern = baseName(*source);
-    size_t cut = typedShown.find_last_of("\\:");
+    size_t cut = typedShown.find_last_of("\\/:");
     shown = cut == std::string::npos ? sh_.cwd.substr(0, 2) : typedShown.substr(0, cut + 1);
     auto dirInfo = fs_.stat(srcDir);
     if (!(dirInfo && dirInfo->isDir) || (!hasWildcard(pattern) && !srcInfo)) {

@@ -74,6 +74,8 @@ TEST(PosixPathsE2E, EveryCommandTakesHostPaths) {
       // the glued /s/i stay switches.
       {"xcopy " + p + "/src " + p + "/xc/ /s/i /exclude:skip.txt",
        w + "\\src\\a.txt\r\n1 File(s) copied\r\n"},
+      // A name with slashes shows as typed; a trailing "/" makes a folder.
+      {"xcopy ../src/b.txt " + p + "/xb/", "../src/b.txt\r\n1 File(s) copied\r\n"},
   };
   for (const auto& c : cases) {
     auto r = runQorsh({"/c", c.line}, o);
@@ -86,6 +88,7 @@ TEST(PosixPathsE2E, EveryCommandTakesHostPaths) {
   EXPECT_FALSE(exists(p + "/made/deep"));
   EXPECT_EQ(dir.read("xc/a.txt"), "one\r\ntwo\r\n");
   EXPECT_FALSE(exists(p + "/xc/b.txt"));
+  EXPECT_EQ(dir.read("xb/b.txt"), "b\n");
 
   auto dirs = runQorsh({"/c", "dir " + p + "/src"}, o);
   EXPECT_NE(dirs.out.find("\r\n Directory of " + w + "\\src\r\n"), std::string::npos) << dirs.out;
