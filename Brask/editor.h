@@ -112,9 +112,12 @@ class Editor {
   std::string text() const;
 
   // The line-end format ("unix" or "dos") a new buffer will be written
-  // with. Unlike ":set fileformat", not a change: the buffer stays
-  // unmodified.
-  void setNewFileFormat(std::string_view format) { opt_.fileFormat = std::string(format); }
+  // with, this one and each new file loaded later (":e new.txt"). Unlike
+  // ":set fileformat", not a change: the buffer stays unmodified.
+  void setNewFileFormat(std::string_view format) {
+    newFileFormat_ = std::string(format);
+    opt_.fileFormat = newFileFormat_;
+  }
   // Shows a message (not an error) on the status line.
   void showMessage(std::string text) { setMessage(std::move(text)); }
   // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
@@ -384,6 +387,7 @@ class Editor {
   std::unordered_map<char32_t, Mark> marks_;
   Mark prevMark_;
   Options opt_;
+  std::string newFileFormat_ = opt_.fileFormat;
 
   std::string msg_;
   bool err_ = false;

@@ -33,6 +33,7 @@ Status Editor::load(const std::string& name, bool) {
   }
   if (!decoded) {
     loadText("");
+    opt_.fileFormat = newFileFormat_;
     setMessage(quoted(name) + " [New file]", false, true);
   } else {
     auto lines = static_cast<LineId>(decoded->lines.size());

@@ -25,6 +25,9 @@ enum CommandFlag : unsigned {
   // The parser turns the command into a node of its own (FOR, IF); it has no
   // handler but HELP lists it.
   kParseForm = 2,
+  // One-letter switches may share a piece of a switch word: FINDSTR's /IN
+  // is /I /N, XCOPY's /se is /S /E.
+  kGluedSwitches = 4,
 };
 
 // One switch of a command, as HELP, completion and the reading of a word
@@ -34,6 +37,8 @@ struct SwitchSpec {
   std::string_view summary;  // a few words, for a menu of completions: "bare names"
   bool takesValue = false;   // a value may follow, after ":" or glued ("/A:D", "/AD")
 };
+// (A value given as the next word, as for WHERE /R and FOR /R, is no
+// takesValue: the switch itself stands alone.)
 
 struct Command {
   std::string_view name;  // upper case

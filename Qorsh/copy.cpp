@@ -134,7 +134,7 @@ void concatenate(Shell& sh, std::string_view source, const std::string& dest) {
 }  // namespace
 
 void biCopy(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "COPY"));
   const auto& ops = a.operands();
   if (ops.empty()) {
     return fail(sh, kSyntaxError);
@@ -222,7 +222,7 @@ Status moveOne(Files& fs, const std::string& src, const std::string& target) {
 }  // namespace
 
 void biMove(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "MOVE"));
   const auto& ops = a.operands();
   if (ops.size() < 2) {
     return fail(sh, kSyntaxError);
@@ -265,7 +265,7 @@ void biMove(Shell& sh, std::string_view args) {
 }
 
 void biDel(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "DEL"));
   if (a.operands().empty()) {
     return fail(sh, kSyntaxError);
   }
@@ -342,7 +342,7 @@ std::string renameTo(std::string_view name, std::string_view pattern) {
 }
 
 void biRen(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "REN"));
   const auto& ops = a.operands();
   if (ops.size() != 2 || ops[1].find_first_of("\\/:") != std::string::npos) {
     return fail(sh, kSyntaxError);

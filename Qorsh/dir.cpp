@@ -338,7 +338,7 @@ class DirLister {
 }  // namespace
 
 void biDir(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "DIR"));
   DirOptions o = readOptions(a);
   std::vector<std::string> operands = a.operands();
   if (operands.empty()) operands.push_back(".");

@@ -13,7 +13,7 @@ using harbex::ErrKind;
 using harbex::Files;
 
 void biCd(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "CD"));
   std::string path;
   for (const auto& op : a.operands()) {
     if (!path.empty()) path += ' ';
@@ -64,7 +64,7 @@ void changeDrive(Shell& sh, char letter) {
 }
 
 void biMd(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "MD"));
   if (a.operands().empty()) return fail(sh, kSyntaxError);
   Files& fs = *sh.host.files;
   for (const auto& op : a.operands()) {
@@ -92,7 +92,7 @@ void biMd(Shell& sh, std::string_view args) {
 }
 
 void biRd(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "RD"));
   if (a.operands().empty()) return fail(sh, kSyntaxError);
   Files& fs = *sh.host.files;
   const bool tree = a.has("S");
@@ -117,7 +117,7 @@ void biRd(Shell& sh, std::string_view args) {
 }
 
 void biPushd(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "PUSHD"));
   if (a.operands().empty()) {
     std::string out;
     for (auto it = sh.dirStack.rbegin(); it != sh.dirStack.rend(); ++it) {
@@ -202,7 +202,7 @@ TreeLevel readLevel(std::shared_ptr<harbex::Dir> dir, std::string prefix, bool w
 }  // namespace
 
 void biTree(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "TREE"));
   const bool given = !a.operands().empty();
   const std::string operand = given ? a.operands()[0] : ".";
   auto host = sh.hostPath(operand);

@@ -61,7 +61,14 @@ void biEdit(Shell& sh, std::string_view args) {
         },
         name));
   }
-  if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, true); !st) {
+  // New files get the host's line ends: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+  constexpr bool kNewFilesCrlf = true;
+#else
+  constexpr bool kNewFilesCrlf = false;
+#endif
+  if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf);
+      !st) {
     return failEdit(sh, st.error().message);
   }
   sh.errorlevel = 0;

@@ -49,10 +49,11 @@ struct FindstrArgs {
 // /G: or /F: with its value, /OFF or /OFFLINE (nothing to do here), or made
 // only of the letters B, E, I, L, N, R, V and X; any other is refused, since
 // reading it letter by letter would search with options nobody asked for.
-bool parseFindstr(std::string_view args, FindstrArgs& a) {
+// A word that the rules take for a path is a name, as any other word.
+bool parseFindstr(std::string_view args, FindstrArgs& a, const SwitchRules& rules) {
   bool regexpSeen = false, literalByC = false, stringsGiven = false;
   for (const auto& word : splitArgs(args)) {
-    if (word.size() < 2 || word[0] != '/') {
+    if (word.size() < 2 || word[0] != '/' || rules.isPath(word)) {
       std::string_view text = trimQuotes(word);
       if (stringsGiven) {
         a.operands.emplace_back(text);
@@ -169,7 +170,7 @@ std::unique_ptr<LineMatcher> findstrMatcher(const FindstrArgs& a) {
 }  // namespace
 
 void biFind(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "FIND"));
   if (a.operands().empty()) {
     commandLineError(sh, "FIND: Parameter format not correct");
     return;
@@ -219,7 +220,7 @@ void biFind(Shell& sh, std::string_view args) {
 
 void biFindstr(Shell& sh, std::string_view args) {
   FindstrArgs a;
-  if (!parseFindstr(args, a)) {
+  if (!parseFindstr(args, a, switchRules(sh, "FINDSTR"))) {
     commandLineError(sh, "FINDSTR: Bad command line");
     return;
   }

@@ -175,7 +175,7 @@ std::vector<SortLine> sortLines(std::string_view text, const Less& less) {
 }  // namespace
 
 void biSort(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "SORT"));
   const bool reverse = a.has("R");
   TextBlock block;
   bool enough = true;
@@ -255,7 +255,7 @@ void biSort(Shell& sh, std::string_view args) {
 }
 
 void biMore(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "MORE"));
   LineOutput out(sh);
   bool unread = false;
   forEachInput(sh, a.operands(), [&](const TextInput& in) {

@@ -13,6 +13,7 @@
 #include "Qorsh/fileops.h"
 #include "Qorsh/run.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/switches.h"
 #include "Qorsh/text.h"
 
 namespace qorsh {
@@ -44,7 +45,9 @@ std::string_view takeWord(std::string_view& text) {
 // word; a later one is the command, such as a program path with blanks),
 // /WAIT, /D with the directory in the same word or the next one, and other
 // switches, which have nothing to do here (/B, /MIN, /I, /HIGH ...).
-StartLine parseStart(std::string_view args) {
+// A word that the rules take for a path is the command ("start /wait
+// /usr/bin/make").
+StartLine parseStart(std::string_view args, const SwitchRules& rules) {
   StartLine s;
   std::string_view text = trimBlanks(args);
   bool titled = false;
@@ -59,7 +62,10 @@ StartLine parseStart(std::string_view args) {
       continue;
     }
     if (text[0] != '/') break;
-    std::string_view word = takeWord(text);
+    std::string_view rest = text;
+    std::string_view word = takeWord(rest);
+    if (rules.isPath(word)) break;
+    text = rest;
     std::string sw = upper(word);
     if (sw == "/WAIT") {
       s.wait = true;
@@ -122,7 +128,7 @@ void startBeside(Shell& sh, std::string_view command, const std::string& dir) {
 }  // namespace
 
 void biStart(Shell& sh, std::string_view args) {
-  StartLine s = parseStart(args);
+  StartLine s = parseStart(args, switchRules(sh, "START"));
   if (s.command.empty()) return;
   std::string dir = sh.cwd;
   if (!s.dir.empty()) {

@@ -68,7 +68,7 @@ std::vector<std::string> whereInTree(const Shell& sh, std::string_view root,
 }  // namespace
 
 void biWhere(Shell& sh, std::string_view args) {
-  SwitchArgs a(args);
+  SwitchArgs a(args, switchRules(sh, "WHERE"));
   // /Q: nothing is written, the ERRORLEVEL alone tells. /R dir: the
   // patterns are looked for in that tree instead of on PATH.
   bool quiet = a.has("Q");

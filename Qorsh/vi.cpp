@@ -7,6 +7,7 @@
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/shell.h"
+#include "Qorsh/switches.h"
 #include "Qorsh/userdirs.h"
 #include "Qorsh/vishell.h"
 
@@ -33,24 +34,28 @@ brask::HostFiles::Setup filesSetup(const Shell& sh) {
   return setup;
 }
 
+// The line ends of a new file: the host's own (CR LF on Windows, LF
+// elsewhere). A file that exists keeps its own.
+#ifdef _WIN32
+constexpr std::string_view kNewFileFormat = "dos";
+#else
+constexpr std::string_view kNewFileFormat = "unix";
+#endif
+
 // Loads what the arguments name into the editor.
-harbex::Status load(brask::Editor& ed, brask::HostFiles& files, const ViArgs& args) {
-  if (args.files.empty()) {
-    // A new unnamed buffer is written with CR LF line ends.
-    ed.setNewFileFormat("dos");
-    return {};
-  }
+harbex::Status load(brask::Editor& ed, const ViArgs& args) {
+  ed.setNewFileFormat(kNewFileFormat);
+  if (args.files.empty()) return {};
   const std::string& name = args.files.front();
   if (args.recover) return ed.recover(name);
-  bool existed = static_cast<bool>(files.stat(name));
-  if (harbex::Status s = ed.open(name); !s) return s;
-  if (!existed) ed.setNewFileFormat("dos");
-  return {};
+  return ed.open(name);
 }
 
 }  // namespace
 
-ViArgs parseViArgs(std::string_view text, bool view) {
+ViArgs parseViArgs(std::string_view text, bool view) { return parseViArgs(text, view, SwitchRules{}); }
+
+ViArgs parseViArgs(std::string_view text, bool view, const SwitchRules& rules) {
   ViArgs a;
   a.readOnly = view;
   std::vector<std::string> words = unquoteArgs(splitAtBlanks(text));
@@ -64,7 +69,7 @@ ViArgs parseViArgs(std::string_view text, bool view) {
       a.commands.push_back(words[++i]);
     } else if (!w.empty() && w[0] == '+') {
       a.commands.push_back(w.size() == 1 ? "$" : w.substr(1));
-    } else if (isSwitch(w)) {
+    } else if (isSwitch(w) && !rules.isPath(w)) {
       a.invalid = w;
       return a;
     } else {
@@ -94,7 +99,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
     sh.errorln(cmd + ": " + std::string(message));
     sh.errorlevel = 1;
   };
-  ViArgs args = parseViArgs(text, cmd == "VIEW");
+  ViArgs args = parseViArgs(text, cmd == "VIEW", switchRules(sh, cmd));
   if (args.invalid) return fail("Invalid switch - " + *args.invalid);
   brask::HostFiles files(*sh.host.files, filesSetup(sh));
   if (args.recover && args.files.empty()) {
@@ -107,7 +112,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   if (!term) return fail(term.error().message);
   ViShell shell(sh);
   brask::Editor ed(term->get(), &files, &shell);
-  if (harbex::Status loaded = load(ed, files, args); !loaded) {
+  if (harbex::Status loaded = load(ed, args); !loaded) {
     (void)(*term)->close();
     return fail(loaded.error().message);
   }

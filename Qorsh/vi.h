@@ -20,7 +20,11 @@ struct ViArgs {
   std::vector<std::string> files;
   std::optional<std::string> invalid;  // the first word that is no switch we know
 };
+struct SwitchRules;
+// Every word that begins with "/" or "-" is a switch; with rules, a word
+// that they take for a path is a file ("vi /etc/hosts").
 ViArgs parseViArgs(std::string_view text, bool view);
+ViArgs parseViArgs(std::string_view text, bool view, const SwitchRules& rules);
 
 // Where the recovery copies are kept (a host path); empty when the user has
 // no home to keep them in.

@@ -123,9 +123,13 @@ TEST_F(ViCommandTest, EditsWritesAndClosesTheTerminal) {
   EXPECT_EQ(term->closed, 1);
   EXPECT_EQ(err->text(), "");
   EXPECT_EQ(sh.errorlevel, 0);
-  // A new file is written with CR LF.
+  // A new file is written with the host's line ends.
   run("VI new.txt", "ihi<Esc>:x<CR>");
+#ifdef _WIN32
   EXPECT_EQ(read("new.txt"), "hi\r\n");
+#else
+  EXPECT_EQ(read("new.txt"), "hi\n");
+#endif
 }
 
 TEST_F(ViCommandTest, TheEndOfInputKeepsARecoveryCopy) {

@@ -44,9 +44,11 @@ std::optional<harbex::Time> parseXcopyDate(std::string_view text) {
   return harbex::timeOfParts(*secs, 0);
 }
 
-XcopyArgs parseXcopy(std::string_view args) {
+XcopyArgs parseXcopy(std::string_view args) { return parseXcopy(args, SwitchRules{}); }
+
+XcopyArgs parseXcopy(std::string_view args, const SwitchRules& rules) {
   XcopyArgs r;
-  SwitchArgs a(args);
+  SwitchArgs a(args, rules);
   r.operands = a.operands();
   XcopyOptions& o = r.options;
   std::set<char> seen;
@@ -358,17 +360,20 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   std::string srcDir, pattern, shown;
   auto srcInfo = fs_.stat(*source);
   const bool sourceIsDir = srcInfo && srcInfo->isDir;
+  // A source typed as a host path ("/tmp/src") shows in the shell's form,
+  // as the names below it do.
+  const std::string typedShown = typed.starts_with('/') ? sh_.drives.windowsPath(*source) : typed;
   if (sourceIsDir) {
     srcDir = *source;
     pattern = "*";
-    std::string_view t = typed;
+    std::string_view t = typedShown;
     while (!t.empty() && t.back() == '\\') t.remove_suffix(1);
     shown = std::string(t) + "\\";
   } else {
     srcDir = dirName(*source);
     pattern = baseName(*source);
-    size_t cut = typed.find_last_of("\\:");
-    shown = cut == std::string::npos ? sh_.cwd.substr(0, 2) : typed.substr(0, cut + 1);
+    size_t cut = typedShown.find_last_of("\\/:");
+    shown = cut == std::string::npos ? sh_.cwd.substr(0, 2) : typedShown.substr(0, cut + 1);
     auto dirInfo = fs_.stat(srcDir);
     if (!(dirInfo && dirInfo->isDir) || (!hasWildcard(pattern) && !srcInfo)) {
       return fail("File not found - " + pattern, 4, true);
@@ -410,7 +415,8 @@ void Xcopy::run(const std::vector<std::string>& ops) {
   auto dest = sh_.hostPath(destTyped);
   if (!dest) return fail("Invalid drive specification", 4, true);
   auto destInfo = fs_.stat(*dest);
-  const bool trailing = !destTyped.empty() && destTyped.back() == '\\';
+  const bool trailing =
+      !destTyped.empty() && (destTyped.back() == '\\' || destTyped.back() == '/');
   bool destIsDir;
   if (destInfo) {
     destIsDir = destInfo->isDir;
@@ -488,7 +494,7 @@ std::string describeCopyError(const harbex::Error& e) {
 }
 
 void biXcopy(Shell& sh, std::string_view args) {
-  XcopyArgs parsed = parseXcopy(args);
+  XcopyArgs parsed = parseXcopy(args, switchRules(sh, "XCOPY"));
   if (!parsed.error.empty()) {
     sh.errorln(parsed.error);
     sh.errorlevel = 4;

@@ -34,7 +34,11 @@ struct XcopyFile {
   bool unreadable = false;  // a directory whose entries could not be read
 };
 
+struct SwitchRules;
+// Every word that begins with "/" is switches; with rules, a word they take
+// for a path is an operand.
 XcopyArgs parseXcopy(std::string_view args);
+XcopyArgs parseXcopy(std::string_view args, const SwitchRules& rules);
 // m-d-yyyy to local midnight of that day; nothing when it is no real date.
 std::optional<harbex::Time> parseXcopyDate(std::string_view text);
 // The text after "File creation error - ".

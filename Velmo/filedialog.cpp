@@ -166,6 +166,11 @@ std::string Editor::fileDialog(bool open) {
       t = t.substr(2, t.size() - 4) + ":\\";
     }
     std::string path = rules.isAbs(t) ? t : rules.join(dir, t);
+    // A rooted name without a drive (a host path such as /etc typed on a
+    // POSIX host) goes on in the shell's form, drive letter and all.
+    if (!rules.slash && rules.isSeparator(path[0])) {
+      if (auto whole = files->abs(path)) path = *whole;
+    }
     std::string last = rules.base(path);
     if (last.find_first_of("*?") == std::string::npos) {
       if (!files->readDir(path)) {

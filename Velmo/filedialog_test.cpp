@@ -111,6 +111,42 @@ TEST_F(FileDialogTest, DirsListTakesDotDotAndStaysOpen) {
   EXPECT_EQ(rig->ed->file.pattern, "*.txt");
 }
 
+TEST(FileDialogShellNames, AHostPathTypedKeepsTheDriveLetter) {
+  auto fs = std::make_shared<FakeFiles>();
+  fs->addDir("/d");
+  fs->addDir("/d/sub");
+  fs->addFile("/d/sub/in.txt", "in\n");
+  // Shell names over the host's, C: standing for "/".
+  auto files = std::make_shared<EditFiles>(fs);
+  files->toHost = [](const std::string& name) -> harbex::Result<std::string> {
+    std::string p = name.starts_with("C:") ? name.substr(2) : name;
+    for (char& c : p)
+      if (c == '\\') c = '/';
+    if (p.empty() || p[0] != '/') p = "/d/" + p;
+    return PathRules{true}.clean(p);
+  };
+  files->fromHost = [](const std::string& path) {
+    std::string s = "C:" + path;
+    for (char& c : s)
+      if (c == '/') c = '\\';
+    return s;
+  };
+  EditorRig rig("", Options{}, 80, 25, files);
+  rig.screen->keepFrames = true;
+  rig.ed->file.dir = "C:\\d";
+  // A directory typed as a host path is entered in the shell's form; a file
+  // so typed is chosen in it.
+  rig.queueText("/d/sub");
+  rig.queue({key(KeyEnter)});
+  rig.queueText("/d/sub/in.txt");
+  rig.queue({key(KeyEnter)});
+  EXPECT_EQ(rig.ed->fileDialog(true), "C:\\d\\sub\\in.txt");
+  EXPECT_EQ(rig.ed->file.dir, "C:\\d\\sub");
+  bool shown = false;
+  for (const std::string& f : rig.screen->frames) shown = shown || f.find("C:\\d\\sub") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(FileDialogTest, SaveAsAsksBeforeReplacingAFile) {
   rig->ed->setText("new text");
   rig->ed->dirty = true;

@@ -130,7 +130,7 @@ TEST_F(EditE2E, SavesEachEncodingAndLineEndAsItWas) {
       {"code page 437", "caf\x82\n", "é", "", "\x82\ncaf\x82\n"},
       {"code page 437, keeping it", "caf\x82\n", "€", "n", "?\ncaf\x82\n"},
       {"code page 437, saved as UTF-8", "caf\x82\n", "€", "y", "€\ncafé\n"},
-      {"a new file gets CR LF", "", "X", "", "X\r\n\r\n"},
+      {"a new file gets LF, the host's line end", "", "X", "", "X\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,7 +168,7 @@ TEST_F(EditE2E, UndoAndRedoGoByMergedSteps) {
   ASSERT_TRUE(waitText(*t, 0, "ab" + std::string(40, 'x'))) << t->screen();
   t->keys({"C-s"});
   quit(*t);
-  EXPECT_EQ(dir.read("f.txt"), "ab" + std::string(40, 'x') + "\r\n");
+  EXPECT_EQ(dir.read("f.txt"), "ab" + std::string(40, 'x') + "\n");
 }
 
 TEST_F(EditE2E, SelectsWithShiftAndTheMouseAndMovesLines) {
@@ -287,7 +287,7 @@ TEST_F(EditE2E, APasteIsOneUndoStep) {
   EXPECT_EQ(textRow(*t, 1), "");
   t->keys({"C-y", "C-s"});
   quit(*t);
-  EXPECT_EQ(dir.read("f.txt"), "abone\ttwo\r\nthree\r\n");
+  EXPECT_EQ(dir.read("f.txt"), "abone\ttwo\nthree\n");
 }
 
 TEST_F(EditE2E, FollowsTheWindowsSize) {
@@ -474,7 +474,8 @@ TEST_F(EditE2E, SaveAsAsksBeforeOverwriting) {
   t->type("y");
   ASSERT_TRUE(t->waitFor("A.TXT")) << t->screen();
   quit(*t);
-  EXPECT_EQ(dir.read("a.txt"), "new\r\n");
+  // An Untitled text has the host's line ends.
+  EXPECT_EQ(dir.read("a.txt"), "new\n");
 }
 
 TEST_F(EditE2E, FindsAndReplacesWithVerify) {

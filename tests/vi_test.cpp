@@ -307,7 +307,8 @@ TEST_F(ViE2E, NewFilesPipesAndViewOnly) {
   ASSERT_TRUE(t->waitExit()) << t->screen();
   EXPECT_EQ(t->exitStatus(), 1);
   EXPECT_TRUE(t->waitFor("VI: E305: No recovery file found for new.txt")) << t->screen();
-  // A new file is not a change: :q quits; written, it gets CR LF.
+  // A new file is not a change: :q quits; written, it gets LF, the host's
+  // line end.
   t = startVi("VI new.txt", "\"new.txt\" [New file]");
   quitWith(*t, ":q");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/new.txt"));
@@ -315,7 +316,7 @@ TEST_F(ViE2E, NewFilesPipesAndViewOnly) {
   t->type("ihi");
   t->keys({"Escape"});
   quitWith(*t, ":wq");
-  EXPECT_EQ(dir_.read("new.txt"), "hi\r\n");
+  EXPECT_EQ(dir_.read("new.txt"), "hi\n");
   // VIEW refuses :w and writes with :w!; +cmd and -c run after loading.
   t = startVi("VIEW + -c \"set nu\" new.txt extra.txt", "2 files given: Brask edits only the first, new.txt");
   EXPECT_EQ(t->row(0), "     1  hi");
@@ -325,7 +326,7 @@ TEST_F(ViE2E, NewFilesPipesAndViewOnly) {
   t->keys({"Enter"});
   EXPECT_TRUE(waitStatus(*t, "E45: 'readonly' option is set (add ! to override)")) << t->screen();
   quitWith(*t, ":wq!");
-  EXPECT_EQ(dir_.read("new.txt"), "xhi\r\n");
+  EXPECT_EQ(dir_.read("new.txt"), "xhi\n");
 }
 
 TEST_F(ViE2E, AHangUpLeavesARecoveryCopyThatVIrRestores) {
