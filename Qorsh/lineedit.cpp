@@ -8,6 +8,7 @@
 #include "Harbex/term/fullscreen.h"
 #include "Qorsh/complete.h"
 #include "Qorsh/histsearch.h"
+#include "Qorsh/promptlines.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -22,6 +23,13 @@ constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
+const char* const kPastesOn = "\x1b[?2004h";
+const char* const kPastesOff = "\x1b[?2004l";
+
+// Marks a pasted character that goes into the line as it is, even where
+// its code is a key's (a tab).
+constexpr Code kLiteral = 0x20000000;
+constexpr Code kPasteCode = keyCode(KeyPaste);
 
 // Lines entered before that are kept for searching: past this many, the
 // oldest go.
@@ -161,19 +169,55 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
   popup_.clear();
   ending_ = false;
   search_.reset();
+  if (pastes_) write(kPastesOn);
   auto got = edit();
   if (!insert_) write(kDefaultCursor);
+  if (pastes_) write(kPastesOff);
   return got;
+}
+
+harbex::Result<Code> LineEditor::nextKey() {
+  for (;;) {
+    if (!pending_.empty()) {
+      Code c = pending_.front();
+      pending_.pop_front();
+      return c;
+    }
+    auto key = t_->readKey();
+    if (!key || *key != kPasteCode) return key;
+    queuePaste(t_->takePaste());
+  }
+}
+
+void LineEditor::queuePaste(std::string_view text) {
+  // Each line end (CR, LF or CR LF) is an Enter; a tab goes in as a tab;
+  // other control characters mean nothing in a pasted command.
+  for (size_t i = 0, len = 0; i < text.size(); i += len) {
+    int32_t c = decodeRune(text, i, len);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++len;
+      pending_.push_back(kCodeEnter);
+    } else if (c == '\t') {
+      pending_.push_back(kLiteral | c);
+    } else if (isTyped(c)) {
+      pending_.push_back(c);
+    }
+  }
 }
 
 harbex::Result<std::string> LineEditor::edit() {
   draw();
   for (;;) {
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     if (*key != kCodeTab) {
       cycle_.clear();
       cycleAt_ = -1;
+    }
+    if ((*key & kLiteral) != 0) {
+      type(*key & ~kLiteral);
+      if (pending_.empty()) draw();
+      continue;
     }
     auto step = search_ ? handleSearch(*key) : handle(*key);
     if (!step) return step.error();
@@ -184,7 +228,8 @@ harbex::Result<std::string> LineEditor::edit() {
     } else {
       popup_.clear();
     }
-    draw();
+    // The keys of a paste are drawn once they are all in.
+    if (pending_.empty()) draw();
   }
 }
 
@@ -214,7 +259,13 @@ harbex::Error LineEditor::interrupt() {
 
 harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
   switch (key) {
-    case kCodeEnter: case ctrlCode('j'): return Step::Accept;
+    case kCodeEnter: case ctrlCode('j'):
+      if (continues_ && continues_(toUtf8(line_))) {
+        line_.push_back('\n');
+        cursor_ = line_.size();
+        break;
+      }
+      return Step::Accept;
     case ctrlCode('c'): return Step::Interrupt;
     case kCodeEscape: line_.clear(); cursor_ = 0; break;
     case kCodeLeft: if (cursor_ > 0) --cursor_; break;
@@ -502,7 +553,7 @@ harbex::Result<std::optional<int32_t>> LineEditor::askChar(std::string_view ques
   popup_ = {std::string(question)};
   draw();
   for (;;) {
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     if (*key == kCodeEscape || *key == ctrlCode('c')) return std::optional<int32_t>();
     if (*key == kCodeEnter) return std::optional<int32_t>(13);
@@ -516,7 +567,7 @@ harbex::Result<std::optional<int>> LineEditor::askNumber() {
   for (;;) {
     popup_ = {"Enter command number: " + digits};
     draw();
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     Code k = *key;
     if (k >= '0' && k <= '9') {
@@ -565,7 +616,7 @@ harbex::Result<LineEditor::Pick> LineEditor::listPopup() {
     int first = std::max(0, std::min(n - h / 2, hist_.size() - h));
     popup_ = listLines(first, h, n);
     draw();
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     switch (*key) {
       case kCodeEnter: return select(Pick::Run);
@@ -617,8 +668,18 @@ void LineEditor::draw() {
   out += prompt_;
   int col = promptEnd(prompt_, W);
   int P = col;
+  const int moreEnd = promptEnd(morePrompt_, W);
   for (size_t i = 0; i < line_.size(); ++i) {
     if (i == cursor_) P = col;
+    if (line_[i] == '\n' && continues_) {
+      // The next line of the entry, after its own prompt. A row filled to
+      // its last column has the cursor waiting there: CR LF then goes to the
+      // row the column count is already on.
+      out += "\r\n" + morePrompt_;
+      if (col == 0 || col % W != 0) col = (col / W + 1) * W;
+      col += moreEnd;
+      continue;
+    }
     render(out, col, line_[i], W);
   }
   if (cursor_ >= line_.size()) P = col;
@@ -668,6 +729,13 @@ void openLineEditor(Shell& sh) {
   Shell* shell = &sh;
   sh.editor = std::make_shared<LineEditor>(
       sh.term, [shell](std::string_view before) { return completions(*shell, before); });
+  sh.editor->setContinuation(entryContinues, std::string(kMorePrompt));
+#ifndef _WIN32
+  // The console of Windows gives pastes as keys; a terminal that knows
+  // none of its own capabilities may not know bracketed pastes either.
+  std::optional<std::string> term = sh.getVar("TERM");
+  sh.editor->takePastes(term && !term->empty() && *term != "dumb");
+#endif
 }
 
 harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer) {

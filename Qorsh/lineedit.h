@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ constexpr std::string_view kSuggestionOff = "\x1b[22m";
 
 // The complete lines Tab may put in place of the text before the cursor.
 using Completer = std::function<std::vector<std::string>(std::string_view before)>;
+// Whether an entry (its lines joined with line feeds) needs another line.
+using Continues = std::function<bool(std::string_view entry)>;
 
 class LineEditor {
  public:
@@ -52,6 +55,17 @@ class LineEditor {
   // Whether a suggestion shows after the typed text (in a dim colour, so
   // only where the terminal shows colours).
   void showSuggestions(bool on) { hints_ = on; }
+  // With a rule set, Enter on an entry that needs another line starts that
+  // line after morePrompt instead of ending the entry: the entry's lines are
+  // edited, recalled and run as one.
+  void setContinuation(Continues rule, std::string morePrompt) {
+    continues_ = std::move(rule);
+    morePrompt_ = std::move(morePrompt);
+  }
+  // Whether the terminal is asked for bracketed pastes while a line is
+  // read: a pasted text then comes whole, its lines taken one after another
+  // as if typed.
+  void takePastes(bool on) { pastes_ = on; }
 
  private:
   using Runes = std::vector<int32_t>;
@@ -61,6 +75,9 @@ class LineEditor {
   };
 
   harbex::Result<std::string> edit();
+  // The next key: keys of a paste not yet taken come first.
+  harbex::Result<harbex::screen::Code> nextKey();
+  void queuePaste(std::string_view text);
   harbex::Result<Step> handle(harbex::screen::Code key);
   std::string accept();
   harbex::Error interrupt();
@@ -146,6 +163,12 @@ class LineEditor {
 
   std::vector<std::string> past_;
   bool hints_ = false;
+
+  Continues continues_;
+  std::string morePrompt_;
+  bool pastes_ = false;
+  // Keys of a paste still to be taken, for this line and the next ones.
+  std::deque<harbex::screen::Code> pending_;
 };
 
 class Shell;
