@@ -9,6 +9,44 @@ namespace {
 
 constexpr unsigned kInternal = kInternalName;
 
+constexpr SwitchSpec kDirSwitches[] = {
+    {"A", "attributes", true},
+    {"B", "bare names", false},
+    {"O", "order", true},
+    {"S", "subfolders too", false},
+};
+
+constexpr SwitchSpec kXcopySwitches[] = {
+    {"A", "archive files, attribute kept", false},
+    {"B", "links as links", false},
+    {"C", "go on after errors", false},
+    {"D", "newer files, or changed on or after a date", true},
+    {"E", "empty folders too", false},
+    {"EXCLUDE", "skip names listed in files", true},
+    {"F", "full source and target names", false},
+    {"G", "unencrypted targets", false},
+    {"H", "hidden and system files too", false},
+    {"I", "target is a folder", false},
+    {"J", "unbuffered copy", false},
+    {"K", "attributes kept", false},
+    {"L", "list only, copy nothing", false},
+    {"M", "archive files, attribute cleared", false},
+    {"N", "short names", false},
+    {"O", "owner and access lists", false},
+    {"P", "ask before each file", false},
+    {"Q", "no names shown", false},
+    {"R", "overwrite read-only files", false},
+    {"S", "folders, not empty ones", false},
+    {"T", "folder tree only", false},
+    {"U", "only files the target has", false},
+    {"V", "verify each copy", false},
+    {"W", "wait for a key first", false},
+    {"X", "audit settings", false},
+    {"Y", "overwrite without asking", false},
+    {"-Y", "ask before overwriting", false},
+    {"Z", "restartable copy", false},
+};
+
 // One row per name, in name order. A row with a null handler is a name the
 // shell does not carry out (yet): it stays out of the handler map and HELP,
 // but may still be an internal name of the command-word splitter.
@@ -32,7 +70,7 @@ constexpr Command kCommands[] = {
     {"DEL", biDel, kInternal, "DEL [/Q] names", "Deletes files"},
     {"DIR", biDir, kInternal,
      "DIR [drive:][path][filename] [/A[[:]D|-D]] [/B] [/O[[:]N|S|D|G|-N|-S|-D]] [/S]",
-     "Lists a folder's files and folders"},
+     "Lists a folder's files and folders", kDirSwitches},
     {"DPATH", nullptr, kInternal, "", ""},
     {"ECHO", biEcho, kInternal, "ECHO [ON | OFF] | ECHO [message]",
      "Shows a message, or turns echoing on or off"},
@@ -101,7 +139,7 @@ constexpr Command kCommands[] = {
      "XCOPY source [destination] [/A | /M] [/D[:m-d-y]] [/P] [/S [/E]] [/V] [/W] [/C] [/I] [/Q] "
      "[/F] [/L] [/G] [/H] [/R] [/T] [/U] [/K] [/N] [/O] [/X] [/Y] [/-Y] [/Z] [/B] [/J] "
      "[/EXCLUDE:file1[+file2]...]",
-     "Copies files and folders"},
+     "Copies files and folders", kXcopySwitches},
 };
 
 constexpr bool inNameOrder() {

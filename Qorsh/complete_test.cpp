@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Qorsh/builtins.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -132,6 +133,51 @@ TEST_F(CommandCompletion, ExclamationCompletesVariablesWithDelayedExpansion) {
       {"echo !PATHE", {"echo !PATHEXT!"}},
       {"echo !PATH!%PATHE", {"echo !PATH!%PATHEXT%"}},
   });
+}
+
+TEST_F(CommandCompletion, WhatTheCommandTakes) {
+  files->addDir("/work/docs");
+  files->addDir("/work/data");
+  files->addFile("/work/dat.txt", "");
+  sh.setVar("DATADIR", "x");
+  expectCases({
+      // A built-in's switches, by the table; in lower case when begun so.
+      {"dir /", {"dir /A", "dir /B", "dir /O", "dir /S"}},
+      {"dir x /b", {"dir x /b"}},
+      {"echo a & dir /S", {"echo a & dir /S"}},
+      {"xcopy a b /ex", {"xcopy a b /exclude"}},
+      {"xcopy /-", {"xcopy /-Y"}},
+      // Directories only.
+      {"cd d", {"cd data", "cd docs"}},
+      {"md d", {"md data", "md docs"}},
+      {"type d", {"type dat.txt", "type data", "type docs"}},
+      // Variables' names.
+      {"set da", {"set DATADIR", "set DATE"}},
+      {"if defined da", {"if defined DATADIR", "if defined DATE"}},
+      {"if not defined da", {"if not defined DATADIR", "if not defined DATE"}},
+      // A value is no name.
+      {"set x=da", {"set x=dat.txt", "set x=data"}},
+      // Programs.
+      {"start ma", {"start make"}},
+      {"where mo", {"where mover"}},
+      {"start no", {}},
+  });
+  CompletionSet dir = completionSet(sh, "dir /");
+  ASSERT_EQ(dir.items.size(), 4u);
+  EXPECT_TRUE(dir.commonFirst);
+  EXPECT_EQ(dir.items[1].label, "/B");
+  EXPECT_EQ(dir.items[1].note, "bare names");
+  EXPECT_EQ(completionSet(sh, "cd d").items[0].note, "folder");
+  EXPECT_FALSE(completionSet(sh, "cd d").commonFirst);
+  EXPECT_EQ(completionSet(sh, "set da").items[0].note, "x");
+}
+
+TEST(SwitchTable, XcopyAndDirListTheirSwitches) {
+  const Command* xcopy = findCommand("XCOPY");
+  ASSERT_NE(xcopy, nullptr);
+  EXPECT_EQ(xcopy->switches.size(), 28u);
+  for (const SwitchSpec& s : xcopy->switches) EXPECT_FALSE(s.summary.empty()) << s.name;
+  EXPECT_EQ(findCommand("DIR")->switches.size(), 4u);
 }
 
 }  // namespace

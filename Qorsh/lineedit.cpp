@@ -28,7 +28,7 @@ const char* const kPastesOff = "\x1b[?2004l";
 
 // Marks a pasted character that goes into the line as it is, even where
 // its code is a key's (a tab).
-constexpr Code kLiteral = 0x20000000;
+constexpr Code kLiteral = 0x10000000;
 constexpr Code kPasteCode = keyCode(KeyPaste);
 
 // Lines entered before that are kept for searching: past this many, the
@@ -162,8 +162,8 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
   line_.clear();
   cursor_ = 0;
   insert_ = true;
-  cycle_.clear();
-  cycleAt_ = -1;
+  endCycle();
+  menu_.reset();
   cursorRow_ = 0;
   drawn_ = {};
   popup_.clear();
@@ -210,21 +210,22 @@ harbex::Result<std::string> LineEditor::edit() {
   for (;;) {
     auto key = nextKey();
     if (!key) return key.error();
-    if (*key != kCodeTab) {
-      cycle_.clear();
-      cycleAt_ = -1;
-    }
+    if (*key != kCodeTab && !menu_) endCycle();
     if ((*key & kLiteral) != 0) {
+      menu_.reset();
+      endCycle();
       type(*key & ~kLiteral);
       if (pending_.empty()) draw();
       continue;
     }
-    auto step = search_ ? handleSearch(*key) : handle(*key);
+    auto step = search_ ? handleSearch(*key) : menu_ ? handleMenu(*key) : handle(*key);
     if (!step) return step.error();
     if (*step == Step::Accept) return accept();
     if (*step == Step::Interrupt) return interrupt();
     if (search_) {
       popup_ = {searchPrompt()};
+    } else if (menu_) {
+      popup_ = menuLines();
     } else {
       popup_.clear();
     }
@@ -454,14 +455,112 @@ harbex::Result<LineEditor::Step> LineEditor::pickFromList() {
   return Step::Edit;
 }
 
+void LineEditor::endCycle() {
+  cycle_ = {};
+  cycleAt_ = -1;
+  tabbed_ = false;
+}
+
 void LineEditor::complete() {
-  if (!complete_) return;
-  if (cycleAt_ < 0) {
-    cycle_ = complete_(toUtf8(line_, cursor_));
-    if (cycle_.empty()) return;
+  if (!complete_ && !menuComplete_) return;
+  const auto& items = cycle_.items;
+  if (cycleAt_ < 0 && !tabbed_) {
+    std::string before = toUtf8(line_, cursor_);
+    if (menuComplete_) {
+      cycle_ = menuComplete_(before);
+    } else {
+      for (auto& line : complete_(before)) cycle_.items.push_back({line, line, ""});
+    }
+    if (items.empty()) return;
+    if (cycle_.commonFirst && items.size() > 1) {
+      // What all candidates begin with, in whole characters.
+      Runes common = toRunes(items[0].line);
+      for (const auto& item : items) {
+        Runes r = toRunes(item.line);
+        size_t n = 0;
+        while (n < common.size() && n < r.size() && common[n] == r[n]) ++n;
+        common.resize(n);
+      }
+      if (common.size() > cursor_) {
+        line_ = common;
+        cursor_ = line_.size();
+      }
+      tabbed_ = true;
+      return;
+    }
+    cycleAt_ = 0;
+    setLine(items[0].line);
+    tabbed_ = items.size() > 1;
+    if (!tabbed_) endCycle();
+    return;
   }
-  cycleAt_ = (cycleAt_ + 1) % static_cast<int>(cycle_.size());
-  setLine(cycle_[static_cast<size_t>(cycleAt_)]);
+  if (items.size() < 2) return;
+  int n = static_cast<int>(items.size());
+  int at = cycle_.commonFirst && cycleAt_ < 0 ? 0 : (cycleAt_ + 1) % n;
+  menu_ = Menu{at, 0, line_, cursor_};
+  menuSelect(at);
+}
+
+void LineEditor::menuSelect(int i) {
+  int n = static_cast<int>(cycle_.items.size());
+  cycleAt_ = (i % n + n) % n;
+  menu_->selected = cycleAt_;
+  setLine(cycle_.items[static_cast<size_t>(cycleAt_)].line);
+}
+
+harbex::Result<LineEditor::Step> LineEditor::handleMenu(Code key) {
+  switch (key) {
+    case kCodeTab: case kCodeDown: case kCodeRight:
+      menuSelect(menu_->selected + 1);
+      return Step::Edit;
+    case harbex::term::kCodeBackTab: case kCodeUp: case kCodeLeft:
+      menuSelect(menu_->selected - 1);
+      return Step::Edit;
+    case kCodeEscape:
+      line_ = std::move(menu_->line);
+      cursor_ = menu_->cursor;
+      menu_.reset();
+      endCycle();
+      return Step::Edit;
+    default:
+      // The choice stays on the line, and the key does its work there.
+      menu_.reset();
+      endCycle();
+      return handle(key);
+  }
+}
+
+std::vector<std::string> LineEditor::menuLines() {
+  const auto& items = cycle_.items;
+  int n = static_cast<int>(items.size());
+  // Below the line, within the screen; a longer menu scrolls with the choice.
+  int W = width();
+  int rows = t_->size().second;
+  int lineRows = drawn_.width > 0 ? drawn_.end / W + 1 : 1;
+  int h = std::clamp(rows - lineRows, 1, n);
+  Menu& m = *menu_;
+  if (m.selected < m.first) m.first = m.selected;
+  if (m.selected >= m.first + h) m.first = m.selected - h + 1;
+  m.first = std::clamp(m.first, 0, n - h);
+  int labelCols = 0;
+  for (const auto& item : items) {
+    int cols = 0;
+    fitted(item.label, W, cols);
+    labelCols = std::max(labelCols, cols);
+  }
+  std::vector<std::string> lines;
+  for (int i = m.first; i < m.first + h; ++i) {
+    const auto& item = items[static_cast<size_t>(i)];
+    int cols = 0;
+    fitted(item.label, W, cols);
+    std::string line = i == m.selected ? "> " : "  ";
+    line += item.label;
+    if (!item.note.empty()) {
+      line += std::string(static_cast<size_t>(labelCols - cols + 2), ' ') + item.note;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void LineEditor::remember(const std::vector<std::string>& lines) {
@@ -730,6 +829,8 @@ void openLineEditor(Shell& sh) {
   sh.editor = std::make_shared<LineEditor>(
       sh.term, [shell](std::string_view before) { return completions(*shell, before); });
   sh.editor->setContinuation(entryContinues, std::string(kMorePrompt));
+  sh.editor->setMenuCompleter(
+      [shell](std::string_view before) { return completionSet(*shell, before); });
 #ifndef _WIN32
   // The console of Windows gives pastes as keys; a terminal that knows
   // none of its own capabilities may not know bracketed pastes either.

@@ -16,6 +16,7 @@
 
 #include "Harbex/result.h"
 #include "Harbex/term/terminals.h"
+#include "Qorsh/complete.h"
 #include "Qorsh/history.h"
 
 namespace qorsh {
@@ -32,6 +33,8 @@ constexpr std::string_view kSuggestionOff = "\x1b[22m";
 
 // The complete lines Tab may put in place of the text before the cursor.
 using Completer = std::function<std::vector<std::string>(std::string_view before)>;
+// The candidates of a menu of completions for the text before the cursor.
+using MenuCompleter = std::function<CompletionSet(std::string_view before)>;
 // Whether an entry (its lines joined with line feeds) needs another line.
 using Continues = std::function<bool(std::string_view entry)>;
 
@@ -66,6 +69,9 @@ class LineEditor {
   // read: a pasted text then comes whole, its lines taken one after another
   // as if typed.
   void takePastes(bool on) { pastes_ = on; }
+  // Tab with candidates that know what a menu shows of them: a second Tab
+  // opens the menu of them below the line. Used instead of the completer.
+  void setMenuCompleter(MenuCompleter complete) { menuComplete_ = std::move(complete); }
 
  private:
   using Runes = std::vector<int32_t>;
@@ -102,6 +108,12 @@ class LineEditor {
   harbex::Status pickNumber();
   harbex::Result<Step> pickFromList();
   void complete();
+  void endCycle();
+  // A key while the menu of completions is open: moves in it, or closes it
+  // (and then, but for Escape, does its usual work).
+  harbex::Result<Step> handleMenu(harbex::screen::Code key);
+  void menuSelect(int i);
+  std::vector<std::string> menuLines();
   void startSearch();
   harbex::Result<Step> handleSearch(harbex::screen::Code key);
   // Looks for the query from the line before index `before` back, past
@@ -128,6 +140,7 @@ class LineEditor {
   std::shared_ptr<harbex::term::KeyTerminal> t_;
   History hist_;
   Completer complete_;
+  MenuCompleter menuComplete_;
   int cursorRow_ = 0;
   std::vector<std::string> popup_;
   // The last draw in columns from the prompt's start: the width it was made
@@ -146,8 +159,18 @@ class LineEditor {
   Runes line_;
   size_t cursor_ = 0;
   bool insert_ = true;
-  std::vector<std::string> cycle_;  // Tab candidates
-  int cycleAt_ = -1;                // the candidate shown, -1: no cycle
+  CompletionSet cycle_;  // Tab candidates
+  int cycleAt_ = -1;     // the candidate shown, -1: no cycle
+  bool tabbed_ = false;  // a Tab found several candidates: the next opens the menu
+  // The menu of completions, while it is open: the candidate chosen, the
+  // first one shown, and the line as it was before the menu opened.
+  struct Menu {
+    int selected = 0;
+    int first = 0;
+    Runes line;
+    size_t cursor = 0;
+  };
+  std::optional<Menu> menu_;
   bool ending_ = false;             // the last draw of the line: no suggestion
 
   // A reverse search going on: what is looked for, the line that matched

@@ -140,4 +140,60 @@ TEST_F(PromptLinesE2E, PasteOfSeveralLinesRunsThemOneAfterAnother) {
   ASSERT_TRUE(t->waitExit()) << t->screen();
 }
 
+TEST_F(PromptLinesE2E, SwitchMenuOfDirAndXcopy) {
+  dir.write("work/f1.txt", "1");
+  dir.write("work/f2.txt", "2");
+  auto t = start({}, {"NO_COLOR"}, 14);
+  // The first Tab completes what the switches begin with ("/": nothing
+  // more); the second shows them all with what each does.
+  t->type("dir /");
+  t->keys({"Tab"});
+  t->keys({"Tab"});
+  ASSERT_TRUE(t->waitFor(prompt() + "dir /A\n> /A  attributes\n  /B  bare names\n  /O  order\n"
+                         "  /S  subfolders too\n"))
+      << t->screen();
+  // Tab, the arrows and Shift+Tab move; Enter takes the choice.
+  t->keys({"Tab", "Down", "Down", "Up", "BTab"});
+  ASSERT_TRUE(t->waitFor(prompt() + "dir /B\n  /A  attributes\n> /B  bare names\n")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(prompt() + "dir /B\nf1.txt\nf2.txt\n")) << t->screen();
+  enter(*t, "cls");
+  ASSERT_TRUE(t->waitGone("f1.txt")) << t->screen();
+
+  // All of XCOPY's in a menu taller than the screen, which scrolls with the
+  // choice; Escape closes it and gives the line back. The descriptions
+  // stand in one column after the longest switch.
+  t->type("xcopy /");
+  t->keys({"Tab", "Tab"});
+  ASSERT_TRUE(t->waitFor("> /A        archive files, attribute kept\n  /B        links as links\n")) << t->screen();
+  EXPECT_EQ(t->screen().find("/Z "), std::string::npos) << t->screen();
+  t->keys({"Up"});
+  ASSERT_TRUE(t->waitFor("  /-Y       ask before overwriting\n> /Z        restartable copy\n")) << t->screen();
+  EXPECT_EQ(t->screen().find("/A "), std::string::npos) << t->screen();
+  EXPECT_NE(t->screen().find(prompt() + "xcopy /Z\n"), std::string::npos) << t->screen();
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->waitGone("restartable")) << t->screen();
+  EXPECT_NE(t->screen().find(prompt() + "xcopy /\n"), std::string::npos) << t->screen();
+
+  // In lower case when begun so; a typed character takes the choice.
+  t->type("e");
+  t->keys({"Tab", "Tab", "Down"});
+  ASSERT_TRUE(t->waitFor("  /e        empty folders too\n> /exclude  skip names listed in files\n"))
+      << t->screen();
+  t->type(":");
+  ASSERT_TRUE(t->waitFor(prompt() + "xcopy /exclude:\n")) << t->screen();
+  EXPECT_EQ(t->screen().find("empty folders"), std::string::npos) << t->screen();
+
+  // Files get the same menu when the first Tab found several.
+  t->keys({"Escape"});
+  t->type("type f");
+  t->keys({"Tab"});
+  ASSERT_TRUE(t->waitFor(prompt() + "type f1.txt\n")) << t->screen();
+  t->keys({"Tab"});
+  ASSERT_TRUE(t->waitFor(prompt() + "type f2.txt\n  f1.txt\n> f2.txt\n")) << t->screen();
+  t->keys({"Escape", "Escape"});
+  enter(*t, "exit");
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+}
+
 }  // namespace

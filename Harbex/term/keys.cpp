@@ -58,6 +58,10 @@ void Keys::enqueue(const screen::Event& ev) {
     queue_.push_back(screen::keyCode(screen::KeyPaste));
     return;
   }
+  if (ev.key == screen::KeyTab && ev.mod == screen::ModShift) {
+    queue_.push_back(kCodeBackTab);
+    return;
+  }
   for (screen::Code c : screen::codesOf(ev)) queue_.push_back(c);
 }
 

@@ -17,6 +17,10 @@
 
 namespace harbex::term {
 
+// The code a key terminal gives for Shift+Tab (back-tab), where the
+// terminal sends it apart from Tab.
+constexpr screen::Code kCodeBackTab = screen::kCodeTab | 0x20000000;
+
 // The console as a source of key codes for the line editor.
 class KeyTerminal {
  public:
