@@ -71,6 +71,24 @@ int charWidth(int32_t c) {
 
 bool isControl(int32_t c) { return c >= 0 && (c < 0x20 || c == 0x7f); }
 
+// How many bytes of UTF-8 a code point of the line came from.
+size_t runeBytes(int32_t c) {
+  if (c < 0x80) return 1;  // ASCII, or a byte that was no UTF-8
+  if (c < 0x800) return 2;
+  return c < 0x10000 ? 3 : 4;
+}
+
+// Switches the drawing to the style of a paint.
+void paintWith(std::string& out, Paint p) {
+  std::string_view style = paintStyle(p);
+  out += "\x1b[0";
+  if (!style.empty()) {
+    out += ';';
+    out += style;
+  }
+  out += 'm';
+}
+
 // Appends how a character of the line shows: a control character as ^ and
 // a letter, a byte that is no UTF-8 as the replacement character.
 void render(std::string& out, int& col, int32_t c, int W) {
@@ -768,8 +786,18 @@ void LineEditor::draw() {
   int col = promptEnd(prompt_, W);
   int P = col;
   const int moreEnd = promptEnd(morePrompt_, W);
+  std::vector<Paint> paints;
+  if (paint_ && !line_.empty()) paints = paint_(toUtf8(line_));
+  Paint painted = Paint::None;
+  size_t byte = 0;
   for (size_t i = 0; i < line_.size(); ++i) {
     if (i == cursor_) P = col;
+    Paint p = byte < paints.size() && line_[i] != '\n' ? paints[byte] : Paint::None;
+    byte += runeBytes(line_[i]);
+    if (p != painted) {
+      paintWith(out, p);
+      painted = p;
+    }
     if (line_[i] == '\n' && continues_) {
       // The next line of the entry, after its own prompt. A row filled to
       // its last column has the cursor waiting there: CR LF then goes to the
@@ -781,6 +809,7 @@ void LineEditor::draw() {
     }
     render(out, col, line_[i], W);
   }
+  if (painted != Paint::None) paintWith(out, Paint::None);
   if (cursor_ >= line_.size()) P = col;
   int E = col;
   if (E > 0 && E % W == 0) out += "\r\n";
@@ -842,13 +871,18 @@ void openLineEditor(Shell& sh) {
 harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer) {
   LineEditor& ed = *sh.editor;
   if (!answer) {
-    ed.showSuggestions(showsColours(sh));
+    bool colours = showsColours(sh);
+    ed.showSuggestions(colours);
+    // Made again for every line: the variables and PATH may have changed.
+    ed.setPainter(colours && wantsColour(sh) ? shellPainter(sh) : nullptr);
     return ed.readLine(prompt);
   }
   History commands = std::exchange(ed.history(), History{});
   std::vector<std::string> past = std::exchange(ed.past(), {});
   ed.showSuggestions(false);
+  Painter paint = std::exchange(ed.painter(), nullptr);
   auto got = ed.readLine(prompt);
+  ed.painter() = std::move(paint);
   ed.history() = std::move(commands);
   ed.past() = std::move(past);
   return got;

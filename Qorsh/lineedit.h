@@ -18,6 +18,7 @@
 #include "Harbex/term/terminals.h"
 #include "Qorsh/complete.h"
 #include "Qorsh/history.h"
+#include "Qorsh/linecolor.h"
 
 namespace qorsh {
 
@@ -35,6 +36,8 @@ constexpr std::string_view kSuggestionOff = "\x1b[22m";
 using Completer = std::function<std::vector<std::string>(std::string_view before)>;
 // The candidates of a menu of completions for the text before the cursor.
 using MenuCompleter = std::function<CompletionSet(std::string_view before)>;
+// The paint of each byte of the line (its lines joined with line feeds).
+using Painter = std::function<std::vector<Paint>(std::string_view text)>;
 // Whether an entry (its lines joined with line feeds) needs another line.
 using Continues = std::function<bool(std::string_view entry)>;
 
@@ -72,6 +75,10 @@ class LineEditor {
   // Tab with candidates that know what a menu shows of them: a second Tab
   // opens the menu of them below the line. Used instead of the completer.
   void setMenuCompleter(MenuCompleter complete) { menuComplete_ = std::move(complete); }
+  // Colours the line as it is drawn; none: the line in the terminal's
+  // own colour.
+  void setPainter(Painter paint) { paint_ = std::move(paint); }
+  Painter& painter() { return paint_; }
 
  private:
   using Runes = std::vector<int32_t>;
@@ -141,6 +148,7 @@ class LineEditor {
   History hist_;
   Completer complete_;
   MenuCompleter menuComplete_;
+  Painter paint_;
   int cursorRow_ = 0;
   std::vector<std::string> popup_;
   // The last draw in columns from the prompt's start: the width it was made

@@ -3,8 +3,12 @@
 // being typed, in a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,62 @@ class PromptLinesE2E : public testing::Test {
   }
 
   e2e::TempDir dir;
+};
+
+// The style of each character of a screen captured with its attributes
+// (capture-pane -e), as SGR parameters in a fixed order: bold, underline,
+// foreground, background ("1;32", "4", "1;37;41"; empty for none).
+struct StyledText {
+  std::string text;
+  std::vector<std::string> styles;  // one per byte of text
+
+  explicit StyledText(std::string_view captured) {
+    bool bold = false, underline = false;
+    int fg = -1, bg = -1;
+    for (size_t i = 0; i < captured.size();) {
+      if (captured.compare(i, 2, "\x1b[") == 0) {
+        size_t end = captured.find('m', i);
+        std::stringstream params(std::string(captured.substr(i + 2, end - i - 2)));
+        std::string p;
+        bool any = false;
+        while (std::getline(params, p, ';')) {
+          any = true;
+          int n = p.empty() ? 0 : std::stoi(p);
+          if (n == 0) bold = underline = false, fg = bg = -1;
+          else if (n == 1) bold = true;
+          else if (n == 4) underline = true;
+          else if (n == 22) bold = false;
+          else if (n == 24) underline = false;
+          else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) fg = n;
+          else if (n == 39) fg = -1;
+          else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) bg = n;
+          else if (n == 49) bg = -1;
+        }
+        if (!any) bold = underline = false, fg = bg = -1;
+        i = end + 1;
+        continue;
+      }
+      std::string style;
+      auto add = [&style](const std::string& part) { style += (style.empty() ? "" : ";") + part; };
+      if (bold) add("1");
+      if (underline) add("4");
+      if (fg >= 0) add(std::to_string(fg));
+      if (bg >= 0) add(std::to_string(bg));
+      text += captured[i++];
+      styles.push_back(style);
+    }
+  }
+
+  // The style of the first place the piece shows, when all of it has that
+  // one style; "mixed" otherwise, "missing" when it does not show.
+  std::string of(std::string_view piece, size_t from = 0) const {
+    size_t at = text.find(piece, from);
+    if (at == std::string::npos) return "missing";
+    for (size_t i = at; i < at + piece.size(); ++i) {
+      if (styles[i] != styles[at]) return "mixed";
+    }
+    return styles[at];
+  }
 };
 
 TEST_F(PromptLinesE2E, BlockAndCaretContinueAfterMore) {
@@ -194,6 +254,83 @@ TEST_F(PromptLinesE2E, SwitchMenuOfDirAndXcopy) {
   t->keys({"Escape", "Escape"});
   enter(*t, "exit");
   ASSERT_TRUE(t->waitExit()) << t->screen();
+}
+
+TEST_F(PromptLinesE2E, LineIsColouredByWhatEachPartIs) {
+  for (const char* name : {"bin/qzprog", "bin/qzbatch.bat"}) {
+    std::string path = dir.write(name, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+  auto t = start();
+  enter(*t, "set QZSET=1");
+  ASSERT_TRUE(t->waitFor(prompt() + "set QZSET=1\n\n" + prompt())) << t->screen();
+  // Types a line, and gives its row's styles once the end of it shows.
+  auto typed = [&](const std::string& line) {
+    t->type(line);
+    EXPECT_TRUE(t->waitFor(prompt() + line + "\n")) << t->screen();
+    return StyledText(t->styledScreen());
+  };
+  struct Want {
+    const char* piece;
+    const char* style;
+  };
+  auto expectStyles = [&](const StyledText& s, const std::vector<Want>& wants) {
+    size_t from = s.text.rfind(prompt());
+    for (const Want& w : wants) EXPECT_EQ(s.of(w.piece, from), w.style) << w.piece << "\n" << s.text;
+  };
+
+  expectStyles(typed("echo \"quoted\" %QZSET% %QZUNSET% 2>err.txt & qzprog"),
+               {
+                   {"echo", "1;32"},         // a built-in
+                   {"\"quoted\"", "33"},
+                   {"%QZSET%", "35"},         // defined
+                   {"%QZUNSET%", "4;35"},     // not
+                   {"2>", "1;33"},
+                   {"err.txt", "4"},
+                   {" & ", "mixed"},
+                   {"&", "1;36"},
+                   {"qzprog", "32"},          // a program on PATH
+               });
+  t->keys({"Escape"});
+  expectStyles(typed("qzprog || qzbatch && qzmissing | rem comment text"),
+               {
+                   {"||", "1;36"},
+                   {"qzbatch", "36"},         // a batch file, by PATHEXT
+                   {"&&", "1;36"},
+                   {"qzmissing", "1;31"},     // runs nothing
+                   {"|", "1;36"},
+                   {"rem", "1;32"},
+                   {" comment text", "90"},
+               });
+  t->keys({"Escape"});
+
+  StyledText block = typed("(echo a) & if 1==1 echo b");
+  expectStyles(block, {{"(", "1"}, {")", "1"}, {"if", "1;34"}, {"==", "1;34"}});
+  t->keys({"Escape"});
+  expectStyles(typed(":mylabel"), {{":mylabel", "1;35"}});
+  t->keys({"Escape"});
+  // A line the parser rejects shows where; what comes before keeps its
+  // colours.
+  StyledText wrong = typed("if 1 neither 2 echo x");
+  expectStyles(wrong, {{"if", "1;34"}, {"n", "1;37;41"}, {"either", ""}});
+  t->keys({"Escape"});
+  enter(*t, "exit");
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+}
+
+TEST_F(PromptLinesE2E, NoColourWhereItIsNotWanted) {
+  // Each setting alone, the others out of the way.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> settings = {
+      {"NO_COLOR=1", {}}, {"QORSH_COLOR=off", {"NO_COLOR"}}, {"TERM=dumb", {"NO_COLOR"}}};
+  for (const auto& [setting, unset] : settings) {
+    auto t = start({setting}, unset);
+    t->type("echo \"x\" & qzmissing");
+    ASSERT_TRUE(t->waitFor(prompt() + "echo \"x\" & qzmissing\n")) << t->screen();
+    EXPECT_EQ(t->styledScreen().find("\x1b["), std::string::npos) << setting << "\n" << t->styledScreen();
+    t->keys({"Escape"});
+    enter(*t, "exit");
+    ASSERT_TRUE(t->waitExit()) << t->screen();
+  }
 }
 
 }  // namespace
