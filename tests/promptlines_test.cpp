@@ -118,8 +118,10 @@ TEST_F(PromptLinesE2E, BlockAndCaretContinueAfterMore) {
   enter(*t, "echo first-of-block");
   ASSERT_TRUE(t->waitFor("More? echo first-of-block\nMore?\n")) << t->screen();
   enter(*t, "echo second-of-block");
-  EXPECT_EQ(t->screen().find("first-of-block\n"), t->screen().find("first-of-block\nMore?"))
-      << "nothing runs before the block is closed:\n" << t->screen();
+  ASSERT_TRUE(t->waitFor("More? echo second-of-block\nMore?\n")) << t->screen();
+  const std::string open = t->screen();
+  EXPECT_EQ(open.find("first-of-block\n"), open.find("first-of-block\nMore?"))
+      << "nothing runs before the block is closed:\n" << open;
   enter(*t, ")");
   ASSERT_TRUE(t->waitFor("More? )\nfirst-of-block\nsecond-of-block\n")) << t->screen();
 
@@ -275,7 +277,8 @@ TEST_F(PromptLinesE2E, LineIsColouredByWhatEachPartIs) {
     const char* style;
   };
   auto expectStyles = [&](const StyledText& s, const std::vector<Want>& wants) {
-    size_t from = s.text.rfind(prompt());
+    // After the prompt, whose name of a scratch directory may hold anything.
+    size_t from = s.text.rfind(prompt()) + prompt().size();
     for (const Want& w : wants) EXPECT_EQ(s.of(w.piece, from), w.style) << w.piece << "\n" << s.text;
   };
 
