@@ -16,7 +16,7 @@ namespace qorsh {
 namespace {
 
 bool endsWord(char c) {
-  return std::string_view(" \t&|<>(),;=").find(c) != std::string_view::npos;
+  return std::string_view(" \t&|<>(),;=\n").find(c) != std::string_view::npos;
 }
 
 bool needsQuotes(std::string_view word) {
@@ -41,11 +41,12 @@ size_t wordStart(std::string_view text) {
 }
 
 // Whether a word starting at start names the command to run: only blanks
-// and "@" stand between it and the line's start, or a "&", "|" or "(".
+// and "@" stand between it and the line's start, or a "&", "|", "(" or the
+// line end of an entry's earlier line.
 bool atCommand(std::string_view text, size_t start) {
   size_t i = start;
   while (i > 0 && (isBlank(text[i - 1]) || text[i - 1] == '@')) --i;
-  return i == 0 || std::string_view("&|(").find(text[i - 1]) != std::string_view::npos;
+  return i == 0 || std::string_view("&|(\n").find(text[i - 1]) != std::string_view::npos;
 }
 
 struct Candidate {
@@ -192,13 +193,16 @@ CompletionSet itemsOf(std::string_view head, const std::string& dir, bool quoted
 }
 
 // The words of the command that the text before the cursor ends in: from
-// the last "&", "|" or "(" outside quotes, "@" and blanks skipped.
+// the last "&", "|", "(" or line end outside quotes, "@" and blanks skipped.
 std::vector<std::string_view> commandWords(std::string_view text) {
   size_t start = 0;
   bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    else if (!quoted && std::string_view("&|(").find(text[i]) != std::string_view::npos) start = i + 1;
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && std::string_view("&|(\n").find(text[i]) != std::string_view::npos) {
+      start = i + 1;
+    }
   }
   std::vector<std::string_view> words;
   size_t i = start;

@@ -145,6 +145,8 @@ TEST_F(CommandCompletion, WhatTheCommandTakes) {
       {"dir /", {"dir /A", "dir /B", "dir /O", "dir /S"}},
       {"dir x /b", {"dir x /b"}},
       {"echo a & dir /S", {"echo a & dir /S"}},
+      {"(echo a\ndir /S", {"(echo a\ndir /S"}},
+      {"(echo a\nec", {"(echo a\necho"}},
       {"xcopy a b /ex", {"xcopy a b /exclude"}},
       {"xcopy /-", {"xcopy /-Y"}},
       // Directories only.
