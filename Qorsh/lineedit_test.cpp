@@ -547,5 +547,22 @@ TEST(LineEditor, EntriesGoOnOverLinesAndPastesComeAsTyped) {
   EXPECT_EQ(e.line("!<Enter>"), "fo\tur!");
 }
 
+TEST(LineEditor, PaintsTheLineAsItIsDrawn) {
+  Editing e;
+  e.ed.setContinuation([](std::string_view entry) { return entry.back() == '('; }, "More? ");
+  // The first word a built-in, what follows after a line feed quoted; a
+  // character takes the paint of its first byte.
+  e.ed.setPainter([](std::string_view text) {
+    std::vector<Paint> paints(text.size(), Paint::None);
+    for (size_t i = 0; i < text.size() && i < 2; ++i) paints[i] = Paint::Builtin;
+    for (size_t i = text.find('\n'); i < text.size(); ++i) paints[i] = Paint::Quoted;
+    return paints;
+  });
+  EXPECT_EQ(e.line("é x (<Enter>b<Enter>"), "é x (\nb");
+  const std::string& last = e.keys->writes[e.keys->writes.size() - 2];
+  EXPECT_NE(last.find("\x1b[0;1;32mé\x1b[0m x (\r\nMore? \x1b[0;33mb\x1b[0m"), std::string::npos)
+      << last;
+}
+
 }  // namespace
 }  // namespace qorsh
