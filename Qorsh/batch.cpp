@@ -274,12 +274,7 @@ std::vector<std::string> splitBatchLines(std::string_view text) {
   return lines;
 }
 
-namespace {
-
-// Whether the line, from index from on, ends in a caret that escapes the
-// line end: one outside double quotes that no other caret escapes (so an
-// odd run of carets; "a^^" ends in a literal caret).
-bool continues(std::string_view l, size_t from) {
+bool endsInCaret(std::string_view l, size_t from) {
   if (l.size() <= from || l.back() != '^') return false;
   bool quoted = false;
   for (size_t i = from; i < l.size(); ++i) {
@@ -293,12 +288,14 @@ bool continues(std::string_view l, size_t from) {
   return false;
 }
 
+namespace {
+
 // The next line like nextLine, but a line that does not continue is seen in
 // place; joined holds a line made of several.
 std::string_view takeLine(BatchFile& batch, std::string& joined) {
   const auto& lines = *batch.lines;
   const std::string& first = lines[batch.pos++];
-  if (!continues(first, 0) || batch.pos >= lines.size()) return first;
+  if (!endsInCaret(first, 0) || batch.pos >= lines.size()) return first;
   // The lines are joined as they stand in the file, line feeds and all; the
   // parser takes each caret with the line feed after it and escapes the
   // first character of the next line. That character is itself a line feed
@@ -317,7 +314,7 @@ std::string_view takeLine(BatchFile& batch, std::string& joined) {
       joined += *last;
       from = 0;
     }
-    if (!continues(*last, from)) break;
+    if (!endsInCaret(*last, from)) break;
   }
   return joined;
 }

@@ -53,6 +53,10 @@ void runBatch(Shell& sh, const std::shared_ptr<BatchFile>& batch);
 // double quotes, not itself escaped) comes joined to the next one as the
 // file has them, with a line feed between: "a ^" and "b" give "a ^\nb".
 std::optional<std::string> nextLine(BatchFile& batch);
+// Whether the line, from index from on, ends in a caret that escapes the
+// line end: one outside double quotes that no other caret escapes (so an
+// odd run of carets; "a^^" ends in a literal caret).
+bool endsInCaret(std::string_view line, size_t from = 0);
 
 // GOTO in the given context. Returns false when the label was not found or
 // none was given: the message was written and the context ended, and the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Qorsh/builtins.h"
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
@@ -132,6 +135,64 @@ TEST_F(CommandCompletion, ExclamationCompletesVariablesWithDelayedExpansion) {
       {"echo !PATHE", {"echo !PATHEXT!"}},
       {"echo !PATH!%PATHE", {"echo !PATH!%PATHEXT%"}},
   });
+}
+
+TEST_F(CommandCompletion, WhatTheCommandTakes) {
+  files->addDir("/work/docs");
+  files->addDir("/work/data");
+  files->addFile("/work/dat.txt", "");
+  sh.setVar("DATADIR", "x");
+  expectCases({
+      // A built-in's switches, by the table; in lower case when begun so.
+      {"dir /a", {"dir /a"}},
+      {"dir /", {"dir /A", "dir /B", "dir /O", "dir /S", "dir /C", "dir /D", "dir /L", "dir /N",
+                 "dir /P", "dir /Q", "dir /R", "dir /T", "dir /W", "dir /X", "dir /4"}},
+      {"dir x /b", {"dir x /b"}},
+      {"echo a & dir /S", {"echo a & dir /S"}},
+      {"(echo a\ndir /S", {"(echo a\ndir /S"}},
+      {"(echo a\nec", {"(echo a\necho"}},
+      {"xcopy a b /ex", {"xcopy a b /exclude"}},
+      {"xcopy /-", {"xcopy /-Y"}},
+      // Directories only.
+      {"cd d", {"cd data", "cd docs"}},
+      {"md d", {"md data", "md docs"}},
+      {"type d", {"type dat.txt", "type data", "type docs"}},
+      // Variables' names.
+      {"set da", {"set DATADIR", "set DATE"}},
+      {"if defined da", {"if defined DATADIR", "if defined DATE"}},
+      {"if not defined da", {"if not defined DATADIR", "if not defined DATE"}},
+      // A value is no name.
+      {"set x=da", {"set x=dat.txt", "set x=data"}},
+      // Programs.
+      {"start ma", {"start make"}},
+      {"where mo", {"where mover"}},
+      {"start no", {}},
+  });
+  CompletionSet dir = completionSet(sh, "dir /");
+  ASSERT_EQ(dir.items.size(), 15u);
+  EXPECT_TRUE(dir.commonFirst);
+  EXPECT_EQ(dir.items[1].label, "/B");
+  EXPECT_EQ(dir.items[1].note, "bare names");
+  EXPECT_EQ(completionSet(sh, "cd d").items[0].note, "folder");
+  EXPECT_FALSE(completionSet(sh, "cd d").commonFirst);
+  EXPECT_EQ(completionSet(sh, "set da").items[0].note, "x");
+}
+
+TEST(SwitchTable, XcopyAndDirListTheirSwitches) {
+  // Every switch the usage line names is in the menu, with what it does.
+  for (const char* name : {"XCOPY", "DIR"}) {
+    const Command* c = findCommand(name);
+    ASSERT_NE(c, nullptr);
+    for (const SwitchSpec& s : c->switches) EXPECT_FALSE(s.summary.empty()) << name << " /" << s.name;
+    std::string_view usage = c->synopsis;
+    for (size_t at = usage.find("[/"); at != std::string_view::npos; at = usage.find("[/", at + 1)) {
+      size_t end = usage.find_first_of("[]:| ", at + 2);
+      std::string_view sw = usage.substr(at + 2, end - at - 2);
+      bool listed = std::any_of(c->switches.begin(), c->switches.end(),
+                                [&](const SwitchSpec& s) { return s.name == sw; });
+      EXPECT_TRUE(listed) << name << " /" << sw;
+    }
+  }
 }
 
 }  // namespace

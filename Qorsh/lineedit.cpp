@@ -8,6 +8,7 @@
 #include "Harbex/term/fullscreen.h"
 #include "Qorsh/complete.h"
 #include "Qorsh/histsearch.h"
+#include "Qorsh/promptlines.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/text.h"
 
@@ -22,6 +23,13 @@ constexpr Code F(int n) { return keyCode(KeyF1 + n - 1); }
 
 const char* const kOverwriteCursor = "\x1b[2 q";
 const char* const kDefaultCursor = "\x1b[0 q";
+const char* const kPastesOn = "\x1b[?2004h";
+const char* const kPastesOff = "\x1b[?2004l";
+
+// Marks a pasted character that goes into the line as it is, even where
+// its code is a key's (a tab).
+constexpr Code kLiteral = 0x10000000;
+constexpr Code kPasteCode = keyCode(KeyPaste);
 
 // Lines entered before that are kept for searching: past this many, the
 // oldest go.
@@ -62,6 +70,24 @@ int charWidth(int32_t c) {
 }
 
 bool isControl(int32_t c) { return c >= 0 && (c < 0x20 || c == 0x7f); }
+
+// How many bytes of UTF-8 a code point of the line came from.
+size_t runeBytes(int32_t c) {
+  if (c < 0x80) return 1;  // ASCII, or a byte that was no UTF-8
+  if (c < 0x800) return 2;
+  return c < 0x10000 ? 3 : 4;
+}
+
+// Switches the drawing to the style of a paint.
+void paintWith(std::string& out, Paint p) {
+  std::string_view style = paintStyle(p);
+  out += "\x1b[0";
+  if (!style.empty()) {
+    out += ';';
+    out += style;
+  }
+  out += 'm';
+}
 
 // Appends how a character of the line shows: a control character as ^ and
 // a letter, a byte that is no UTF-8 as the replacement character.
@@ -154,37 +180,75 @@ harbex::Result<std::string> LineEditor::readLine(std::string_view prompt) {
   line_.clear();
   cursor_ = 0;
   insert_ = true;
-  cycle_.clear();
-  cycleAt_ = -1;
+  endCycle();
+  menu_.reset();
   cursorRow_ = 0;
   drawn_ = {};
   popup_.clear();
   ending_ = false;
   search_.reset();
+  if (pastes_) write(kPastesOn);
   auto got = edit();
   if (!insert_) write(kDefaultCursor);
+  if (pastes_) write(kPastesOff);
   return got;
+}
+
+harbex::Result<Code> LineEditor::nextKey() {
+  for (;;) {
+    if (!pending_.empty()) {
+      Code c = pending_.front();
+      pending_.pop_front();
+      return c;
+    }
+    auto key = t_->readKey();
+    if (!key || *key != kPasteCode) return key;
+    queuePaste(t_->takePaste());
+  }
+}
+
+void LineEditor::queuePaste(std::string_view text) {
+  // Each line end (CR, LF or CR LF) is an Enter; a tab goes in as a tab;
+  // other control characters mean nothing in a pasted command.
+  for (size_t i = 0, len = 0; i < text.size(); i += len) {
+    int32_t c = decodeRune(text, i, len);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++len;
+      pending_.push_back(kCodeEnter);
+    } else if (c == '\t') {
+      pending_.push_back(kLiteral | c);
+    } else if (isTyped(c)) {
+      pending_.push_back(c);
+    }
+  }
 }
 
 harbex::Result<std::string> LineEditor::edit() {
   draw();
   for (;;) {
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
-    if (*key != kCodeTab) {
-      cycle_.clear();
-      cycleAt_ = -1;
+    if (*key != kCodeTab && !menu_) endCycle();
+    if ((*key & kLiteral) != 0) {
+      menu_.reset();
+      endCycle();
+      type(*key & ~kLiteral);
+      if (pending_.empty()) draw();
+      continue;
     }
-    auto step = search_ ? handleSearch(*key) : handle(*key);
+    auto step = search_ ? handleSearch(*key) : menu_ ? handleMenu(*key) : handle(*key);
     if (!step) return step.error();
     if (*step == Step::Accept) return accept();
     if (*step == Step::Interrupt) return interrupt();
     if (search_) {
       popup_ = {searchPrompt()};
+    } else if (menu_) {
+      popup_ = menuLines();
     } else {
       popup_.clear();
     }
-    draw();
+    // The keys of a paste are drawn once they are all in.
+    if (pending_.empty()) draw();
   }
 }
 
@@ -214,7 +278,13 @@ harbex::Error LineEditor::interrupt() {
 
 harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
   switch (key) {
-    case kCodeEnter: case ctrlCode('j'): return Step::Accept;
+    case kCodeEnter: case ctrlCode('j'):
+      if (continues_ && continues_(toUtf8(line_))) {
+        line_.push_back('\n');
+        cursor_ = line_.size();
+        break;
+      }
+      return Step::Accept;
     case ctrlCode('c'): return Step::Interrupt;
     case kCodeEscape: line_.clear(); cursor_ = 0; break;
     case kCodeLeft: if (cursor_ > 0) --cursor_; break;
@@ -403,14 +473,112 @@ harbex::Result<LineEditor::Step> LineEditor::pickFromList() {
   return Step::Edit;
 }
 
+void LineEditor::endCycle() {
+  cycle_ = {};
+  cycleAt_ = -1;
+  tabbed_ = false;
+}
+
 void LineEditor::complete() {
-  if (!complete_) return;
-  if (cycleAt_ < 0) {
-    cycle_ = complete_(toUtf8(line_, cursor_));
-    if (cycle_.empty()) return;
+  if (!complete_ && !menuComplete_) return;
+  const auto& items = cycle_.items;
+  if (cycleAt_ < 0 && !tabbed_) {
+    std::string before = toUtf8(line_, cursor_);
+    if (menuComplete_) {
+      cycle_ = menuComplete_(before);
+    } else {
+      for (auto& line : complete_(before)) cycle_.items.push_back({line, line, ""});
+    }
+    if (items.empty()) return;
+    if (cycle_.commonFirst && items.size() > 1) {
+      // What all candidates begin with, in whole characters.
+      Runes common = toRunes(items[0].line);
+      for (const auto& item : items) {
+        Runes r = toRunes(item.line);
+        size_t n = 0;
+        while (n < common.size() && n < r.size() && common[n] == r[n]) ++n;
+        common.resize(n);
+      }
+      if (common.size() > cursor_) {
+        line_ = common;
+        cursor_ = line_.size();
+      }
+      tabbed_ = true;
+      return;
+    }
+    cycleAt_ = 0;
+    setLine(items[0].line);
+    tabbed_ = items.size() > 1;
+    if (!tabbed_) endCycle();
+    return;
   }
-  cycleAt_ = (cycleAt_ + 1) % static_cast<int>(cycle_.size());
-  setLine(cycle_[static_cast<size_t>(cycleAt_)]);
+  if (items.size() < 2) return;
+  int n = static_cast<int>(items.size());
+  int at = cycle_.commonFirst && cycleAt_ < 0 ? 0 : (cycleAt_ + 1) % n;
+  menu_ = Menu{at, 0, line_, cursor_};
+  menuSelect(at);
+}
+
+void LineEditor::menuSelect(int i) {
+  int n = static_cast<int>(cycle_.items.size());
+  cycleAt_ = (i % n + n) % n;
+  menu_->selected = cycleAt_;
+  setLine(cycle_.items[static_cast<size_t>(cycleAt_)].line);
+}
+
+harbex::Result<LineEditor::Step> LineEditor::handleMenu(Code key) {
+  switch (key) {
+    case kCodeTab: case kCodeDown: case kCodeRight:
+      menuSelect(menu_->selected + 1);
+      return Step::Edit;
+    case harbex::term::kCodeBackTab: case kCodeUp: case kCodeLeft:
+      menuSelect(menu_->selected - 1);
+      return Step::Edit;
+    case kCodeEscape:
+      line_ = std::move(menu_->line);
+      cursor_ = menu_->cursor;
+      menu_.reset();
+      endCycle();
+      return Step::Edit;
+    default:
+      // The choice stays on the line, and the key does its work there.
+      menu_.reset();
+      endCycle();
+      return handle(key);
+  }
+}
+
+std::vector<std::string> LineEditor::menuLines() {
+  const auto& items = cycle_.items;
+  int n = static_cast<int>(items.size());
+  // Below the line, within the screen; a longer menu scrolls with the choice.
+  int W = width();
+  int rows = t_->size().second;
+  int lineRows = drawn_.width > 0 ? drawn_.end / W + 1 : 1;
+  int h = std::clamp(rows - lineRows, 1, n);
+  Menu& m = *menu_;
+  if (m.selected < m.first) m.first = m.selected;
+  if (m.selected >= m.first + h) m.first = m.selected - h + 1;
+  m.first = std::clamp(m.first, 0, n - h);
+  int labelCols = 0;
+  for (const auto& item : items) {
+    int cols = 0;
+    fitted(item.label, W, cols);
+    labelCols = std::max(labelCols, cols);
+  }
+  std::vector<std::string> lines;
+  for (int i = m.first; i < m.first + h; ++i) {
+    const auto& item = items[static_cast<size_t>(i)];
+    int cols = 0;
+    fitted(item.label, W, cols);
+    std::string line = i == m.selected ? "> " : "  ";
+    line += item.label;
+    if (!item.note.empty()) {
+      line += std::string(static_cast<size_t>(labelCols - cols + 2), ' ') + item.note;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 void LineEditor::remember(const std::vector<std::string>& lines) {
@@ -502,7 +670,7 @@ harbex::Result<std::optional<int32_t>> LineEditor::askChar(std::string_view ques
   popup_ = {std::string(question)};
   draw();
   for (;;) {
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     if (*key == kCodeEscape || *key == ctrlCode('c')) return std::optional<int32_t>();
     if (*key == kCodeEnter) return std::optional<int32_t>(13);
@@ -516,7 +684,7 @@ harbex::Result<std::optional<int>> LineEditor::askNumber() {
   for (;;) {
     popup_ = {"Enter command number: " + digits};
     draw();
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     Code k = *key;
     if (k >= '0' && k <= '9') {
@@ -565,7 +733,7 @@ harbex::Result<LineEditor::Pick> LineEditor::listPopup() {
     int first = std::max(0, std::min(n - h / 2, hist_.size() - h));
     popup_ = listLines(first, h, n);
     draw();
-    auto key = t_->readKey();
+    auto key = nextKey();
     if (!key) return key.error();
     switch (*key) {
       case kCodeEnter: return select(Pick::Run);
@@ -617,10 +785,31 @@ void LineEditor::draw() {
   out += prompt_;
   int col = promptEnd(prompt_, W);
   int P = col;
+  const int moreEnd = promptEnd(morePrompt_, W);
+  std::vector<Paint> paints;
+  if (paint_ && !line_.empty()) paints = paint_(toUtf8(line_));
+  Paint painted = Paint::None;
+  size_t byte = 0;
   for (size_t i = 0; i < line_.size(); ++i) {
     if (i == cursor_) P = col;
+    Paint p = byte < paints.size() && line_[i] != '\n' ? paints[byte] : Paint::None;
+    byte += runeBytes(line_[i]);
+    if (p != painted) {
+      paintWith(out, p);
+      painted = p;
+    }
+    if (line_[i] == '\n' && continues_) {
+      // The next line of the entry, after its own prompt. A row filled to
+      // its last column has the cursor waiting there: CR LF then goes to the
+      // row the column count is already on.
+      out += "\r\n" + morePrompt_;
+      if (col == 0 || col % W != 0) col = (col / W + 1) * W;
+      col += moreEnd;
+      continue;
+    }
     render(out, col, line_[i], W);
   }
+  if (painted != Paint::None) paintWith(out, Paint::None);
   if (cursor_ >= line_.size()) P = col;
   int E = col;
   if (E > 0 && E % W == 0) out += "\r\n";
@@ -668,18 +857,32 @@ void openLineEditor(Shell& sh) {
   Shell* shell = &sh;
   sh.editor = std::make_shared<LineEditor>(
       sh.term, [shell](std::string_view before) { return completions(*shell, before); });
+  sh.editor->setContinuation(entryContinues, std::string(kMorePrompt));
+  sh.editor->setMenuCompleter(
+      [shell](std::string_view before) { return completionSet(*shell, before); });
+#ifndef _WIN32
+  // The console of Windows gives pastes as keys; a terminal that knows
+  // none of its own capabilities may not know bracketed pastes either.
+  std::optional<std::string> term = sh.getVar("TERM");
+  sh.editor->takePastes(term && !term->empty() && *term != "dumb");
+#endif
 }
 
 harbex::Result<std::string> readThroughEditor(Shell& sh, std::string_view prompt, bool answer) {
   LineEditor& ed = *sh.editor;
   if (!answer) {
-    ed.showSuggestions(showsColours(sh));
+    bool colours = showsColours(sh);
+    ed.showSuggestions(colours);
+    // Made again for every line: the variables and PATH may have changed.
+    ed.setPainter(colours && wantsColour(sh) ? shellPainter(sh) : nullptr);
     return ed.readLine(prompt);
   }
   History commands = std::exchange(ed.history(), History{});
   std::vector<std::string> past = std::exchange(ed.past(), {});
   ed.showSuggestions(false);
+  Painter paint = std::exchange(ed.painter(), nullptr);
   auto got = ed.readLine(prompt);
+  ed.painter() = std::move(paint);
   ed.history() = std::move(commands);
   ed.past() = std::move(past);
   return got;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 
 #include "Harbex/result.h"
 #include "Harbex/term/terminals.h"
+#include "Qorsh/complete.h"
 #include "Qorsh/history.h"
+#include "Qorsh/linecolor.h"
 
 namespace qorsh {
 
@@ -31,6 +34,12 @@ constexpr std::string_view kSuggestionOff = "\x1b[22m";
 
 // The complete lines Tab may put in place of the text before the cursor.
 using Completer = std::function<std::vector<std::string>(std::string_view before)>;
+// The candidates of a menu of completions for the text before the cursor.
+using MenuCompleter = std::function<CompletionSet(std::string_view before)>;
+// The paint of each byte of the line (its lines joined with line feeds).
+using Painter = std::function<std::vector<Paint>(std::string_view text)>;
+// Whether an entry (its lines joined with line feeds) needs another line.
+using Continues = std::function<bool(std::string_view entry)>;
 
 class LineEditor {
  public:
@@ -52,6 +61,24 @@ class LineEditor {
   // Whether a suggestion shows after the typed text (in a dim colour, so
   // only where the terminal shows colours).
   void showSuggestions(bool on) { hints_ = on; }
+  // With a rule set, Enter on an entry that needs another line starts that
+  // line after morePrompt instead of ending the entry: the entry's lines are
+  // edited, recalled and run as one.
+  void setContinuation(Continues rule, std::string morePrompt) {
+    continues_ = std::move(rule);
+    morePrompt_ = std::move(morePrompt);
+  }
+  // Whether the terminal is asked for bracketed pastes while a line is
+  // read: a pasted text then comes whole, its lines taken one after another
+  // as if typed.
+  void takePastes(bool on) { pastes_ = on; }
+  // Tab with candidates that know what a menu shows of them: a second Tab
+  // opens the menu of them below the line. Used instead of the completer.
+  void setMenuCompleter(MenuCompleter complete) { menuComplete_ = std::move(complete); }
+  // Colours the line as it is drawn; none: the line in the terminal's
+  // own colour.
+  void setPainter(Painter paint) { paint_ = std::move(paint); }
+  Painter& painter() { return paint_; }
 
  private:
   using Runes = std::vector<int32_t>;
@@ -61,6 +88,9 @@ class LineEditor {
   };
 
   harbex::Result<std::string> edit();
+  // The next key: keys of a paste not yet taken come first.
+  harbex::Result<harbex::screen::Code> nextKey();
+  void queuePaste(std::string_view text);
   harbex::Result<Step> handle(harbex::screen::Code key);
   std::string accept();
   harbex::Error interrupt();
@@ -85,6 +115,12 @@ class LineEditor {
   harbex::Status pickNumber();
   harbex::Result<Step> pickFromList();
   void complete();
+  void endCycle();
+  // A key while the menu of completions is open: moves in it, or closes it
+  // (and then, but for Escape, does its usual work).
+  harbex::Result<Step> handleMenu(harbex::screen::Code key);
+  void menuSelect(int i);
+  std::vector<std::string> menuLines();
   void startSearch();
   harbex::Result<Step> handleSearch(harbex::screen::Code key);
   // Looks for the query from the line before index `before` back, past
@@ -111,6 +147,8 @@ class LineEditor {
   std::shared_ptr<harbex::term::KeyTerminal> t_;
   History hist_;
   Completer complete_;
+  MenuCompleter menuComplete_;
+  Painter paint_;
   int cursorRow_ = 0;
   std::vector<std::string> popup_;
   // The last draw in columns from the prompt's start: the width it was made
@@ -129,8 +167,18 @@ class LineEditor {
   Runes line_;
   size_t cursor_ = 0;
   bool insert_ = true;
-  std::vector<std::string> cycle_;  // Tab candidates
-  int cycleAt_ = -1;                // the candidate shown, -1: no cycle
+  CompletionSet cycle_;  // Tab candidates
+  int cycleAt_ = -1;     // the candidate shown, -1: no cycle
+  bool tabbed_ = false;  // a Tab found several candidates: the next opens the menu
+  // The menu of completions, while it is open: the candidate chosen, the
+  // first one shown, and the line as it was before the menu opened.
+  struct Menu {
+    int selected = 0;
+    int first = 0;
+    Runes line;
+    size_t cursor = 0;
+  };
+  std::optional<Menu> menu_;
   bool ending_ = false;             // the last draw of the line: no suggestion
 
   // A reverse search going on: what is looked for, the line that matched
@@ -146,6 +194,12 @@ class LineEditor {
 
   std::vector<std::string> past_;
   bool hints_ = false;
+
+  Continues continues_;
+  std::string morePrompt_;
+  bool pastes_ = false;
+  // Keys of a paste still to be taken, for this line and the next ones.
+  std::deque<harbex::screen::Code> pending_;
 };
 
 class Shell;

@@ -35,8 +35,15 @@ class FakeKeys : public harbex::term::KeyTerminal {
     writes.emplace_back(data);
     return data.size();
   }
+  std::string takePaste() override {
+    if (pastes.empty()) return {};
+    std::string text = pastes.front();
+    pastes.pop_front();
+    return text;
+  }
 
   std::deque<Code> keys;
+  std::deque<std::string> pastes;
   std::vector<std::string> writes;
   int cols = 80, rows = 24;
 };
@@ -51,7 +58,8 @@ std::deque<Code> script(std::string_view s) {
       {"PgDn", kCodePgDn}, {"Tab", kCodeTab}, {"CtrlC", ctrlCode('c')},
       {"CtrlH", ctrlCode('h')}, {"CtrlJ", ctrlCode('j')}, {"CtrlZ", ctrlCode('z')},
       {"CtrlX", ctrlCode('x')}, {"F10", keyCode(KeyF10)}, {"CtrlR", ctrlCode('r')},
-      {"CtrlG", ctrlCode('g')},
+      {"CtrlG", ctrlCode('g')}, {"STab", harbex::term::kCodeBackTab},
+      {"Paste", keyCode(KeyPaste)},
   };
   std::deque<Code> keys;
   size_t len = 0;
@@ -470,6 +478,90 @@ TEST(LineEditorAtThePrompt, LinesAndAnswers) {
   auto cut = readPromptLine(sh, "C:\\>");
   ASSERT_FALSE(cut);
   EXPECT_TRUE(cut.error().is(harbex::ErrKind::Interrupted));
+}
+
+TEST(LineEditor, MenuOfCompletions) {
+  // Switches of a command "x": the first Tab completes what they begin
+  // with, the second opens the menu.
+  MenuCompleter menu = [](std::string_view before) {
+    CompletionSet set;
+    set.commonFirst = true;
+    for (auto [sw, note] : {std::pair{"/ab", "one"}, {"/ac", "two"}, {"/b", "three"}}) {
+      std::string line = std::string("x ") + sw;
+      if (line.starts_with(before)) set.items.push_back({line, sw, note});
+    }
+    return set;
+  };
+  const Case cases[] = {
+      {"x /<Tab><Enter>", "x /"},
+      {"x /a<Tab><Enter>", "x /a"},
+      {"x /b<Tab><Enter>", "x /b"},
+      {"x /<Tab><Tab><Enter>", "x /ab"},
+      {"x /<Tab><Tab><Tab><Enter>", "x /ac"},
+      {"x /<Tab><Tab><Down><Down><Down><Enter>", "x /ab"},
+      {"x /<Tab><Tab><Up><Enter>", "x /b"},
+      {"x /<Tab><Tab><Tab><STab><Right><Left><Enter>", "x /ab"},
+      {"x /<Tab><Tab><Down><Esc><Enter>", "x /"},
+      {"x /<Tab><Tab><Down>z<Enter>", "x /acz"},
+      {"x /a<Tab><Tab><Tab><Bs><Enter>", "x /a"},
+  };
+  for (const auto& c : cases) {
+    Editing e;
+    e.ed.setMenuCompleter(menu);
+    EXPECT_EQ(e.line(c.keys), c.want) << c.keys;
+  }
+
+  // The menu below the line, the choice marked, the notes in a column.
+  Editing e;
+  e.ed.setMenuCompleter(menu);
+  e.keys->keys = script("x /<Tab><Tab><Down>");
+  EXPECT_FALSE(e.ed.readLine(">"));
+  EXPECT_NE(e.keys->writes.back().find(">x /ac\r\n  /ab  one\r\n> /ac  two\r\n  /b   three"),
+            std::string::npos)
+      << e.keys->writes.back();
+
+  // Taller than the screen, it shows the rows that fit, around the choice.
+  e.keys->rows = 3;
+  e.keys->keys = script("x /<Tab><Tab><Up>");
+  EXPECT_FALSE(e.ed.readLine(">"));
+  EXPECT_NE(e.keys->writes.back().find(">x /b\r\n  /ac  two\r\n> /b   three"), std::string::npos)
+      << e.keys->writes.back();
+}
+
+TEST(LineEditor, EntriesGoOnOverLinesAndPastesComeAsTyped) {
+  Editing e;
+  e.ed.setContinuation([](std::string_view entry) { return entry.back() == '('; }, "More? ");
+  EXPECT_EQ(e.line("a (<Enter>b<Enter>"), "a (\nb");
+  const std::string& last = e.keys->writes[e.keys->writes.size() - 2];
+  EXPECT_NE(last.find("a (\r\nMore? b"), std::string::npos) << last;
+  // Ctrl+C gives up every line of the entry; Up brings the whole entry back.
+  EXPECT_FALSE(e.read("c (<Enter>d<CtrlC>"));
+  EXPECT_EQ(e.line("<Up><Enter>"), "a (\nb");
+  EXPECT_EQ(e.ed.history().cmds, (std::vector<std::string>{"a (\nb"}));
+
+  // A paste's lines, each ended by CR, LF or CR LF, are read one after
+  // another, and what follows the last line end waits for more typing.
+  e.keys->pastes = {"one\rtwo (\r\nthree\nfo\tur"};
+  EXPECT_EQ(e.line("<Paste>"), "one");
+  EXPECT_EQ(e.line(""), "two (\nthree");
+  EXPECT_EQ(e.line("!<Enter>"), "fo\tur!");
+}
+
+TEST(LineEditor, PaintsTheLineAsItIsDrawn) {
+  Editing e;
+  e.ed.setContinuation([](std::string_view entry) { return entry.back() == '('; }, "More? ");
+  // The first word a built-in, what follows after a line feed quoted; a
+  // character takes the paint of its first byte.
+  e.ed.setPainter([](std::string_view text) {
+    std::vector<Paint> paints(text.size(), Paint::None);
+    for (size_t i = 0; i < text.size() && i < 2; ++i) paints[i] = Paint::Builtin;
+    for (size_t i = text.find('\n'); i < text.size(); ++i) paints[i] = Paint::Quoted;
+    return paints;
+  });
+  EXPECT_EQ(e.line("é x (<Enter>b<Enter>"), "é x (\nb");
+  const std::string& last = e.keys->writes[e.keys->writes.size() - 2];
+  EXPECT_NE(last.find("\x1b[0;1;32mé\x1b[0m x (\r\nMore? \x1b[0;33mb\x1b[0m"), std::string::npos)
+      << last;
 }
 
 }  // namespace

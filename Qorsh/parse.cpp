@@ -102,11 +102,16 @@ void splitWord(SimpleNode& node) {
 
 class Parser {
  public:
-  Parser(std::string_view line, const MoreLines& more) : text_(line), more_(more) {}
+  Parser(std::string_view line, const MoreLines& more, std::vector<Token>* tokens = nullptr)
+      : text_(line), more_(more), tokens_(tokens) {}
 
   ParseResult parse() {
     ParseResult r;
     r.node = list(0);
+    if (err_ && err_->kind != Kind::Unclosed) {
+      size_t at = std::min(errAt_, text_.empty() ? 0 : text_.size() - 1);
+      mark(at, std::min(at + 1, text_.size()), TokenKind::Error);
+    }
     r.error = std::move(err_);
     return r;
   }
@@ -121,9 +126,22 @@ class Parser {
   int nesting_ = 0;
   bool tooDeep_ = false;
   size_t fetched_ = 0;  // lines taken from the continuation source
+  // Where the pieces read go, while they are still pieces of the first line.
+  std::vector<Token>* tokens_;
+  size_t errAt_ = 0;
 
   void fail(Kind kind, std::string token = "") {
-    if (!err_) err_ = ParseError{kind, std::move(token)};
+    if (err_) return;
+    err_ = ParseError{kind, std::move(token)};
+    errAt_ = pos_;
+  }
+  void mark(size_t begin, size_t end, TokenKind kind) {
+    if (tokens_ && end > begin) tokens_->push_back({begin, end, kind});
+  }
+  // The next word is a keyword of IF or FOR: marked, and passed.
+  void keyword(size_t length) {
+    mark(pos_, pos_ + length, TokenKind::Keyword);
+    pos_ += length;
   }
 
   bool atEnd() const { return pos_ >= text_.size(); }
@@ -155,6 +173,7 @@ class Parser {
     if (tooDeep_ || !more_) return false;
     auto next = more_();
     if (!next) return false;
+    tokens_ = nullptr;
     text_ = std::move(*next);
     pos_ = 0;
     ++fetched_;
@@ -228,6 +247,7 @@ class Parser {
         auto found = seqOpAt(std::string_view(text_).substr(pos_));
         if (!found) break;
         op = found->first;
+        mark(pos_, pos_ + found->second, TokenKind::Operator);
         pos_ += found->second;
         skipBlanks();
         while (atLineEnd()) {
@@ -271,6 +291,7 @@ class Parser {
     for (;;) {
       skipBlanks();
       if (peek() != '|' || peek(1) == '|') break;
+      mark(pos_, pos_ + 1, TokenKind::Operator);
       ++pos_;
       if (!pipe) {
         pipe = std::make_unique<PipeNode>();
@@ -324,12 +345,17 @@ class Parser {
       }
     }
     if (peek() == '(') {
+      mark(pos_, pos_ + 1, TokenKind::Paren);
       ++pos_;
       auto block = std::make_unique<BlockNode>();
       block->body = list(depth + 1);
       skipBlanks();
-      if (peek() == ')') ++pos_;
-      else fail(Kind::Unclosed);
+      if (peek() == ')') {
+        mark(pos_, pos_ + 1, TokenKind::Paren);
+        ++pos_;
+      } else {
+        fail(Kind::Unclosed);
+      }
       block->redirs = std::move(leading);
       for (Redir& r : trailingRedirs()) block->redirs.push_back(std::move(r));
       return block;
@@ -340,6 +366,8 @@ class Parser {
     if (word == "REM") {
       auto rem = std::make_unique<SimpleNode>();
       size_t end = lineEnd();
+      mark(pos_, pos_ + 3, TokenKind::Command);
+      mark(pos_ + 3, end, TokenKind::Comment);
       rem->text = text_.substr(pos_, end - pos_);
       rem->quiet = quiet;
       rem->comment = true;
@@ -356,6 +384,8 @@ class Parser {
     std::string& buf = node->text;
     bool inQuotes = false;
     size_t afterRedir = std::string::npos;  // buffer length after the last redirection
+    size_t quoteAt = 0;
+    bool worded = false;  // the command word has been marked
     while (!atEnd()) {
       if (inQuotes) {
         // Everything up to and with the closing quote goes over as it is; a
@@ -367,15 +397,33 @@ class Parser {
         buf.append(text_, pos_, end - pos_);
         pos_ = end;
         inQuotes = false;
+        mark(quoteAt, end, TokenKind::Quoted);
         continue;
       }
       // So does a run of characters that mean nothing here.
       size_t start = pos_;
       while (pos_ < text_.size() && !isSimpleSpecial(text_[pos_])) ++pos_;
       buf.append(text_, start, pos_ - start);
+      if (tokens_ && !worded) {
+        size_t b = start;
+        while (b < pos_ && isBlank(text_[b])) ++b;
+        if (b < pos_) {
+          size_t e = b;
+          while (e < pos_ && !isBlank(text_[e])) ++e;
+          mark(b, e, TokenKind::Command);
+          worded = true;
+        }
+      }
       if (atEnd()) break;
       char c = peek();
       if (c == '"') {
+        // A quoted command word is the word.
+        if (tokens_ && !worded && trimBlanks(buf).empty()) {
+          size_t close = text_.find_first_of("\"\n", pos_ + 1);
+          mark(pos_, close == std::string::npos ? text_.size() : close + 1, TokenKind::Command);
+          worded = true;
+        }
+        quoteAt = pos_;
         buf += c;
         ++pos_;
         inQuotes = true;
@@ -393,12 +441,18 @@ class Parser {
         if (n > 0 && isDigit(buf[n - 1]) && (n == 1 || isBlank(buf[n - 2]))) {
           fd = buf[n - 1] - '0';
           buf.pop_back();
+          // The digit was the stream's number, not the command word.
+          if (tokens_ && !tokens_->empty() && tokens_->back().begin + 1 == pos_ &&
+              tokens_->back().kind == TokenKind::Command) {
+            tokens_->pop_back();
+            worded = false;
+          }
         }
         if (afterRedir != std::string::npos && afterRedir <= buf.size() &&
             trimBlanks(std::string_view(buf).substr(afterRedir)).empty()) {
           buf.resize(afterRedir);
         }
-        node->redirs.push_back(redirect(fd));
+        node->redirs.push_back(redirect(fd, fd >= 0 ? pos_ - 1 : pos_));
         afterRedir = buf.size();
         continue;
       }
@@ -410,8 +464,9 @@ class Parser {
     return node;
   }
 
-  // At a "<" or ">"; fd < 0 means the operator's default stream.
-  Redir redirect(int fd) {
+  // At a "<" or ">"; fd < 0 means the operator's default stream, from is
+  // where the redirection's text begins (its stream number).
+  Redir redirect(int fd, size_t from) {
     Redir r;
     if (lookingAt("<<")) fail(Kind::Unexpected, "<<");
     char c = text_[pos_++];
@@ -423,7 +478,9 @@ class Parser {
     else if (twice) r.op = dup ? RedirOp::AppendDup : RedirOp::Append;
     else r.op = dup ? RedirOp::OutDup : RedirOp::Out;
     r.fd = fd >= 0 ? fd : (c == '<' ? 0 : 1);
+    mark(from, pos_, TokenKind::Redirect);
     skipBlanks();
+    const size_t targetAt = pos_;
     if (lookingAt("<<")) fail(Kind::Unexpected, "<<");
     else if (lookingAt(">>")) fail(Kind::Unexpected, ">>");
     else if (peek() == '<' || peek() == '>') fail(Kind::Unexpected, std::string(1, peek()));
@@ -445,6 +502,7 @@ class Parser {
       target += t;
       ++pos_;
     }
+    mark(targetAt, pos_, TokenKind::Target);
     r.target = std::string(trimQuotes(target));
     return r;
   }
@@ -459,7 +517,7 @@ class Parser {
         ++pos_;
       }
       if (peek() != '<' && peek() != '>') break;
-      out.push_back(redirect(fd));
+      out.push_back(redirect(fd, fd >= 0 ? pos_ - 1 : pos_));
     }
     return out;
   }
@@ -493,32 +551,37 @@ class Parser {
 
   NodePtr ifCommand(int depth) {
     auto node = std::make_unique<IfNode>();
-    pos_ += 2;
+    keyword(2);
     for (;;) {
       skipBlanks();
       std::string w = firstWord();
       if (w == "/I") node->icase = true;
       else if (w == "NOT") node->negate = true;
       else break;
-      pos_ += w.size();
+      keyword(w.size());
     }
     std::string w = firstWord();
     if (auto kind = ifKindOf(w, true)) {
-      pos_ += w.size();
+      keyword(w.size());
       node->kind = *kind;
       node->a = token(false);
     } else {
       node->a = token(true);
       skipBlanks();
       if (lookingAt("==")) {
-        pos_ += 2;
+        keyword(2);
         node->kind = IfKind::Equal;
       } else {
+        size_t at = pos_;
         auto compare = ifKindOf(upper(token(false)), false);
         if (!compare) {
+          // The error is the word that is no comparison.
+          size_t end = std::exchange(pos_, at);
           fail(Kind::Syntax);
+          pos_ = end;
           return node;
         }
+        mark(at, pos_, TokenKind::Keyword);
         node->kind = *compare;
       }
       node->b = token(false);
@@ -527,7 +590,7 @@ class Parser {
     size_t mark = pos_;
     skipBlanks();
     if (firstWord() == "ELSE") {
-      pos_ += 4;
+      keyword(4);
       node->els = command(depth);
     } else {
       pos_ = mark;
@@ -545,6 +608,7 @@ class Parser {
       skipBlanks();
       if (atLineEnd() || (depth > 0 && peek() == ')')) break;
       if (auto op = seqOpAt(std::string_view(text_).substr(pos_))) {
+        mark(pos_, pos_ + op->second, TokenKind::Operator);
         pos_ += op->second;
         auto seq = std::make_unique<SeqNode>();
         seq->op = op->first;
@@ -552,6 +616,7 @@ class Parser {
         seq->right = command(depth);
         node = std::move(seq);
       } else if (peek() == '|') {
+        mark(pos_, pos_ + 1, TokenKind::Operator);
         ++pos_;
         // A pipe already built here gains a stage, so "a | b | c" stays one
         // flat pipeline however long it gets.
@@ -570,12 +635,12 @@ class Parser {
 
   NodePtr forCommand(int depth) {
     auto node = std::make_unique<ForNode>();
-    pos_ += 3;
+    keyword(3);
     skipBlanks();
     if (peek() == '/' && pos_ + 1 < text_.size()) {
       node->flagLetter = asciiUpper(peek(1));
       node->flag = forFlagOf(node->flagLetter);
-      pos_ += 2;
+      keyword(2);
       skipBlanks();
       if (node->flag == ForFlag::Lines && peek() == '"') {
         node->options = std::string(trimQuotes(token(false)));
@@ -589,15 +654,19 @@ class Parser {
     pos_ += 2;
     skipBlanks();
     if (firstWord() != "IN") return forError(std::move(node));
-    pos_ += 2;
+    keyword(2);
     skipBlanks();
     if (peek() != '(') return forError(std::move(node));
+    mark(pos_, pos_ + 1, TokenKind::Paren);
     ++pos_;
     node->set = forSet();
-    if (peek() == ')') ++pos_;
+    if (peek() == ')') {
+      mark(pos_, pos_ + 1, TokenKind::Paren);
+      ++pos_;
+    }
     skipBlanks();
     if (firstWord() != "DO") return forError(std::move(node));
-    pos_ += 2;
+    keyword(2);
     node->body = restOfLine(command(depth), depth);
     return node;
   }
@@ -641,6 +710,11 @@ class Parser {
 
 ParseResult parseLine(std::string_view line, const MoreLines& more) {
   return Parser(line, more).parse();
+}
+
+ParseResult parseTokens(std::string_view line, std::vector<Token>& tokens) {
+  MoreLines none;
+  return Parser(line, none, &tokens).parse();
 }
 
 std::shared_ptr<const Node> ParseCache::find(std::string_view text) const {

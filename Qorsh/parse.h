@@ -161,6 +161,27 @@ struct ParseResult {
 // Parses one line at depth 0. more may be empty (no further lines).
 ParseResult parseLine(std::string_view line, const MoreLines& more = {});
 
+// A piece of a line as the parser read it: what the prompt colours it by.
+enum class TokenKind : unsigned char {
+  Command,   // a simple command's first word, as written (REM too)
+  Keyword,   // IF, FOR and the words of their forms, ELSE
+  Quoted,    // a double-quoted part of a simple command, quotes included
+  Redirect,  // a redirection operator, with its stream number
+  Target,    // what it redirects to
+  Operator,  // "&", "&&", "||", "|"
+  Paren,     // a block's or a FOR set's parenthesis
+  Comment,   // the text of REM
+  Error,     // where the parser found the line wrong (not an unclosed block)
+};
+struct Token {
+  size_t begin = 0, end = 0;  // byte offsets into the line
+  TokenKind kind = TokenKind::Command;
+};
+
+// Parses the line as parseLine does, without further lines, and appends the
+// pieces it read to tokens in the order it read them.
+ParseResult parseTokens(std::string_view line, std::vector<Token>& tokens);
+
 // Trees of lines already parsed, by their exact text, for lines that run
 // again and again (loop bodies reached by GOTO, labels reached by CALL).
 // parseLine depends on nothing but its text, so a tree found here is the one

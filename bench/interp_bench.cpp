@@ -1,6 +1,7 @@
 // Micro-benchmarks of the interpreter's per-line work: parsing a typical
-// line and a 1 MB line, percent expansion of a 1 MB line, and SET /A on a
-// mixed expression.
+// line and a 1 MB line, percent expansion of a 1 MB line, SET /A on a
+// mixed expression; and the prompt's work on a key: colouring and redrawing
+// a line of 200 and of 10,000 characters (goals: 0.2 ms and 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +9,8 @@
 
 #include "Qorsh/batch.h"
 #include "Qorsh/expand.h"
+#include "Qorsh/lineedit.h"
+#include "Qorsh/linecolor.h"
 #include "Qorsh/parse.h"
 #include "Qorsh/set.h"
 #include "Qorsh/shell.h"
@@ -79,6 +82,64 @@ void BM_SetArithMixed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetArithMixed);
+
+// A terminal that pastes a line, then types a character and takes it back
+// again for as long as the benchmark runs; what the editor writes is
+// counted and dropped.
+class KeyLoop : public harbex::term::KeyTerminal {
+ public:
+  KeyLoop(benchmark::State& state, std::string line) : state_(state), line_(std::move(line)) {}
+  harbex::Status pause() override { return {}; }
+  harbex::Status resume() override { return {}; }
+  harbex::Result<harbex::screen::Code> readKey() override {
+    using namespace harbex::screen;
+    if (!pasted_) {
+      pasted_ = true;
+      return keyCode(KeyPaste);
+    }
+    if (!state_.KeepRunning()) return harbex::makeError("done", harbex::ErrKind::Eof);
+    typed_ = !typed_;
+    return typed_ ? Code{'x'} : kCodeBackspace;
+  }
+  std::string takePaste() override { return line_; }
+  std::pair<int, int> size() override { return {120, 40}; }
+  harbex::Result<size_t> write(std::string_view data) override {
+    written += data.size();
+    return data.size();
+  }
+  size_t written = 0;
+
+ private:
+  benchmark::State& state_;
+  std::string line_;
+  bool pasted_ = false;
+  bool typed_ = false;
+};
+
+// A line of built-ins, quotes, variables, redirections and operators, n
+// characters long.
+std::string colouredLine(size_t n) {
+  std::string line = repeatTo("echo \"a b\" %a% %nosuch% >>log.txt 2>&1 & dir /b | sort && ", n);
+  line.resize(n);
+  return line;
+}
+
+void colourAndRedraw(benchmark::State& state, size_t n) {
+  Shell sh = benchShell();
+  auto keys = std::make_shared<KeyLoop>(state, colouredLine(n));
+  LineEditor ed(keys);
+  ed.setPainter(shellPainter(sh));
+  auto got = ed.readLine("C:\\>");
+  benchmark::DoNotOptimize(got);
+  state.counters["bytes_drawn"] = benchmark::Counter(static_cast<double>(keys->written),
+                                                     benchmark::Counter::kAvgIterations);
+}
+
+void BM_ColourAndRedraw200(benchmark::State& state) { colourAndRedraw(state, 200); }
+BENCHMARK(BM_ColourAndRedraw200)->Unit(benchmark::kMicrosecond);
+
+void BM_ColourAndRedraw10000(benchmark::State& state) { colourAndRedraw(state, 10000); }
+BENCHMARK(BM_ColourAndRedraw10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qorsh

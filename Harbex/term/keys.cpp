@@ -50,6 +50,18 @@ Status Keys::fill() {
 }
 
 void Keys::enqueue(const screen::Event& ev) {
+  if (ev.key == screen::KeyPaste) {
+    // A reader that takes no pastes leaves them: only the newest few wait.
+    constexpr size_t kPastesKept = 8;
+    if (pastes_.size() == kPastesKept) pastes_.pop_front();
+    pastes_.push_back(ev.text);
+    queue_.push_back(screen::keyCode(screen::KeyPaste));
+    return;
+  }
+  if (ev.key == screen::KeyTab && ev.mod == screen::ModShift) {
+    queue_.push_back(kCodeBackTab);
+    return;
+  }
   for (screen::Code c : screen::codesOf(ev)) queue_.push_back(c);
 }
 
@@ -60,6 +72,13 @@ std::pair<int, int> Keys::size() {
 }
 
 Result<size_t> Keys::write(std::string_view data) { return t_->write(data); }
+
+std::string Keys::takePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
+}
 
 Status Keys::close() {
   closed_ = true;

@@ -32,6 +32,7 @@ class Keys : public KeyTerminal {
   // The device's size, or 80 by 24 when it has none.
   std::pair<int, int> size() override;
   Result<size_t> write(std::string_view data) override;
+  std::string takePaste() override;
   // Gives the terminal back; later reads fail once the queued codes are out.
   Status close() override;
 
@@ -45,6 +46,7 @@ class Keys : public KeyTerminal {
   KeyDecoder dec_;
   InputDecoder input_{dec_};
   std::deque<screen::Code> queue_;
+  std::deque<std::string> pastes_;  // texts of the paste codes in queue_
   std::array<char, 256> buf_{};
   bool closed_ = false;
 };

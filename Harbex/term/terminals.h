@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Harbex/host.h"
@@ -15,6 +16,10 @@
 #include "Harbex/screen/screen.h"
 
 namespace harbex::term {
+
+// The code a key terminal gives for Shift+Tab (back-tab), where the
+// terminal sends it apart from Tab.
+constexpr screen::Code kCodeBackTab = screen::kCodeTab | 0x20000000;
 
 // The console as a source of key codes for the line editor.
 class KeyTerminal {
@@ -25,6 +30,9 @@ class KeyTerminal {
   virtual Status resume() = 0;
   virtual std::pair<int, int> size() = 0;  // columns, rows
   virtual Result<size_t> write(std::string_view data) = 0;
+  // The text of a bracketed paste whose code (keyCode(KeyPaste)) readKey
+  // gave, oldest first; empty when there is none.
+  virtual std::string takePaste() { return {}; }
   // Gives the terminal back; later reads fail.
   virtual Status close() { return {}; }
 };
