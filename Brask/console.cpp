@@ -5,6 +5,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/utf8.h"
+#include "Harbex/unicode.h"
 
 namespace brask {
 
@@ -13,23 +14,9 @@ using scr::ctrlCode;
 
 namespace {
 
-// The length of the UTF-8 sequence a lead byte begins, or 0.
-size_t sequenceLength(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 // Whether the bytes from i on are the beginning of a character that more
 // bytes could still complete.
-bool unfinished(std::string_view s, size_t i) {
-  size_t need = sequenceLength(static_cast<unsigned char>(s[i]));
-  if (need == 0 || s.size() - i >= need) return false;
-  for (size_t j = i + 1; j < s.size(); ++j)
-    if ((static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) return false;
-  return true;
-}
+bool unfinished(std::string_view s, size_t i) { return harbex::utf8Unfinished(s, i); }
 
 bool isEnter(Code k) { return k == scr::kCodeEnter || k == ctrlCode('j') || k == ctrlCode('m'); }
 

@@ -1,11 +1,10 @@
 #include "Harbex/term/paint.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Harbex/term/tparm.h"
 #include "Harbex/term/width.h"
+#include "Harbex/unicode.h"
 
 namespace harbex::term {
 
@@ -23,11 +22,7 @@ constexpr Cell kBlank{U' ', ColorDefault, ColorDefault, 0};
 
 bool sameStyle(const Cell& a, const Cell& b) { return a.fg == b.fg && a.bg == b.bg && a.attr == b.attr; }
 
-void appendUtf8(std::string& out, char32_t r) {
-  utf8proc_uint8_t buf[4];
-  utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(r), buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
+void appendUtf8(std::string& out, char32_t r) { appendRune(out, static_cast<int32_t>(r)); }
 
 }  // namespace
 
