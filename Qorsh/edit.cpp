@@ -55,11 +55,7 @@ void biEdit(Shell& sh, std::string_view args) {
     files = shellFiles(sh);
     std::string name = editSettingsFile(sh);
     if (!name.empty()) config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
-    files->keepRecovery(velmo::editRecoveryDir(
-        [&](const std::string& var) {
-          return var == "XDG_STATE_HOME" || var == "HOME" ? absoluteHostVar(sh, var) : "";
-        },
-        name));
+    files->keepRecovery(velmo::editRecoveryDir(userStateDir(sh)));
   }
   if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, true); !st) {
     return failEdit(sh, st.error().message);
