@@ -235,6 +235,8 @@ class Editor {
   void render(bool flush = true);
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
                const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
+  void drawRow(int row, int width, const std::vector<harbex::screen::Cell>& cells, int gutter,
+               const std::vector<char32_t>& gutterCells);
   void drawStatus(int width, int row, int& cursorX);
   void scrollPages(std::int64_t n);
   void scrollHalf(std::int64_t count, bool down);

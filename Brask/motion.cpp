@@ -541,7 +541,8 @@ std::optional<Pos> Editor::posAtCell(int x, int y) {
     std::int64_t target = opt_.wrap ? -1 : cx + left_;
     std::optional<std::int64_t> col;
     auto kind = opt_.wrap ? LayoutMarks::Target::Row : LayoutMarks::Target::Cell;
-    CellPlace end = walkFrom(l, opt_.wrap, area.width, kind, opt_.wrap ? r : target, [&](std::int64_t i, char32_t, CellPlace p) {
+    CellPlace end = walkFrom(l, opt_.wrap, area.width, kind, opt_.wrap ? r : target, [&](std::int64_t i, char32_t ch, CellPlace p) {
+      if (isJoinedMark(ch)) return true;
       if (!opt_.wrap) {
         if (p.cell < target) return true;
         col = i;

@@ -52,7 +52,7 @@ void scan(LineRep* r, const T* p, int64_t t) {
       if (!tabs) lead = col;
       tabs = true;
       plain = false;
-    } else if (c > 0x10FF && runeWidth(c) != 1) {
+    } else if (c >= 0x300 && runeWidth(c) != 1) {
       plain = false;
     }
     col += charWidth(c, col, t);
@@ -296,7 +296,7 @@ LineView::LineView(std::u32string_view text)
       flags_ = LineRep::kTabs;
       break;
     }
-    if (c > 0x10FF && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~LineRep::kPlain);
+    if (c >= 0x300 && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~LineRep::kPlain);
   }
 }
 

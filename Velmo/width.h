@@ -9,10 +9,11 @@
 
 namespace velmo {
 
-// Cells a character takes on the screen: the terminal's cell width, so
-// that the editor's columns and the terminal's agree (2 for the wide East
-// Asian characters, all above U+10FF; 1 for everything else, control
-// characters and combining marks included: nothing is zero-width).
+// Cells a character takes on the screen: the terminal layer's cell width,
+// so that the editor's columns and the terminal's agree (2 for the wide
+// East Asian characters, all above U+10FF; 0 for combining marks and the
+// other characters drawn in the cell of the character before them; 1 for
+// everything else, control characters included).
 int runeWidth(char32_t c);
 
 // A tab stop of 0 or less counts as 8.
@@ -24,7 +25,7 @@ inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
     int64_t t = effectiveTabStop(tabStop);
     return t - col % t;
   }
-  return c <= 0x10FF ? 1 : runeWidth(c);
+  return c < 0x300 ? 1 : runeWidth(c);
 }
 
 // Letters, decimal digits and "_" make words; everything else separates.

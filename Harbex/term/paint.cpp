@@ -140,6 +140,7 @@ void Painter::shownRow(const Cell* front, int cols) {
       if (leftIsWide) {
         s = shown_[c - 1];
         s.rune = 0;
+        s.marks = {};
       }
       leftIsWide = false;
     } else {
@@ -153,6 +154,7 @@ void Painter::shownRow(const Cell* front, int cols) {
         else wide = true;
       }
       s.rune = r;
+      if (r == cell.rune) s.marks = cell.marks;
       leftIsWide = wide;
     }
     shown_[c] = s;
@@ -206,6 +208,10 @@ void Painter::put(int col, int cols, std::string& out) {
   if (s.rune == 0) return;
   setStyle(s, out);
   appendUtf8(out, s.rune);
+  for (char32_t m : s.marks) {
+    if (m == 0) break;
+    appendUtf8(out, m);
+  }
   bool wide = col + 1 < cols && shown_[col + 1].rune == 0;
   curX_ += wide ? 2 : 1;
   // Past the last column the terminal waits to wrap; only a move is safe.

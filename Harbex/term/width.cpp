@@ -20,7 +20,33 @@ bool drawable(char32_t r) {
   return terminalWidth(r) > 0;
 }
 
-int cellWidth(char32_t r) { return drawable(r) && terminalWidth(r) == 2 ? 2 : 1; }
+bool joinsBase(char32_t r) {
+  if (r < 0x300 || r > 0x10ffff) return false;
+  switch (utf8proc_get_property(static_cast<utf8proc_int32_t>(r))->boundclass) {
+    case UTF8PROC_BOUNDCLASS_EXTEND:
+    case UTF8PROC_BOUNDCLASS_ZWJ:
+    case UTF8PROC_BOUNDCLASS_SPACINGMARK:
+    case UTF8PROC_BOUNDCLASS_V:
+    case UTF8PROC_BOUNDCLASS_T: return terminalWidth(r) == 0;
+    default: return false;
+  }
+}
+
+int cellWidth(char32_t r) {
+  if (joinsBase(r)) return 0;
+  return drawable(r) && terminalWidth(r) == 2 ? 2 : 1;
+}
+
+bool addMark(screen::Cell& cell, char32_t mark) {
+  if (!joinsBase(mark) || cell.rune == 0 || !drawable(cell.rune)) return false;
+  for (char32_t& m : cell.marks) {
+    if (m == 0) {
+      m = mark;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool isWordChar(char32_t r) {
   if (r == '_') return true;
