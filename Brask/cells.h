@@ -22,6 +22,12 @@ namespace brask {
 void appendRuneCells(std::vector<char32_t>& out, char32_t c);
 int runeWidth(char32_t c);
 
+// Appends the screen form of c to runes and the same cells, with attr, to
+// cells; a character that joins its base goes into the cell of the last
+// character instead, and adds no cell.
+void appendTextCells(std::vector<char32_t>& runes, std::vector<harbex::screen::Cell>& cells, char32_t c,
+                     harbex::screen::Attr attr = 0);
+
 // What LineLayout::walk gives for a character that joins the cell before
 // it: this bit with the character, at the place of its base's first cell.
 constexpr char32_t kJoinedMark = 0x80000000;

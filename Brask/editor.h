@@ -158,6 +158,10 @@ class Editor {
   const Line& lineAt(std::int64_t i) const { return text_.line(static_cast<size_t>(i)); }
   std::int64_t lineLen(std::int64_t i) const { return static_cast<std::int64_t>(lineAt(i).size()); }
   std::int64_t lastCol(std::int64_t i) const { return std::max<std::int64_t>(lineLen(i) - 1, 0); }
+  // The column n characters on from col in line i (back for a negative n),
+  // a character with the marks that join it counting as one, and stopping
+  // at limit.
+  std::int64_t stepClusters(std::int64_t i, std::int64_t col, std::int64_t n, std::int64_t limit) const;
   std::int64_t firstNonBlank(std::int64_t i) const;
   Line indentOf(std::int64_t i) const;
   void fileInfo();

@@ -236,14 +236,14 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     case scr::kCodeLeft:
     case ctrlCode('h'):
       if (cur_.col == 0) return std::nullopt;
-      m.pos.col = std::max<std::int64_t>(cur_.col - n, 0);
+      m.pos.col = stepClusters(L, cur_.col, -n, 0);
       return m;
     case 'l':
     case ' ':
     case scr::kCodeRight: {
       std::int64_t limit = op ? lineLen(L) : lastCol(L);
       if (cur_.col >= limit) return std::nullopt;
-      m.pos.col = std::min(cur_.col + n, limit);
+      m.pos.col = stepClusters(L, cur_.col, n, limit);
       return m;
     }
     case '0':

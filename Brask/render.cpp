@@ -246,10 +246,8 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
     attr = scr::AttrBold;
   }
   std::vector<char32_t> runes;
-  for (char32_t c : fromUtf8(text)) appendRuneCells(runes, c);
   std::vector<scr::Cell> cells;
-  cells.reserve(runes.size());
-  for (char32_t r : runes) cells.push_back(textCell(r, attr));
+  for (char32_t c : fromUtf8(text)) appendTextCells(runes, cells, c, attr);
   auto n = static_cast<int>(cells.size());
   if (cmdActive_ && n >= width) {
     cells.erase(cells.begin(), cells.end() - std::max(width - 1, 0));
