@@ -89,7 +89,8 @@ TEST(DrawTest, WideCharactersAtTheWindowEdges) {
 }
 
 // A combining sequence shows in its base's cell and takes no column of its
-// own: the cursor steps over it, and typing after it goes after the marks.
+// own: the cursor steps over it, typing after it goes after the marks, and
+// deleting takes the whole sequence.
 TEST(DrawTest, CombiningMarksJoinTheirBase) {
   EditorRig rig("e\xCC\x81" "a\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
   rig.drawn();
@@ -105,6 +106,11 @@ TEST(DrawTest, CombiningMarksJoinTheirBase) {
   EXPECT_EQ(rig.ed->lineWidth(0), 5);
   rig.at(1, 0).type(U"x");
   EXPECT_EQ(rig.text(), "e\xCC\x81" "xa\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
+  // Backspace and Delete take a character with its marks.
+  rig.press({key(KeyBackspace), key(KeyBackspace)});
+  EXPECT_EQ(rig.text(), "a\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
+  rig.at(1, 0).press({key(KeyDelete)});
+  EXPECT_EQ(rig.text(), "ab\n\xCC\x81" "c");
 }
 
 TEST(DrawTest, WideCharactersShowUnderAShadow) {
