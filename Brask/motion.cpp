@@ -58,7 +58,11 @@ bool Editor::isMotion(Code k) {
 int Editor::wordClass(Pos p, bool big) const {
   const Line& l = lineAt(p.line);
   if (p.col >= static_cast<std::int64_t>(l.size())) return 0;
-  char32_t c = l[static_cast<size_t>(p.col)];
+  // A mark that joins a character is of its class (a few are looked back
+  // over).
+  auto at = static_cast<size_t>(p.col);
+  for (int k = 0; k < 8 && at > 0 && l[at] >= 0x300 && harbex::term::joinsBase(l[at]); ++k) --at;
+  char32_t c = l[at];
   if (c == U' ' || c == U'\t') return 0;
   if (big) return 1;
   return isWordChar(c) ? 2 : 1;

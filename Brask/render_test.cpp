@@ -125,6 +125,9 @@ TEST(Render, CombiningMarksJoinTheirBase) {
   EXPECT_EQ(f.cursor().col, 3);
   f.type("hx");
   EXPECT_EQ(f.text(), "x\xe4\xb8\x80\xcc\x81y");
+  f.load("cafe\xcc\x81s ok");
+  f.type("w");
+  EXPECT_EQ(f.cursor().col, 7) << "a mark belongs to its letter's word";
   f.type(":e\xcc\x81");
   EXPECT_EQ(f.screen.cell(1, 9).rune, U'e');
   EXPECT_EQ(f.screen.cell(1, 9).marks[0], U'\u0301');

@@ -162,8 +162,8 @@ void Editor::deleteWordRest() {
   size_t i = colIndex(cy, cx).index;
   if (i >= l.size()) return;
   size_t j = i;
-  if (isWordChar(l[j])) {
-    while (j < l.size() && isWordChar(l[j])) ++j;
+  if (wordCharAt(l, j)) {
+    while (j < l.size() && wordCharAt(l, j)) ++j;
   } else {
     ++j;
   }

@@ -2,6 +2,7 @@
 // motions use, and the lower case that searches and hot letters compare.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Harbex/term/width.h"
@@ -30,6 +31,16 @@ inline int64_t charWidth(char32_t c, int64_t col, int64_t tabStop) {
 
 // Letters, decimal digits and "_" make words; everything else separates.
 using harbex::term::isWordChar;
+
+// Whether character i of a line belongs to a word: a word character, or a
+// mark that joins one (the "é" of e + U+0301 is a letter whole). Only a few
+// marks are looked back over, so that a run of them costs no more than
+// other text.
+template <class Text>
+bool wordCharAt(const Text& l, size_t i) {
+  for (int k = 0; k < 8 && i > 0 && l[i] >= 0x300 && runeWidth(l[i]) == 0; ++k) --i;
+  return isWordChar(l[i]);
+}
 
 // The lower-case form of c (c itself when it has none).
 inline char32_t lowerRune(char32_t c) {
