@@ -128,6 +128,17 @@ TEST(Render, CombiningMarksJoinTheirBase) {
   f.load("cafe\xcc\x81s ok");
   f.type("w");
   EXPECT_EQ(f.cursor().col, 7) << "a mark belongs to its letter's word";
+  // In insert mode the arrows, Backspace and Delete take it whole too, and
+  // a appends after it.
+  f.type("0i<Right><Right><Right><Right><Esc>");
+  EXPECT_EQ(f.cursor().col, 3);
+  f.type("a!<Esc>");
+  EXPECT_EQ(f.text(), "cafe\xcc\x81!s ok");
+  f.type("a<BS><BS><Esc>");
+  EXPECT_EQ(f.text(), "cafs ok");
+  f.load("e\xcc\x81x");
+  f.type("0i<Del><Esc>");
+  EXPECT_EQ(f.text(), "x");
   f.type(":e\xcc\x81");
   EXPECT_EQ(f.screen.cell(1, 9).rune, U'e');
   EXPECT_EQ(f.screen.cell(1, 9).marks[0], U'\u0301');
