@@ -40,6 +40,17 @@ void appendRuneCells(std::vector<char32_t>& out, char32_t c) {
   }
 }
 
+void appendTextCells(std::vector<char32_t>& runes, std::vector<Cell>& cells, char32_t c, Attr attr) {
+  if (c >= 0x300 && harbex::term::joinsBase(c)) {
+    size_t base = cells.size();
+    while (base > 0 && cells[base - 1].rune == 0) --base;
+    if (base > 0 && harbex::term::addMark(cells[base - 1], c)) return;
+  }
+  size_t from = runes.size();
+  appendRuneCells(runes, c);
+  for (size_t k = from; k < runes.size(); ++k) cells.push_back(cellOf(runes[k], attr));
+}
+
 int runeWidth(char32_t c) {
   if (c < 32 || c == 127) return 2;
   if ((c >= 0x80 && c <= 0x9f) || isRawByte(c)) return 4;

@@ -9,15 +9,29 @@
 #include <vector>
 
 #include "Harbex/screen/screen.h"
+#include "Harbex/term/width.h"
 
 namespace brask {
 
 // The screen form of one character: one to four cells; the right half of a
 // wide character is a 0 cell. Widths are the terminal layer's, so what is
-// drawn and what the terminal shows agree: a combining or zero-width
-// character takes a cell of its own, where the terminal shows "?".
+// drawn and what the terminal shows agree: on its own, a combining or
+// zero-width character takes a cell of its own, where the terminal shows
+// "?"; in a line of text (LineLayout) a character that joins its base
+// (term::joinsBase) is drawn in the base's cell instead.
 void appendRuneCells(std::vector<char32_t>& out, char32_t c);
 int runeWidth(char32_t c);
+
+// Appends the screen form of c to runes and the same cells, with attr, to
+// cells; a character that joins its base goes into the cell of the last
+// character instead, and adds no cell.
+void appendTextCells(std::vector<char32_t>& runes, std::vector<harbex::screen::Cell>& cells, char32_t c,
+                     harbex::screen::Attr attr = 0);
+
+// What LineLayout::walk gives for a character that joins the cell before
+// it: this bit with the character, at the place of its base's first cell.
+constexpr char32_t kJoinedMark = 0x80000000;
+inline bool isJoinedMark(char32_t r) { return (r & kJoinedMark) != 0; }
 
 // Where each position of a line's cells goes when wrapped at `width`.
 struct WrapLayout {
@@ -89,7 +103,8 @@ class LineLayout {
 
   // Calls fn(char index, cell rune, place) for every cell in order (the "$"
   // of list form has the index of the end position); fn returns false to
-  // stop. Returns the place after the last cell laid out, which is the end
+  // stop. A character that joins the character before it takes no cell: fn
+  // gets kJoinedMark | c at the place of that character's first cell. Returns the place after the last cell laid out, which is the end
   // position when the walk was not stopped.
   //
   // The walk begins at `from`. When `marks` is given (holding the marks at
@@ -99,6 +114,8 @@ class LineLayout {
   CellPlace walk(const Line& line, F&& fn, LayoutMark from = {},
                  std::vector<LayoutMark>* marks = nullptr) const {
     CellPlace p = from.place;
+    // Where the last character's first cell went (none yet: cell -1).
+    CellPlace base{-1, 0, 0};
     std::vector<char32_t> form;
     auto put = [&](std::int64_t index, size_t from) {
       for (size_t j = from; j < form.size(); ++j) {
@@ -107,6 +124,7 @@ class LineLayout {
           ++p.row;
           p.col = 0;
         }
+        if (j == from) base = p;
         for (int k = 0; k < need; ++k) {
           if (!fn(index, form[j + static_cast<size_t>(k)], CellPlace{p.cell + k, p.row, p.col + k}))
             return false;
@@ -130,8 +148,13 @@ class LineLayout {
             p.col = 0;
           }
           if (!fn(i, c, p)) return p;
+          base = p;
           ++p.cell;
           ++p.col;
+          continue;
+        }
+        if (c >= 0x300 && harbex::term::joinsBase(c)) {
+          if (base.cell >= 0 && !fn(i, kJoinedMark | c, base)) return p;
           continue;
         }
         form.clear();

@@ -5,6 +5,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/utf8.h"
+#include "Harbex/unicode.h"
 
 namespace brask {
 
@@ -13,23 +14,9 @@ using scr::ctrlCode;
 
 namespace {
 
-// The length of the UTF-8 sequence a lead byte begins, or 0.
-size_t sequenceLength(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 // Whether the bytes from i on are the beginning of a character that more
 // bytes could still complete.
-bool unfinished(std::string_view s, size_t i) {
-  size_t need = sequenceLength(static_cast<unsigned char>(s[i]));
-  if (need == 0 || s.size() - i >= need) return false;
-  for (size_t j = i + 1; j < s.size(); ++j)
-    if ((static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) return false;
-  return true;
-}
+bool unfinished(std::string_view s, size_t i) { return harbex::utf8Unfinished(s, i); }
 
 bool isEnter(Code k) { return k == scr::kCodeEnter || k == ctrlCode('j') || k == ctrlCode('m'); }
 
@@ -125,7 +112,7 @@ void Console::draw() {
   auto [w, h] = screen_->size();
   if (w < 1 || h < 1) return;
   // The rows of the lines from the bottom up, until the screen is full.
-  std::vector<std::vector<char32_t>> rows;
+  std::vector<std::vector<scr::Cell>> rows;
   int cursorRow = 0, cursorCol = 0;
   for (size_t n = lines_.size(); n-- > 0 && rows.size() < static_cast<size_t>(h);) {
     bool current = n + 1 == lines_.size();
@@ -137,15 +124,16 @@ void Console::draw() {
       cursorAt = col_ + typed_.size();
     }
     std::vector<char32_t> cells;
+    std::vector<scr::Cell> looks;
     size_t cursorCell = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (i == cursorAt) cursorCell = cells.size();
-      appendRuneCells(cells, text[i] == U'\t' ? U' ' : text[i]);
+      appendTextCells(cells, looks, text[i] == U'\t' ? U' ' : text[i]);
     }
     if (cursorAt >= text.size()) cursorCell = cells.size();
     WrapLayout wrap = wrapRows(cells, w, current);
-    std::vector<std::vector<char32_t>> own(static_cast<size_t>(wrap.rows));
-    for (size_t i = 0; i < cells.size(); ++i) own[static_cast<size_t>(wrap.row[i])].push_back(cells[i]);
+    std::vector<std::vector<scr::Cell>> own(static_cast<size_t>(wrap.rows));
+    for (size_t i = 0; i < cells.size(); ++i) own[static_cast<size_t>(wrap.row[i])].push_back(looks[i]);
     if (current) {
       cursorRow = static_cast<int>(wrap.row[cursorCell]);
       cursorCol = static_cast<int>(wrap.col[cursorCell]);
@@ -157,10 +145,10 @@ void Console::draw() {
   size_t shown = std::min(rows.size(), static_cast<size_t>(h));
   std::reverse(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown));
   for (int y = 0; y < h; ++y) {
-    const std::vector<char32_t>* cells = static_cast<size_t>(y) < shown ? &rows[static_cast<size_t>(y)] : nullptr;
+    const std::vector<scr::Cell>* cells = static_cast<size_t>(y) < shown ? &rows[static_cast<size_t>(y)] : nullptr;
     for (int x = 0; x < w; ++x) {
-      char32_t r = cells && static_cast<size_t>(x) < cells->size() ? (*cells)[static_cast<size_t>(x)] : U' ';
-      screen_->setCell(x, y, scr::Cell{r});
+      bool in = cells && static_cast<size_t>(x) < cells->size();
+      screen_->setCell(x, y, in ? (*cells)[static_cast<size_t>(x)] : scr::Cell{U' '});
     }
   }
   screen_->showCursor(cursorCol, static_cast<int>(shown) - 1 - cursorRow, scr::CursorUnderline);

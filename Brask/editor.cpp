@@ -168,6 +168,26 @@ void Editor::setMessage(std::string text, bool error, bool file) {
   msgFile_ = file;
 }
 
+std::int64_t Editor::stepClusters(std::int64_t i, std::int64_t col, std::int64_t n, std::int64_t limit) const {
+  const Line& l = lineAt(i);
+  auto len = static_cast<std::int64_t>(l.size());
+  auto joins = [&](std::int64_t c) {
+    return c > 0 && c < len && l[static_cast<size_t>(c)] >= 0x300 && harbex::term::joinsBase(l[static_cast<size_t>(c)]);
+  };
+  if (n < 0) {
+    for (; n < 0 && col > limit; ++n) {
+      --col;
+      while (col > limit && joins(col)) --col;
+    }
+    return col;
+  }
+  for (; n > 0 && col < limit; --n) {
+    ++col;
+    while (col < len && joins(col)) ++col;
+  }
+  return std::min(col, limit);
+}
+
 void Editor::clampCursor() {
   cur_.line = std::clamp<std::int64_t>(cur_.line, 0, lineCount() - 1);
   std::int64_t max = inserting_ ? lineLen(cur_.line) : lastCol(cur_.line);

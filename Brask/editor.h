@@ -161,6 +161,10 @@ class Editor {
   const Line& lineAt(std::int64_t i) const { return text_.line(static_cast<size_t>(i)); }
   std::int64_t lineLen(std::int64_t i) const { return static_cast<std::int64_t>(lineAt(i).size()); }
   std::int64_t lastCol(std::int64_t i) const { return std::max<std::int64_t>(lineLen(i) - 1, 0); }
+  // The column n characters on from col in line i (back for a negative n),
+  // a character with the marks that join it counting as one, and stopping
+  // at limit.
+  std::int64_t stepClusters(std::int64_t i, std::int64_t col, std::int64_t n, std::int64_t limit) const;
   std::int64_t firstNonBlank(std::int64_t i) const;
   Line indentOf(std::int64_t i) const;
   void fileInfo();
@@ -238,6 +242,8 @@ class Editor {
   void render(bool flush = true);
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
                const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
+  void drawRow(int row, int width, const std::vector<harbex::screen::Cell>& cells, int gutter,
+               const std::vector<char32_t>& gutterCells);
   void drawStatus(int width, int row, int& cursorX);
   void scrollPages(std::int64_t n);
   void scrollHalf(std::int64_t count, bool down);

@@ -55,8 +55,8 @@ size_t commandBar(std::string_view text) {
 }
 
 std::string_view firstChar(std::string_view text) {
-  size_t n = 1;
-  while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  size_t n;
+  (void)decodeUtf8At(text, 0, n);
   return text.substr(0, n);
 }
 

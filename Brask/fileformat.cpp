@@ -131,15 +131,7 @@ harbex::Result<DecodedFile> decodeStream(harbex::Reader& in, LineId firstId) {
 void appendEncoded(std::string& out, const Line& line) {
   size_t n = line.size();
   if (line.charBytes() == 1) {
-    for (size_t i = 0; i < n; ++i) {
-      char32_t c = line[i];
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    for (size_t i = 0; i < n; ++i) appendUtf8(out, line[i]);
     return;
   }
   for (size_t i = 0; i < n; ++i) {

@@ -91,7 +91,7 @@ void Editor::insert(std::int64_t count, char32_t kind) {
     }
   }
   inserting_ = false;
-  if (cur_.col > 0) --cur_.col;
+  cur_.col = stepClusters(cur_.line, cur_.col, -1, 0);
   clampCursor();
   wantEnd_ = false;
   want_ = screenCol(cur_.line, cur_.col);
@@ -174,12 +174,15 @@ void Editor::insertKey(Code k) {
         replaceLines(cur_.line - 1, cur_.line + 1, {Line::joined(prev, l)});
         cur_ = Pos{cur_.line - 1, at};
       } else {
-        spliceLine(cur_.line, col - 1, col, U"");
-        --cur_.col;
+        // A character goes with the marks that join it.
+        std::int64_t from = stepClusters(cur_.line, cur_.col, -1, 0);
+        spliceLine(cur_.line, static_cast<size_t>(from), col, U"");
+        cur_.col = from;
       }
       return;
     case scr::kCodeDelete:
-      if (cur_.col < len) spliceLine(cur_.line, col, col + 1, U"");
+      if (cur_.col < len)
+        spliceLine(cur_.line, col, static_cast<size_t>(stepClusters(cur_.line, cur_.col, 1, len)), U"");
       return;
     case ctrlCode('w'): {
       size_t from = col;
@@ -201,10 +204,10 @@ void Editor::insertKey(Code k) {
       cur_.col = 0;
       return;
     case scr::kCodeLeft:
-      if (cur_.col > 0) --cur_.col;
+      cur_.col = stepClusters(cur_.line, cur_.col, -1, 0);
       return;
     case scr::kCodeRight:
-      if (cur_.col < len) ++cur_.col;
+      cur_.col = stepClusters(cur_.line, cur_.col, 1, len);
       return;
     case scr::kCodeHome: cur_.col = 0; return;
     case scr::kCodeEnd: cur_.col = len; return;

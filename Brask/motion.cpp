@@ -58,7 +58,11 @@ bool Editor::isMotion(Code k) {
 int Editor::wordClass(Pos p, bool big) const {
   const Line& l = lineAt(p.line);
   if (p.col >= static_cast<std::int64_t>(l.size())) return 0;
-  char32_t c = l[static_cast<size_t>(p.col)];
+  // A mark that joins a character is of its class (a few are looked back
+  // over).
+  auto at = static_cast<size_t>(p.col);
+  for (int k = 0; k < 8 && at > 0 && l[at] >= 0x300 && harbex::term::joinsBase(l[at]); ++k) --at;
+  char32_t c = l[at];
   if (c == U' ' || c == U'\t') return 0;
   if (big) return 1;
   return isWordChar(c) ? 2 : 1;
@@ -236,14 +240,14 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     case scr::kCodeLeft:
     case ctrlCode('h'):
       if (cur_.col == 0) return std::nullopt;
-      m.pos.col = std::max<std::int64_t>(cur_.col - n, 0);
+      m.pos.col = stepClusters(L, cur_.col, -n, 0);
       return m;
     case 'l':
     case ' ':
     case scr::kCodeRight: {
       std::int64_t limit = op ? lineLen(L) : lastCol(L);
       if (cur_.col >= limit) return std::nullopt;
-      m.pos.col = std::min(cur_.col + n, limit);
+      m.pos.col = stepClusters(L, cur_.col, n, limit);
       return m;
     }
     case '0':
@@ -541,7 +545,8 @@ std::optional<Pos> Editor::posAtCell(int x, int y) {
     std::int64_t target = opt_.wrap ? -1 : cx + left_;
     std::optional<std::int64_t> col;
     auto kind = opt_.wrap ? LayoutMarks::Target::Row : LayoutMarks::Target::Cell;
-    CellPlace end = walkFrom(l, opt_.wrap, area.width, kind, opt_.wrap ? r : target, [&](std::int64_t i, char32_t, CellPlace p) {
+    CellPlace end = walkFrom(l, opt_.wrap, area.width, kind, opt_.wrap ? r : target, [&](std::int64_t i, char32_t ch, CellPlace p) {
+      if (isJoinedMark(ch)) return true;
       if (!opt_.wrap) {
         if (p.cell < target) return true;
         col = i;

@@ -256,7 +256,7 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       return false;
     }
     case 'a':
-      if (lineLen(cur_.line) > 0) ++cur_.col;
+      if (lineLen(cur_.line) > 0) cur_.col = stepClusters(cur_.line, cur_.col, 1, lineLen(cur_.line));
       insert(n, 'a');
       return true;
     case 'i':

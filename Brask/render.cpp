@@ -143,6 +143,15 @@ void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int
   for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
 }
 
+void Editor::drawRow(int row, int width, const std::vector<scr::Cell>& cells, int gutter,
+                     const std::vector<char32_t>& gutterCells) {
+  int x = 0;
+  for (; x < gutter && x < width; ++x)
+    screen_->setCell(x, row, textCell(x < static_cast<int>(gutterCells.size()) ? gutterCells[x] : U' '));
+  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x) screen_->setCell(x, row, cells[i]);
+  for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
+}
+
 void Editor::render(bool flush) {
   if (!screen_) return;
   auto [w, h] = screen_->size();
@@ -162,10 +171,15 @@ void Editor::render(bool flush) {
     std::vector<char32_t> gutter = opt_.number ? numberCells(line + 1, kGutter) : none;
     const Line& l = lineAt(line);
     if (!opt_.wrap) {
-      std::vector<char32_t> shown;
+      std::vector<scr::Cell> shown;
       walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t, char32_t r, CellPlace p) {
+        if (isJoinedMark(r)) {
+          auto at = static_cast<size_t>(p.cell - left_);
+          if (p.cell >= left_ && at < shown.size()) harbex::term::addMark(shown[at], r & ~kJoinedMark);
+          return true;
+        }
         if (p.cell >= left_ + a.width) return false;
-        if (p.cell >= left_) shown.push_back(p.cell == left_ && r == 0 ? U' ' : r);
+        if (p.cell >= left_) shown.push_back(textCell(p.cell == left_ && r == 0 ? U' ' : r));
         return true;
       });
       drawRow(row, w, shown, a.gutter, gutter);
@@ -181,15 +195,19 @@ void Editor::render(bool flush) {
     std::int64_t rows = lineHeight(line, a.width, skip + avail + 1) - skip;
     if (rows > avail && line != top_) break;
     int shownRows = static_cast<int>(std::min(rows, avail));
-    std::vector<std::vector<char32_t>> out(static_cast<size_t>(shownRows));
+    std::vector<std::vector<scr::Cell>> out(static_cast<size_t>(shownRows));
     walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t, char32_t r, CellPlace p) {
       std::int64_t at = p.row - skip;
       if (at >= shownRows) return false;
       if (at >= 0) {
         auto& cells = out[static_cast<size_t>(at)];
         auto c = static_cast<size_t>(p.col);
-        if (cells.size() <= c) cells.resize(c + 1, U' ');
-        cells[c] = r;
+        if (isJoinedMark(r)) {
+          if (c < cells.size()) harbex::term::addMark(cells[c], r & ~kJoinedMark);
+          return true;
+        }
+        if (cells.size() <= c) cells.resize(c + 1, textCell(U' '));
+        cells[c] = textCell(r);
       }
       return true;
     });
@@ -203,7 +221,7 @@ void Editor::render(bool flush) {
   }
   // A line that does not fit shows as at signs; below the text, tildes.
   char32_t filler = line < lineCount() ? U'@' : U'~';
-  for (; row < a.height; ++row) drawRow(row, w, {filler}, 0, none);
+  for (; row < a.height; ++row) drawRow(row, w, std::vector<char32_t>{filler}, 0, none);
   int promptX = 0;
   drawStatus(w, h - 1, promptX);
   if (cmdActive_) {
@@ -228,10 +246,8 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
     attr = scr::AttrBold;
   }
   std::vector<char32_t> runes;
-  for (char32_t c : fromUtf8(text)) appendRuneCells(runes, c);
   std::vector<scr::Cell> cells;
-  cells.reserve(runes.size());
-  for (char32_t r : runes) cells.push_back(textCell(r, attr));
+  for (char32_t c : fromUtf8(text)) appendTextCells(runes, cells, c, attr);
   auto n = static_cast<int>(cells.size());
   if (cmdActive_ && n >= width) {
     cells.erase(cells.begin(), cells.end() - std::max(width - 1, 0));

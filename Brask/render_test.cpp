@@ -102,6 +102,49 @@ TEST(Render, WrapAndSidewaysScrolling) {
   EXPECT_EQ(f.screen.rows()[1], "        " + std::string(18, 'a') + "b");
 }
 
+// A mark that joins its base is drawn in the base's cell, wrapped or not,
+// in the text and in the command line; h, l and x take the cluster whole.
+TEST(Render, CombiningMarksJoinTheirBase) {
+  EditorFixture f;
+  f.load("e\xcc\x81\xcc\xa3x\xe4\xb8\x80\xcc\x81y");
+  for (const char* setting : {"", ":set nowrap<CR>"}) {
+    f.type(setting);
+    EXPECT_EQ(f.screen.cell(0, 0).rune, U'e') << setting;
+    EXPECT_EQ(f.screen.cell(0, 0).marks[0], U'\u0301');
+    EXPECT_EQ(f.screen.cell(0, 0).marks[1], U'\u0323');
+    EXPECT_EQ(f.screen.cell(1, 0).rune, U'x');
+    EXPECT_EQ(f.screen.cell(2, 0).marks[0], U'\u0301') << "a wide base";
+    EXPECT_EQ(f.screen.cell(4, 0).rune, U'y');
+  }
+  f.type("l");
+  EXPECT_EQ(f.cursor().col, 3);
+  EXPECT_EQ(f.screen.cursorX, 1);
+  f.type("l");
+  EXPECT_EQ(f.cursor().col, 4);
+  f.type("h");
+  EXPECT_EQ(f.cursor().col, 3);
+  f.type("hx");
+  EXPECT_EQ(f.text(), "x\xe4\xb8\x80\xcc\x81y");
+  f.load("cafe\xcc\x81s ok");
+  f.type("w");
+  EXPECT_EQ(f.cursor().col, 7) << "a mark belongs to its letter's word";
+  // In insert mode the arrows, Backspace and Delete take it whole too, and
+  // a appends after it.
+  f.type("0i<Right><Right><Right><Right><Esc>");
+  EXPECT_EQ(f.cursor().col, 3);
+  f.type("a!<Esc>");
+  EXPECT_EQ(f.text(), "cafe\xcc\x81!s ok");
+  f.type("a<BS><BS><Esc>");
+  EXPECT_EQ(f.text(), "cafs ok");
+  f.load("e\xcc\x81x");
+  f.type("0i<Del><Esc>");
+  EXPECT_EQ(f.text(), "x");
+  f.type(":e\xcc\x81");
+  EXPECT_EQ(f.screen.cell(1, 9).rune, U'e');
+  EXPECT_EQ(f.screen.cell(1, 9).marks[0], U'\u0301');
+  EXPECT_EQ(f.screen.cursorX, 2);
+}
+
 TEST(Render, ALineThatDoesNotFitShowsAtSigns) {
   EditorFixture f;  // nine text rows
   std::string text;

@@ -5,6 +5,8 @@
 
 #include <utf8proc.h>
 
+#include "Harbex/unicode.h"
+
 namespace brask {
 
 bool isAscii(std::string_view text) {
@@ -21,26 +23,11 @@ bool isAscii(std::string_view text) {
 }
 
 int decodeUtf8At(std::string_view text, size_t i, size_t& len) {
-  auto b = static_cast<unsigned char>(text[i]);
-  len = 1;
-  if (b < 0x80) return b;
-  utf8proc_int32_t c = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                            static_cast<utf8proc_ssize_t>(text.size() - i), &c);
-  if (n <= 0) return -1;
-  len = static_cast<size_t>(n);
-  return c;
+  int c = harbex::decodeRune(text, i, len);
+  return c < 0 ? -1 : c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  utf8proc_uint8_t buf[4];
-  auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
+void appendUtf8(std::string& out, char32_t c) { harbex::appendRune(out, static_cast<int32_t>(c)); }
 
 void appendUtf8(std::string& out, std::u32string_view text) {
   for (char32_t c : text) appendUtf8(out, c);
@@ -59,7 +46,7 @@ std::u32string fromUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t len;
     int c = decodeUtf8At(text, i, len);
-    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+    out.push_back(c < 0 ? harbex::kReplacementChar : static_cast<char32_t>(c));
     i += len;
   }
   return out;

@@ -9,19 +9,7 @@ namespace harbex {
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
-// The length of the sequence a lead byte begins; 0 for a byte no sequence
-// begins with.
-size_t sequenceLength(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+constexpr char16_t kReplacement = kReplacementChar;
 
 void appendUtf16(std::u16string& out, int32_t c) {
   if (c < 0x10000) {
@@ -53,14 +41,9 @@ std::u16string Utf16Encoder::feed(std::string_view bytes) {
       continue;
     }
     // A sequence the piece ends inside of waits for the next piece.
-    size_t want = sequenceLength(b);
-    if (want > 1 && i + want > bytes.size()) {
-      bool prefix = true;
-      for (size_t k = i + 1; k < bytes.size(); ++k) prefix = prefix && isContinuation(bytes[k]);
-      if (prefix) {
-        pending_.assign(bytes.substr(i));
-        break;
-      }
+    if (utf8Unfinished(bytes, i)) {
+      pending_.assign(bytes.substr(i));
+      break;
     }
     size_t len = 1;
     int32_t c = decodeRune(bytes, i, len);

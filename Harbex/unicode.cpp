@@ -26,13 +26,54 @@ int32_t decodeRune(std::string_view s, size_t i, size_t& len) {
 }
 
 void appendRune(std::string& out, int32_t c) {
-  if (c < 0) {
-    out.push_back(static_cast<char>(-c));
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c < 0 ? -c : c));
     return;
   }
   utf8proc_uint8_t buf[4];
   auto n = utf8proc_encode_char(c, buf);
   out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+}
+
+size_t utf8SequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  return 0;
+}
+
+bool utf8Unfinished(std::string_view s, size_t i) {
+  if (i >= s.size()) return false;
+  auto lead = static_cast<unsigned char>(s[i]);
+  size_t need = utf8SequenceLength(lead);
+  if (need < 2 || s.size() - i >= need) return false;
+  // The second byte's range rules out overlong forms, surrogates and code
+  // points past U+10FFFF; the others are plain continuation bytes.
+  unsigned char lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  for (size_t k = i + 1; k < s.size(); ++k) {
+    auto t = static_cast<unsigned char>(s[k]);
+    if (k == i + 1 ? (t < lo || t > hi) : (t & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+size_t firstInvalidUtf8(std::string_view s, size_t i) {
+  while (i < s.size()) {
+    if (i + 8 <= s.size()) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (!(w & 0x8080808080808080ULL)) {
+        i += 8;
+        continue;
+      }
+    }
+    size_t len;
+    if (decodeRune(s, i, len) < 0) return i;
+    i += len;
+  }
+  return s.size();
 }
 
 namespace {

@@ -62,5 +62,40 @@ TEST(LowerTest, ComparisonAndPrefixAgreeWithLower) {
   }
 }
 
+// The one codec: each invalid byte is a unit of its own, whatever follows;
+// a valid prefix cut by the end of a piece waits, an invalid one does not.
+TEST(Utf8Test, InvalidBytesAreSingleUnits) {
+  struct Case {
+    std::string text;
+    std::vector<int32_t> runes;
+    size_t firstInvalid;
+    bool unfinished;  // from the first byte
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9", {'a', 0xE9}, 3, false},
+      {"\xC3", {-0xC3}, 0, true},
+      {"\xE2\x82", {-0xE2, -0x82}, 0, true},
+      {"\xE2\x82" "A", {-0xE2, -0x82, 'A'}, 0, false},
+      {"\xC0\xAF", {-0xC0, -0xAF}, 0, false},          // overlong
+      {"\xED\xA0\x80", {-0xED, -0xA0, -0x80}, 0, false},  // surrogate
+      {"\xED\xA0", {-0xED, -0xA0}, 0, false},
+      {"\xF4\x90\x80\x80", {-0xF4, -0x90, -0x80, -0x80}, 0, false},  // past U+10FFFF
+      {"\xF0\x9F\x98\x80", {0x1F600}, 4, false},
+      {"abcdefgh\xFF", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', -0xFF}, 8, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> runes;
+    std::string back;
+    for (size_t i = 0, len = 0; i < c.text.size(); i += len) {
+      runes.push_back(harbex::decodeRune(c.text, i, len));
+      harbex::appendRune(back, runes.back());
+    }
+    EXPECT_EQ(runes, c.runes) << c.text;
+    EXPECT_EQ(back, c.text);
+    EXPECT_EQ(harbex::firstInvalidUtf8(c.text), c.firstInvalid) << c.text;
+    EXPECT_EQ(harbex::utf8Unfinished(c.text, 0), c.unfinished) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace harbex

@@ -55,11 +55,7 @@ void biEdit(Shell& sh, std::string_view args) {
     files = shellFiles(sh);
     std::string name = editSettingsFile(sh);
     if (!name.empty()) config = std::make_shared<velmo::EditConfig>(sh.host.files, name);
-    files->keepRecovery(velmo::editRecoveryDir(
-        [&](const std::string& var) {
-          return var == "XDG_STATE_HOME" || var == "HOME" ? absoluteHostVar(sh, var) : "";
-        },
-        name));
+    files->keepRecovery(velmo::editRecoveryDir(userStateDir(sh)));
   }
   // New files get the host's line ends: CR LF on Windows, LF elsewhere.
 #ifdef _WIN32

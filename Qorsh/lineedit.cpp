@@ -1,11 +1,11 @@
 #include "Qorsh/lineedit.h"
 
-#include <utf8proc.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "Harbex/term/fullscreen.h"
+#include "Harbex/term/width.h"
 #include "Qorsh/complete.h"
 #include "Qorsh/histsearch.h"
 #include "Qorsh/promptlines.h"
@@ -66,7 +66,7 @@ int advance(int col, int w, int W) {
 
 int charWidth(int32_t c) {
   if (c < 0) return 1;
-  return std::clamp(static_cast<int>(utf8proc_charwidth(c)), 0, 2);
+  return harbex::term::terminalWidth(static_cast<char32_t>(c));
 }
 
 bool isControl(int32_t c) { return c >= 0 && (c < 0x20 || c == 0x7f); }

@@ -13,12 +13,14 @@ class Shell;
 // (a relative or unset value names no place of the user's).
 std::string absoluteHostVar(const Shell& sh, std::string_view name);
 
-// The user's state directory: XDG_STATE_HOME, else HOME/.local/state;
-// empty when neither is set to an absolute path.
+// The user's state directory, the one place for what the prompt and the
+// editors keep between sessions (history, recovery copies): XDG_STATE_HOME,
+// else HOME/.local/state, empty when neither is set to an absolute path; on
+// Windows LOCALAPPDATA (empty when unset or not translatable).
 std::string userStateDir(const Shell& sh);
 
-// This program's own state directory: qorsh in the user's state directory
-// (in LOCALAPPDATA on Windows); empty when there is none.
+// This program's own state directory: qorsh in the user's state directory;
+// empty when there is none.
 std::string qorshStateDir(const Shell& sh);
 
 }  // namespace qorsh

@@ -80,17 +80,10 @@ ViArgs parseViArgs(std::string_view text, bool view, const SwitchRules& rules) {
 }
 
 std::string viRecoveryDir(const Shell& sh) {
-#ifdef _WIN32
-  auto profile = sh.getVar("USERPROFILE");
-  if (!profile || profile->empty()) return "";
-  auto dir = sh.hostPath(*profile);
-  return dir ? *dir + "/.qorsh_recovery" : "";
-#else
   // Under the program's state directory; without one there is nowhere
   // private.
   std::string base = qorshStateDir(sh);
   return base.empty() ? "" : base + "/recovery";
-#endif
 }
 
 void viCommand(Shell& sh, std::string_view name, std::string_view text) {

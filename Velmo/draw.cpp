@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Harbex/term/width.h"
 #include "Velmo/cp437.h"
 #include "Velmo/editor.h"
 #include "Velmo/menu.h"
@@ -45,10 +46,35 @@ void Editor::setCell(int x, int y, char32_t r, int slot) {
   scr->setCell(x, y, styled(ui.theme, slot, r));
 }
 
+void Editor::setCell(int x, int y, char32_t r, int slot, const std::array<char32_t, 4>& marks) {
+  if (!scr || x < 0 || y < 0 || x >= ui.cols || y >= ui.rows) return;
+  if (x >= ui.clipRight || y >= ui.clipBottom) return;
+  Cell cell = styled(ui.theme, slot, r);
+  for (char32_t m : marks) {
+    if (m == 0 || !harbex::term::addMark(cell, m)) break;
+  }
+  scr->setCell(x, y, cell);
+}
+
 int Editor::put(int x, int y, std::string_view text, int slot, int end) {
   end = std::min(end, ui.cols);
+  // The last character put, for the marks that join it.
+  int lastX = -1;
+  char32_t last = 0;
+  std::array<char32_t, 4> marks{};
   eachRune(text, [&](char32_t c) {
+    if (runeWidth(c) == 0) {
+      auto free = std::find(marks.begin(), marks.end(), U'\0');
+      if (lastX < 0 || free == marks.end()) return;
+      *free = c;
+      setCell(lastX, y, last, slot, marks);
+      return;
+    }
+    lastX = -1;
+    marks = {};
     if (x >= end) return;
+    lastX = x;
+    last = c;
     if (runeWidth(c) == 2) {
       // A wide character that would reach past the end shows as a blank.
       if (x + 1 < end) {
@@ -56,6 +82,7 @@ int Editor::put(int x, int y, std::string_view text, int slot, int end) {
         setCell(x + 1, y, 0, slot);
       } else {
         setCell(x, y, ' ', slot);
+        last = ' ';
       }
       x += 2;
     } else {
@@ -226,10 +253,19 @@ void Editor::drawLine(int i) {
   ColPos start = colIndex(row, left);
   int64_t end = left + winW;
   std::vector<char32_t> cells;
+  // Characters that join the cluster of the cell before them: that cell's
+  // index, and the character.
+  std::vector<std::pair<size_t, char32_t>> joined;
   int64_t col = start.col;
   for (size_t k = start.index; k < l.size() && col < end; ++k) {
     char32_t c = l[k];
     int64_t w = charWidth(c, col, tabStop);
+    if (w == 0) {
+      size_t base = cells.size();
+      if (base > 0 && cells[base - 1] == 0) --base;
+      if (base > 0) joined.emplace_back(base - 1, c);
+      continue;
+    }
     if (c == '\t') {
       cells.insert(cells.end(), static_cast<size_t>(w), U' ');
     } else {
@@ -256,7 +292,12 @@ void Editor::drawLine(int i) {
     }
     bool wide = idx + 1 < cells.size() && cells[idx + 1] == 0;
     if (wide && j == winW - 1) r = ' ';
-    setCell(x, y, r, slot);
+    std::array<char32_t, 4> marks{};
+    size_t m = 0;
+    for (auto it = std::lower_bound(joined.begin(), joined.end(), std::pair<size_t, char32_t>{idx, 0});
+         it != joined.end() && it->first == idx && m < marks.size() && r == cells[idx]; ++it)
+      marks[m++] = it->second;
+    setCell(x, y, r, slot, marks);
     if (wide && j < winW - 1) setCell(x + 1, y, 0, slot);
   }
 }

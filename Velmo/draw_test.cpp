@@ -88,6 +88,31 @@ TEST(DrawTest, WideCharactersAtTheWindowEdges) {
   EXPECT_EQ(cols(*rig.screen, 2, 1, 19), " 一abcdefghijklmn ") << "both halves cut";
 }
 
+// A combining sequence shows in its base's cell and takes no column of its
+// own: the cursor steps over it, typing after it goes after the marks, and
+// deleting takes the whole sequence.
+TEST(DrawTest, CombiningMarksJoinTheirBase) {
+  EditorRig rig("e\xCC\x81" "a\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
+  rig.drawn();
+  const FakeScreen& s = *rig.screen;
+  EXPECT_EQ(s.cell(1, 2).rune, U'e');
+  EXPECT_EQ(s.cell(1, 2).marks[0], U'\u0301');
+  EXPECT_EQ(s.cell(2, 2).rune, U'a');
+  EXPECT_EQ(s.cell(2, 2).marks[0], 0u);
+  EXPECT_EQ(s.cell(3, 2).rune, U'\u4e00');
+  EXPECT_EQ(s.cell(3, 2).marks[0], U'\u0301') << "a wide base";
+  EXPECT_EQ(s.cell(5, 2).rune, U'b');
+  EXPECT_EQ(s.cell(1, 3).rune, U'c') << "a mark with no base before it is not drawn";
+  EXPECT_EQ(rig.ed->lineWidth(0), 5);
+  rig.at(1, 0).type(U"x");
+  EXPECT_EQ(rig.text(), "e\xCC\x81" "xa\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
+  // Backspace and Delete take a character with its marks.
+  rig.press({key(KeyBackspace), key(KeyBackspace)});
+  EXPECT_EQ(rig.text(), "a\xE4\xB8\x80\xCC\x81" "b\n\xCC\x81" "c");
+  rig.at(1, 0).press({key(KeyDelete)});
+  EXPECT_EQ(rig.text(), "ab\n\xCC\x81" "c");
+}
+
 TEST(DrawTest, WideCharactersShowUnderAShadow) {
   std::string wide;
   for (int i = 0; i < 30; ++i) wide += "中";

@@ -7,6 +7,18 @@
 
 namespace velmo {
 
+namespace {
+
+// The index after the character at i and the marks that join it: what a
+// deletion or an overtyping takes as one.
+size_t clusterEnd(const LineView& l, size_t i) {
+  size_t end = i + 1;
+  while (end < l.size() && runeWidth(l[end]) == 0) ++end;
+  return end;
+}
+
+}  // namespace
+
 LineView Editor::padTo(int64_t row, int64_t col) {
   int64_t w = lineWidth(row);
   if (w < col) setLine(row, concat({line(row), spaces(col - w).view()}, tabStop));
@@ -19,7 +31,7 @@ void Editor::typeRune(char32_t c) {
   LineView l = padTo(cy, cx);
   ColPos p = colIndex(cy, cx);
   std::u32string one(1, c);
-  size_t rest = over && p.index < l.size() ? p.index + 1 : p.index;
+  size_t rest = over && p.index < l.size() ? clusterEnd(l, p.index) : p.index;
   setLine(cy, concat({l.sub(0, p.index), LineView(one), l.sub(rest)}, tabStop));
   cx = want = p.col + charWidth(c, p.col, tabStop);
   show();
@@ -84,7 +96,7 @@ void Editor::backspace() {
   } else if (cx > 0) {
     LineView l = line(cy);
     ColPos p = colIndex(cy, cx - 1);
-    setLine(cy, concat({l.sub(0, p.index), l.sub(p.index + 1)}, tabStop));
+    setLine(cy, concat({l.sub(0, p.index), l.sub(clusterEnd(l, p.index))}, tabStop));
     cx = p.col;
   } else if (cy > 0) {
     int64_t w = lineWidth(cy - 1);
@@ -107,7 +119,7 @@ void Editor::del() {
   LineView l = line(cy);
   ColPos p = colIndex(cy, cx);
   if (p.index < l.size()) {
-    setLine(cy, concat({l.sub(0, p.index), l.sub(p.index + 1)}, tabStop));
+    setLine(cy, concat({l.sub(0, p.index), l.sub(clusterEnd(l, p.index))}, tabStop));
   } else if (cy < lastLine()) {
     LineView padded = padTo(cy, cx);
     Line joined = concat({padded, line(cy + 1)}, tabStop);
@@ -150,8 +162,8 @@ void Editor::deleteWordRest() {
   size_t i = colIndex(cy, cx).index;
   if (i >= l.size()) return;
   size_t j = i;
-  if (isWordChar(l[j])) {
-    while (j < l.size() && isWordChar(l[j])) ++j;
+  if (wordCharAt(l, j)) {
+    while (j < l.size() && wordCharAt(l, j)) ++j;
   } else {
     ++j;
   }

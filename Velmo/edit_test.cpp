@@ -61,6 +61,10 @@ TEST(EditTest, Motions) {
        "foo bar", 7, 0},
       {"underscore and digits make words", "a_1 b", 0, 0, moveTo(&Editor::wordRight), "a_1 b", 4,
        0},
+      {"a combining mark belongs to its letter's word", "cafe\xCC\x81s ok", 0, 0,
+       moveTo(&Editor::wordRight), "cafe\xCC\x81s ok", 6, 0},
+      {"right steps over a letter with its mark", "e\xCC\x81x", 0, 0,
+       [](Editor& e) { e.move(e.rightCol(), e.cy, false); }, "e\xCC\x81x", 1, 0},
       {"first non-blank", "  \tx", 0, 0,
        [](Editor& e) { e.move(e.firstNonBlank(e.cy), e.cy, false); }, "  \tx", 8, 0},
   });

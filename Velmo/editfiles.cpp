@@ -202,14 +202,8 @@ Status EditFiles::discardRecovery(const std::string& name, const std::string& id
   return recovery_ ? recovery_->discard(*p, identity) : Status{};
 }
 
-std::string editRecoveryDir(const std::function<std::string(const std::string&)>& getenv,
-                            const std::string& settingsName) {
-  if (std::string state = getenv("XDG_STATE_HOME"); !state.empty()) return kSlash.join(state, "velmo");
-  if (std::string home = getenv("HOME"); !home.empty()) {
-    return kSlash.join(kSlash.join(kSlash.join(home, ".local"), "state"), "velmo");
-  }
-  if (settingsName.empty()) return "";
-  return kSlash.join(kSlash.dir(settingsName), "velmo-recovery");
+std::string editRecoveryDir(const std::string& stateDir) {
+  return stateDir.empty() ? "" : kSlash.join(stateDir, "velmo");
 }
 
 std::string editConfigName(const std::function<std::string(const std::string&)>& getenv) {

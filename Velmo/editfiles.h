@@ -77,10 +77,9 @@ class EditConfig : public Config {
 // .config, as velmo/velmo.ini; empty when neither is known.
 std::string editConfigName(const std::function<std::string(const std::string&)>& getenv);
 
-// The directory of the recovery copies: velmo under XDG_STATE_HOME, else
-// under HOME's .local/state, else "velmo-recovery" beside the settings
-// file; empty when none is known.
-std::string editRecoveryDir(const std::function<std::string(const std::string&)>& getenv,
-                            const std::string& settingsName);
+// The directory of the recovery copies: velmo in the user's state directory
+// (the one the prompt's history and VI's copies are kept in); empty when
+// there is none.
+std::string editRecoveryDir(const std::string& stateDir);
 
 }  // namespace velmo

@@ -255,6 +255,8 @@ class Editor {
   // Text on a row of w cells (blank filled, cut at the end).
   void putWithin(int x, int y, int w, std::string_view text, int slot);
   void setCell(int x, int y, char32_t r, int slot);
+  // The character r with the marks that join it (0 after the last).
+  void setCell(int x, int y, char32_t r, int slot, const std::array<char32_t, 4>& marks);
   int hMax() const;
   int hThumb() const;
   int vThumbRow() const;

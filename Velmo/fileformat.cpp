@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Harbex/unicode.h"
 #include "Velmo/cp437.h"
 
 namespace velmo {
@@ -154,48 +155,7 @@ void encodeAll(const LineList& lines, const Format& fmt, OutBuffer& out) {
 
 bool validUtf8(std::string_view s) { return validUtf8Prefix(s) == s.size(); }
 
-size_t validUtf8Prefix(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  size_t n = s.size();
-  size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!(w & kHighBits)) {
-        i += 8;
-        continue;
-      }
-    }
-    unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (i + len > n) return i;
-    if (p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-    }
-    i += len;
-  }
-  return n;
-}
+size_t validUtf8Prefix(std::string_view s) { return harbex::firstInvalidUtf8(s); }
 
 Decoded decodeFile(const BlockPtr& block, int64_t tabStop) {
   const char* p = block->data();

@@ -25,14 +25,14 @@ std::string Editor::wordAt() const {
   LineView l = line(cy);
   size_t i = std::min(colIndex(cy, cx).index, l.size());
   size_t from = i, to = i;
-  if (i < l.size() && isWordChar(l[i])) {
-    while (to < l.size() && isWordChar(l[to])) ++to;
+  if (i < l.size() && wordCharAt(l, i)) {
+    while (to < l.size() && wordCharAt(l, to)) ++to;
   } else {
     // The nearest word to the left.
-    while (from > 0 && !isWordChar(l[from - 1])) --from;
+    while (from > 0 && !wordCharAt(l, from - 1)) --from;
     to = from;
   }
-  while (from > 0 && isWordChar(l[from - 1])) --from;
+  while (from > 0 && wordCharAt(l, from - 1)) --from;
   return l.sub(from, to).utf8();
 }
 
@@ -51,7 +51,7 @@ bool Editor::matchAt(LineView l, size_t index, const std::u32string& pattern) co
   }
   if (!find.wholeWord) return true;
   size_t end = index + pattern.size();
-  return !(index > 0 && isWordChar(l[index - 1])) && !(end < l.size() && isWordChar(l[end]));
+  return !(index > 0 && wordCharAt(l, index - 1)) && !(end < l.size() && wordCharAt(l, end));
 }
 
 std::tuple<int64_t, size_t, bool> Editor::search(bool skipAtCursor) const {

@@ -6,6 +6,7 @@
 #include <new>
 #include <span>
 
+#include "Harbex/unicode.h"
 #include "Velmo/cp437.h"
 #include "Velmo/width.h"
 
@@ -51,7 +52,7 @@ void scan(LineRep* r, const T* p, int64_t t) {
       if (!tabs) lead = col;
       tabs = true;
       plain = false;
-    } else if (c > 0x10FF && runeWidth(c) != 1) {
+    } else if (c >= 0x300 && runeWidth(c) != 1) {
       plain = false;
     }
     col += charWidth(c, col, t);
@@ -295,7 +296,7 @@ LineView::LineView(std::u32string_view text)
       flags_ = LineRep::kTabs;
       break;
     }
-    if (c > 0x10FF && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~LineRep::kPlain);
+    if (c >= 0x300 && runeWidth(c) != 1) flags_ &= static_cast<uint8_t>(~LineRep::kPlain);
   }
 }
 
@@ -418,21 +419,11 @@ namespace {
 
 // Decodes one character of valid UTF-8 at p, advancing p.
 char32_t decodeValid(const unsigned char*& p) {
-  unsigned char b = *p++;
-  if (b < 0x80) return b;
-  if (b < 0xE0) {
-    char32_t c = (b & 0x1Fu) << 6 | (p[0] & 0x3Fu);
-    p += 1;
-    return c;
-  }
-  if (b < 0xF0) {
-    char32_t c = (b & 0x0Fu) << 12 | (p[0] & 0x3Fu) << 6 | (p[1] & 0x3Fu);
-    p += 2;
-    return c;
-  }
-  char32_t c = (b & 0x07u) << 18 | (p[0] & 0x3Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-  p += 3;
-  return c;
+  size_t len;
+  std::string_view one(reinterpret_cast<const char*>(p), harbex::utf8SequenceLength(*p));
+  int32_t c = harbex::decodeRune(one, 0, len);
+  p += len;
+  return static_cast<char32_t>(c);
 }
 
 template <class D>
@@ -536,43 +527,12 @@ Line externalLine(BlockPtr block, const char* p, size_t n, int64_t tabStop) {
 }
 
 char32_t nextUtf8(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t len = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return kNotUtf8;
-  }
-  unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-  unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-  char32_t c = len == 1 ? b : (b & (0xFFu >> (len + 1)));
-  for (size_t k = 1; k < len; ++k) {
-    auto t = static_cast<unsigned char>(s[i + k]);
-    if ((k == 1 && (t < lo || t > hi)) || (t & 0xC0) != 0x80) {
-      ++i;
-      return kNotUtf8;
-    }
-    c = c << 6 | (t & 0x3Fu);
-  }
+  size_t len;
+  int32_t c = harbex::decodeRune(s, i, len);
   i += len;
-  return c;
+  return c < 0 ? kNotUtf8 : static_cast<char32_t>(c);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void appendUtf8(std::string& out, char32_t c) { harbex::appendRune(out, static_cast<int32_t>(c)); }
 
 }  // namespace velmo

@@ -19,7 +19,7 @@ TEST(WidthTest, Table) {
   };
   const Case cases[] = {
       {U'a', 1, true},       {U'_', 1, true},      {U'7', 1, true},       {U' ', 1, false},
-      {U'-', 1, false},      {U'\x01', 1, false},  {U'\x301', 1, false},  {U'é', 1, true},
+      {U'-', 1, false},      {U'\x01', 1, false},  {U'\x301', 0, false},  {U'é', 1, true},
       {U'\x4E00', 2, true},  {U'\xFF21', 2, true}, {U'\x1F600', 2, false}, {U'\x0663', 1, true},
       {U'\x2160', 1, false},
   };

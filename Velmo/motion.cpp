@@ -58,9 +58,9 @@ std::pair<int64_t, int64_t> Editor::wordLeft() const {
   size_t i = colIndex(cy, cx).index;
   for (;;) {
     LineView l = line(row);
-    while (i > 0 && !isWordChar(l[i - 1])) --i;
+    while (i > 0 && !wordCharAt(l, i - 1)) --i;
     if (i > 0) {
-      while (i > 0 && isWordChar(l[i - 1])) --i;
+      while (i > 0 && wordCharAt(l, i - 1)) --i;
       return {indexCol(row, i), row};
     }
     if (row == 0) return {0, 0};
@@ -73,9 +73,9 @@ std::pair<int64_t, int64_t> Editor::wordRight() const {
   int64_t row = cy;
   LineView l = line(row);
   size_t i = colIndex(cy, cx).index;
-  while (i < l.size() && isWordChar(l[i])) ++i;
+  while (i < l.size() && wordCharAt(l, i)) ++i;
   for (;;) {
-    while (i < l.size() && !isWordChar(l[i])) ++i;
+    while (i < l.size() && !wordCharAt(l, i)) ++i;
     if (i < l.size()) return {indexCol(row, i), row};
     if (row == lastLine()) return {lineWidth(row), row};
     ++row;

@@ -4,6 +4,6 @@
 
 namespace velmo {
 
-int runeWidth(char32_t c) { return c <= 0x10FF ? 1 : harbex::term::cellWidth(c); }
+int runeWidth(char32_t c) { return c < 0x300 ? 1 : harbex::term::cellWidth(c); }
 
 }  // namespace velmo

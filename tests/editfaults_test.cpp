@@ -148,6 +148,22 @@ TEST_F(EditFaultsE2E, DialogFieldsCountCellsAndTakePastes) {
   leave(*t);
 }
 
+// "é" written as e + U+0301 shows in one cell, as the terminal draws it,
+// and the columns after it count it once.
+TEST_F(EditFaultsE2E, ACombiningMarkTakesItsBasesCell) {
+  dir.write("f.txt", "cafe\xcc\x81 ok\n");
+  auto t = edit("f.txt");
+  ASSERT_TRUE(t->waitFor("cafe\xcc\x81 ok ")) << t->screen();
+  EXPECT_EQ(t->screen().find("e?"), std::string::npos) << t->screen();
+  t->keys({"End"});
+  ASSERT_TRUE(t->waitFor(position(1, 8))) << t->screen();
+  t->type("!");
+  ASSERT_TRUE(t->waitFor("cafe\xcc\x81 ok! ")) << t->screen();
+  t->keys({"Home", "Right", "Right", "Right", "Right"});
+  ASSERT_TRUE(t->waitFor(position(1, 5))) << t->screen();
+  leave(*t);
+}
+
 TEST_F(EditFaultsE2E, WideCharactersShowUnderAShadow) {
   std::string wide;
   for (int i = 0; i < 40; ++i) wide += "中";

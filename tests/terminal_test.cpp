@@ -224,6 +224,22 @@ TEST(TerminalE2E, PromptColoursAndNarrowing) {
                             std::to_string(promptRow + (line.size() - 1) / 40));
 }
 
+// A combining sequence typed at the prompt shows in its base's cell: "é"
+// written as e + U+0301 takes one column, and the cursor after the line
+// stands where the terminal put its end.
+TEST(TerminalE2E, ACombiningMarkTakesItsBasesCell) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  e2e::TempDir dir;
+  Tmux t("cd " + shellQuote(dir.path()) + " && exec " + QORSH_BINARY);
+  const std::string prompt = dir.shellPath() + ">";
+  ASSERT_TRUE(t.waitFor(prompt)) << t.screen();
+  t.keys("'echo cafe\xcc\x81 ok'");
+  ASSERT_TRUE(t.waitFor(prompt + "echo cafe\xcc\x81 ok")) << t.screen();
+  EXPECT_EQ(t.cursor(), std::to_string(prompt.size() + 12) + ",2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("\ncafe\xcc\x81 ok\n")) << t.screen();
+}
+
 // CLS clears a terminal wherever it runs, not only at the prompt.
 TEST(TerminalE2E, ClsClearsTheTerminal) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -96,18 +96,18 @@ TEST_F(ViE2E, StatusMessageListViewAndTheTerminalGivenBack) {
   EXPECT_TRUE(t->modes().alternateScreen);
   EXPECT_EQ(t->row(0), "one     two");
   EXPECT_EQ(t->row(1), "bad <ff> byte");
-  // The combining mark takes the cell the terminal gives it.
-  EXPECT_EQ(t->row(2), "e?x");
+  // The combining mark is drawn in the cell of its base.
+  EXPECT_EQ(t->row(2), "e\xcc\x81x");
   EXPECT_EQ(t->row(3), "~");
-  moveTo(*t, "jj$", {2, 2});
+  moveTo(*t, "jj$", {1, 2});
   t->type(":set nu list");
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitFor("     1  one^Itwo$")) << t->screen();
   EXPECT_EQ(t->row(1), "     2  bad <ff> byte$");
-  EXPECT_EQ(t->row(2), "     3  e?x$");
+  EXPECT_EQ(t->row(2), "     3  e\xcc\x81x$");
   // Ctrl-L repaints everything the same.
   t->keys({"C-l"});
-  EXPECT_TRUE(t->waitFor("     3  e?x$"));
+  EXPECT_TRUE(t->waitFor("     3  e\xcc\x81x$"));
   quitWith(*t, ":q");
   EXPECT_EQ(dir_.read("a.txt"), "one\ttwo\nbad \xff byte\ne\xcc\x81x\n");
 }

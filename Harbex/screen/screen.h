@@ -3,6 +3,7 @@
 // screens the editors draw on.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -88,6 +89,10 @@ struct Cell {
   Color fg = ColorDefault;
   Color bg = ColorDefault;
   Attr attr = 0;
+  // The characters that join rune's grapheme cluster and are drawn in its
+  // cell (combining marks, variation selectors...), in order, 0 after the
+  // last; see term::addMark.
+  std::array<char32_t, 4> marks{};
 
   bool operator==(const Cell&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "Harbex/term/decode.h"
 
 #include "Harbex/strings.h"
+#include "Harbex/unicode.h"
 #include "Harbex/term/input.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using namespace screen;
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr char32_t kReplacement = 0xfffd;
+constexpr char32_t kReplacement = kReplacementChar;
 
 
 Decoded take(Event ev, size_t used) { return Decoded{ev, used, false}; }
@@ -23,49 +24,14 @@ Decoded incomplete() { return Decoded{Event{}, 0, true}; }
 
 unsigned char byteAt(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
 
-// UTF-8: the length a lead byte announces (0 for a byte that cannot lead),
-// and the range allowed for the byte after it, which rules out overlong
-// forms, surrogates and code points above U+10FFFF.
-size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
-bool utf8Continues(std::string_view b, size_t i) {
-  unsigned char c = byteAt(b, i);
-  if (i == 1) {
-    switch (byteAt(b, 0)) {
-      case 0xe0: return c >= 0xa0 && c <= 0xbf;
-      case 0xed: return c >= 0x80 && c <= 0x9f;
-      case 0xf0: return c >= 0x90 && c <= 0xbf;
-      case 0xf4: return c >= 0x80 && c <= 0x8f;
-    }
-  }
-  return c >= 0x80 && c <= 0xbf;
-}
-
 // The valid start of a UTF-8 sequence whose remaining bytes have not come.
-bool incompleteUtf8(std::string_view b) {
-  if (b.empty()) return false;
-  size_t n = utf8Length(byteAt(b, 0));
-  if (n == 0 || b.size() >= n) return false;
-  for (size_t i = 1; i < b.size(); i++) {
-    if (!utf8Continues(b, i)) return false;
-  }
-  return true;
-}
+bool incompleteUtf8(std::string_view b) { return utf8Unfinished(b, 0); }
 
 std::optional<std::pair<char32_t, size_t>> decodeUtf8(std::string_view b) {
-  size_t n = utf8Length(byteAt(b, 0));
-  if (n == 0 || b.size() < n) return std::nullopt;
-  char32_t r = byteAt(b, 0) & (0x7f >> n);
-  for (size_t i = 1; i < n; i++) {
-    if (!utf8Continues(b, i)) return std::nullopt;
-    r = (r << 6) | (byteAt(b, i) & 0x3f);
-  }
-  return std::pair{r, n};
+  size_t n;
+  int32_t r = decodeRune(b, 0, n);
+  if (r < 0) return std::nullopt;
+  return std::pair{static_cast<char32_t>(r), n};
 }
 
 // Final bytes of CSI and SS3 sequences.

@@ -1,8 +1,8 @@
 #include "Harbex/term/input.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
+
+#include "Harbex/unicode.h"
 
 namespace harbex::term {
 
@@ -23,21 +23,10 @@ std::string validUtf8(std::string_view raw, size_t cap) {
   static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
   std::string out;
   out.reserve(std::min(raw.size(), cap));
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(raw.data());
   size_t i = 0;
   while (i < raw.size()) {
     size_t used = 1;
-    std::string_view piece = raw.substr(i, 1);
-    if (bytes[i] >= 0x80) {
-      utf8proc_int32_t cp;
-      utf8proc_ssize_t n = utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(raw.size() - i), &cp);
-      if (n > 0) {
-        used = static_cast<size_t>(n);
-        piece = raw.substr(i, used);
-      } else {
-        piece = kReplacement;
-      }
-    }
+    std::string_view piece = decodeRune(raw, i, used) < 0 ? kReplacement : raw.substr(i, used);
     if (out.size() + piece.size() > cap) break;
     out += piece;
     i += used;

@@ -1,11 +1,10 @@
 #include "Harbex/term/paint.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 
 #include "Harbex/term/tparm.h"
 #include "Harbex/term/width.h"
+#include "Harbex/unicode.h"
 
 namespace harbex::term {
 
@@ -23,11 +22,7 @@ constexpr Cell kBlank{U' ', ColorDefault, ColorDefault, 0};
 
 bool sameStyle(const Cell& a, const Cell& b) { return a.fg == b.fg && a.bg == b.bg && a.attr == b.attr; }
 
-void appendUtf8(std::string& out, char32_t r) {
-  utf8proc_uint8_t buf[4];
-  utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(r), buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
-}
+void appendUtf8(std::string& out, char32_t r) { appendRune(out, static_cast<int32_t>(r)); }
 
 }  // namespace
 
@@ -145,6 +140,7 @@ void Painter::shownRow(const Cell* front, int cols) {
       if (leftIsWide) {
         s = shown_[c - 1];
         s.rune = 0;
+        s.marks = {};
       }
       leftIsWide = false;
     } else {
@@ -158,6 +154,7 @@ void Painter::shownRow(const Cell* front, int cols) {
         else wide = true;
       }
       s.rune = r;
+      if (r == cell.rune) s.marks = cell.marks;
       leftIsWide = wide;
     }
     shown_[c] = s;
@@ -211,6 +208,10 @@ void Painter::put(int col, int cols, std::string& out) {
   if (s.rune == 0) return;
   setStyle(s, out);
   appendUtf8(out, s.rune);
+  for (char32_t m : s.marks) {
+    if (m == 0) break;
+    appendUtf8(out, m);
+  }
   bool wide = col + 1 < cols && shown_[col + 1].rune == 0;
   curX_ += wide ? 2 : 1;
   // Past the last column the terminal waits to wrap; only a move is safe.

@@ -213,8 +213,10 @@ TEST(WidthTest, Table) {
   };
   const Case cases[] = {
       {U'a', 1, true, 1},       {U'\u00e9', 1, true, 1},  {U'\u4e2d', 2, true, 2},
-      {U'\U0001F600', 2, true, 2}, {U'\uff01', 2, true, 2},  {U'\u0301', 0, false, 1},
-      {U'\u200b', 0, false, 1}, {U'\u1160', 0, false, 1}, {0x1b, 0, false, 1},
+      {U'\U0001F600', 2, true, 2}, {U'\uff01', 2, true, 2},  {U'\u0301', 0, false, 0},
+      {U'\u200b', 0, false, 1}, {U'\u1160', 0, false, 0}, {0x1b, 0, false, 1},
+      {U'\u200d', 0, false, 0}, {U'\ufe0f', 0, false, 0}, {U'\U0001F3FB', 2, true, 2},
+      {U'\u093e', 0, false, 0},
       {0x7f, 0, false, 1},      {0x85, 0, false, 1},      {0x9b, 0, false, 1},
       {0xd800, 0, false, 1},    {0x378, 1, false, 1},     {0x110000, 1, false, 1},
       {U'\ue000', 1, true, 1},
@@ -223,6 +225,23 @@ TEST(WidthTest, Table) {
     EXPECT_EQ(terminalWidth(c.r), c.terminal) << std::hex << static_cast<unsigned>(c.r);
     EXPECT_EQ(drawable(c.r), c.drawable) << std::hex << static_cast<unsigned>(c.r);
     EXPECT_EQ(cellWidth(c.r), c.cells) << std::hex << static_cast<unsigned>(c.r);
+    // What takes no cell joins the cell before it, and nothing else does.
+    Cell base{U'e'};
+    EXPECT_EQ(addMark(base, c.r), c.cells == 0) << std::hex << static_cast<unsigned>(c.r);
+  }
+}
+
+// A cluster's marks go into its base's cell, as many as there is room for;
+// a cell with no drawable character takes none.
+TEST(WidthTest, MarksJoinTheirBase) {
+  Cell e{U'e'};
+  for (char32_t m : {U'\u0301', U'\u0323', U'\u0302', U'\u0308'}) EXPECT_TRUE(addMark(e, m));
+  EXPECT_FALSE(addMark(e, U'\u0304'));
+  EXPECT_EQ(e.marks, (std::array<char32_t, 4>{U'\u0301', U'\u0323', U'\u0302', U'\u0308'}));
+  for (char32_t base : {char32_t{0}, char32_t{0x1b}, char32_t{0x301}}) {
+    Cell c{base};
+    EXPECT_FALSE(addMark(c, U'\u0301'));
+    EXPECT_EQ(c.marks[0], 0u);
   }
 }
 

@@ -20,7 +20,49 @@ bool drawable(char32_t r) {
   return terminalWidth(r) > 0;
 }
 
-int cellWidth(char32_t r) { return drawable(r) && terminalWidth(r) == 2 ? 2 : 1; }
+namespace {
+
+bool joiningClass(int boundclass) {
+  switch (boundclass) {
+    case UTF8PROC_BOUNDCLASS_EXTEND:
+    case UTF8PROC_BOUNDCLASS_ZWJ:
+    case UTF8PROC_BOUNDCLASS_SPACINGMARK:
+    case UTF8PROC_BOUNDCLASS_V:
+    case UTF8PROC_BOUNDCLASS_T: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool joinsBase(char32_t r) {
+  if (r < 0x300 || r > 0x10ffff) return false;
+  return joiningClass(utf8proc_get_property(static_cast<utf8proc_int32_t>(r))->boundclass) &&
+         terminalWidth(r) == 0;
+}
+
+int cellWidth(char32_t r) {
+  // As joinsBase, drawable and terminalWidth decide, with one look at the
+  // character's properties: editors ask this of every character they lay
+  // out.
+  if (r < 0x300 || r > 0x10ffff || (r >= 0xd800 && r <= 0xdfff)) return 1;
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(r));
+  bool jamo = (r >= 0x1160 && r <= 0x11ff) || (r >= 0xd7b0 && r <= 0xd7ff);
+  int w = jamo ? 0 : p->charwidth;
+  if (w == 0) return joiningClass(p->boundclass) ? 0 : 1;
+  return w >= 2 && p->category != UTF8PROC_CATEGORY_CN ? 2 : 1;
+}
+
+bool addMark(screen::Cell& cell, char32_t mark) {
+  if (!joinsBase(mark) || cell.rune == 0 || !drawable(cell.rune)) return false;
+  for (char32_t& m : cell.marks) {
+    if (m == 0) {
+      m = mark;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool isWordChar(char32_t r) {
   if (r == '_') return true;
