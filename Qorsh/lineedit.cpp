@@ -287,7 +287,7 @@ harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
       return Step::Accept;
     case ctrlCode('c'): return Step::Interrupt;
     case kCodeEscape: line_.clear(); cursor_ = 0; break;
-    case kCodeLeft: if (cursor_ > 0) --cursor_; break;
+    case kCodeLeft: cursor_ = clusterBefore(cursor_); break;
     case kCodeRight: if (!takeSuggestion()) stepRight(); break;
     case F(1): stepRight(); break;
     case kCodeHome: cursor_ = 0; break;
@@ -297,11 +297,16 @@ harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
     case ctrlCode(kCodeRight): wordRight(); break;
     case kCodeInsert: toggleInsert(); break;
     case kCodeDelete:
-      if (cursor_ < line_.size()) line_.erase(line_.begin() + static_cast<long>(cursor_));
+      line_.erase(line_.begin() + static_cast<long>(cursor_),
+                  line_.begin() + static_cast<long>(clusterAfter(cursor_)));
       break;
-    case kCodeBackspace: case ctrlCode('h'):
-      if (cursor_ > 0) line_.erase(line_.begin() + static_cast<long>(--cursor_));
+    case kCodeBackspace: case ctrlCode('h'): {
+      size_t start = clusterBefore(cursor_);
+      line_.erase(line_.begin() + static_cast<long>(start),
+                  line_.begin() + static_cast<long>(cursor_));
+      cursor_ = start;
       break;
+    }
     case kCodeUp: case F(5): historyBack(); break;
     case kCodeDown: historyForward(); break;
     case kCodePgUp: historyOldest(); break;
@@ -319,9 +324,25 @@ harbex::Result<LineEditor::Step> LineEditor::handle(Code key) {
   return Step::Edit;
 }
 
+// A character and the marks that join it (an accent typed after its
+// letter) are one step of the cursor and one deletion.
+size_t LineEditor::clusterBefore(size_t at) const {
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && harbex::term::joinsBase(static_cast<char32_t>(line_[at]))) --at;
+  return at;
+}
+
+size_t LineEditor::clusterAfter(size_t at) const {
+  if (at >= line_.size()) return line_.size();
+  ++at;
+  while (at < line_.size() && harbex::term::joinsBase(static_cast<char32_t>(line_[at]))) ++at;
+  return at;
+}
+
 void LineEditor::stepRight() {
   if (cursor_ < line_.size()) {
-    ++cursor_;
+    cursor_ = clusterAfter(cursor_);
     return;
   }
   Runes tpl = templateRunes();

@@ -96,6 +96,8 @@ class LineEditor {
   harbex::Error interrupt();
 
   void stepRight();
+  size_t clusterBefore(size_t at) const;
+  size_t clusterAfter(size_t at) const;
   void wordLeft();
   void wordRight();
   void toggleInsert();

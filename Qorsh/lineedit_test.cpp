@@ -125,6 +125,11 @@ TEST(LineEditor, EditingKeys) {
       {"a<F6>b<CtrlZ><Enter>", "a\x1a" "b\x1a"},
       {"a<CtrlX><F10><PgUp><Up><F1><F3>b<Enter>", "ab"},
       {"é中<Left>x<Enter>", "éx中"},
+      // An accent typed after its letter goes with it.
+      {"e\u0301x<Left><Left>y<Enter>", "ye\u0301x"},
+      {"ae\u0301<Bs>z<Enter>", "az"},
+      {"ae\u0301b<Home><Right><Del><Enter>", "ab"},
+      {"e\u0301<Home><Right>y<Enter>", "e\u0301y"},
   };
   for (const auto& c : cases) {
     Editing e;
