@@ -33,6 +33,9 @@ void Editor::resetBuffer(LineTree lines, LineId lastId) {
   nextId_ = lastId;
   marks_.clear();
   prevMark_ = Mark{};
+  checks_.found.clear();
+  checks_.at.clear();
+  checks_.current = -1;
   cur_ = Pos{};
   want_ = 0;
   wantEnd_ = false;
