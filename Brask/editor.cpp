@@ -47,7 +47,10 @@ void Editor::resetBuffer(LineTree lines, LineId lastId) {
 
 void Editor::loadText(std::string_view bytes) {
   DecodedFile d = decodeFile(bytes, nextId_ + 1);
-  resetBuffer(std::move(d.lines), nextId_ + static_cast<LineId>(d.lines.size()));
+  // Counted before the lines are moved out: the order in which arguments
+  // are evaluated is the compiler's.
+  auto lines = static_cast<LineId>(d.lines.size());
+  resetBuffer(std::move(d.lines), nextId_ + lines);
 }
 
 std::string Editor::text() const { return encodeFile(text_, opt_.fileFormat == "dos"); }
