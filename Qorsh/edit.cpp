@@ -77,7 +77,8 @@ void biEdit(Shell& sh, std::string_view args) {
 #else
   constexpr bool kNewFilesCrlf = false;
 #endif
-  if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf, checkText);
+  if (harbex::Status st =
+          velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf, checkText);
       !st) {
     return failEdit(sh, st.error().message);
   }

@@ -169,9 +169,9 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Check Batch File looks for the common mistakes of batch files in the\n"
      "text as it is now, changes not yet saved included: a GOTO or CALL to a\n"
      "label that does not exist, a variable set and read in the same block,\n"
-     "SET with a blank before the equals sign, and the others that qorsh\n"
-     "/check knows. Each finding is listed with its line and column; Enter\n"
-     "goes to the one chosen. Nothing is run.\n"
+     "SET with a blank before the equals sign, and the other mistakes that\n"
+     "qorsh /check finds. Each finding is listed with its line and column;\n"
+     "Enter goes to the one chosen. Nothing is run.\n"
      "\n"
      "    <Search menu>"},
     {"Display",

@@ -183,8 +183,8 @@ std::vector<Menu> menus() {
             act(&Editor::findPrevious), always},
            {"&Replace...", "Ctrl+Q,A", "Ctrl+R", "Finds text and replaces it", false, act(&Editor::replaceDialog), always},
            {"", "", "", "", true, nullptr, nullptr},
-           {"&Check Batch File...", "", "", "Lists the mistakes the batch file checker finds in the text", false,
-            cmdCheck, [](const Editor& e) { return static_cast<bool>(e.opts.check); }},
+           {"&Check Batch File...", "", "", "Lists the mistakes the batch file checker finds in the text",
+            false, cmdCheck, [](const Editor& e) { return static_cast<bool>(e.opts.check); }},
        }},
       {"&Options",
        {

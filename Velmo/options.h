@@ -45,7 +45,7 @@ struct Options {
   bool readOnly = false;
   bool recover = false;
   std::shared_ptr<Clipboard> clipboard;
-  Checker check;  // none: Search, Check Batch File is not offered
+  Checker check;  // none: Search, Check Batch File is disabled
 };
 
 }  // namespace velmo
