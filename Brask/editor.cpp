@@ -33,6 +33,9 @@ void Editor::resetBuffer(LineTree lines, LineId lastId) {
   nextId_ = lastId;
   marks_.clear();
   prevMark_ = Mark{};
+  checks_.found.clear();
+  checks_.at.clear();
+  checks_.current = -1;
   cur_ = Pos{};
   want_ = 0;
   wantEnd_ = false;
@@ -44,7 +47,10 @@ void Editor::resetBuffer(LineTree lines, LineId lastId) {
 
 void Editor::loadText(std::string_view bytes) {
   DecodedFile d = decodeFile(bytes, nextId_ + 1);
-  resetBuffer(std::move(d.lines), nextId_ + static_cast<LineId>(d.lines.size()));
+  // Counted before the lines are moved out: the order in which arguments
+  // are evaluated is the compiler's.
+  auto lines = static_cast<LineId>(d.lines.size());
+  resetBuffer(std::move(d.lines), nextId_ + lines);
 }
 
 std::string Editor::text() const { return encodeFile(text_, opt_.fileFormat == "dos"); }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Brask/cells.h"
+#include "Brask/check.h"
 #include "Brask/files.h"
 #include "Brask/keypump.h"
 #include "Brask/layoutmarks.h"
@@ -135,6 +136,8 @@ class Editor {
   const Options& options() const { return opt_; }
   const std::string& fileName() const { return name_; }
   std::optional<Register> reg(char32_t name) const { return getReg(name); }
+  // What ":check" runs on the text; without one it is not available.
+  void setChecker(Checker check) { checks_.checker = std::move(check); }
 
  private:
   // editor.cpp
@@ -354,6 +357,12 @@ class Editor {
                  std::optional<std::string> input);
   void leaveConsole(Console& console);
 
+  // check.cpp
+  harbex::Status exCheck(ExCall& c);
+  harbex::Status exCnext(ExCall& c);
+  harbex::Status exCprevious(ExCall& c);
+  harbex::Status goToFinding(std::int64_t step);
+
   // fileio.cpp
   harbex::Status load(const std::string& name, bool reportNew);
   void statFile();
@@ -450,6 +459,15 @@ class Editor {
   bool interrupted_ = false;  // the running command was interrupted
   std::chrono::steady_clock::time_point nextPoll_{};
   std::function<bool()> stop_;  // interruptRequested, for the pattern scans
+  // The findings of the last ":check", each with the line it was on (the
+  // finding follows it through changes), and the one gone to last (-1:
+  // none yet).
+  struct CheckList {
+    Checker checker;
+    std::vector<CheckFinding> found;
+    std::vector<Mark> at;
+    std::int64_t current = -1;
+  } checks_;
 };
 
 }  // namespace brask

@@ -455,6 +455,9 @@ Status Editor::edit(std::string name, bool force) {
 const std::vector<Editor::ExCommand>& Editor::exCommands() {
   static const std::vector<ExCommand> table = {
       {"copy", "co", &Editor::exCopy},
+      {"check", "check", &Editor::exCheck},
+      {"cnext", "cn", &Editor::exCnext},
+      {"cprevious", "cp", &Editor::exCprevious},
       {"delete", "d", &Editor::exDelete},
       {"edit", "e", &Editor::exEdit},
       {"file", "f", &Editor::exFile},

@@ -119,6 +119,12 @@ TEST(Motion, MarksAndThePreviousContext) {
   EXPECT_TRUE(f.ed.messageIsError());
   f.type("'b");
   EXPECT_EQ(f.ed.message(), "E20: Mark not set");
+  // Lines opened above a mark's line get lines of their own: the mark
+  // stays on its line, in a text loaded as in a file opened.
+  EditorFixture g;
+  g.load("a\nb\nc");
+  g.type("2GmaggOx<CR>y<Esc>'a");
+  EXPECT_EQ(g.cursor(), (Pos{3, 0}));
 }
 
 TEST(Motion, SearchesWrapAndCount) {

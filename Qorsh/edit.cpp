@@ -9,6 +9,7 @@
 
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
+#include "Qorsh/check.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/userdirs.h"
 #include "Velmo/editargs.h"
@@ -26,6 +27,15 @@ std::shared_ptr<velmo::EditFiles> shellFiles(const Shell& sh) {
   files->fromHost = [&sh](const std::string& path) { return sh.drives.windowsPath(path); };
   files->driveList = [&sh] { return sh.drives.letters(); };
   return files;
+}
+
+// Search, Check Batch File: the batch-file checker over the editor's text.
+std::vector<velmo::CheckFinding> checkText(const std::string& name, std::string_view text) {
+  std::vector<velmo::CheckFinding> out;
+  for (CheckFinding& f : checkBatchText(name, text))
+    out.push_back({static_cast<int64_t>(f.line), static_cast<int64_t>(f.column), std::move(f.rule),
+                   std::move(f.text)});
+  return out;
 }
 
 void failEdit(Shell& sh, const std::string& message) {
@@ -63,7 +73,8 @@ void biEdit(Shell& sh, std::string_view args) {
 #else
   constexpr bool kNewFilesCrlf = false;
 #endif
-  if (harbex::Status st = velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf);
+  if (harbex::Status st =
+          velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf, checkText);
       !st) {
     return failEdit(sh, st.error().message);
   }

@@ -6,6 +6,7 @@
 #include "Brask/hostfiles.h"
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
+#include "Qorsh/check.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
 #include "Qorsh/userdirs.h"
@@ -49,6 +50,15 @@ harbex::Status load(brask::Editor& ed, const ViArgs& args) {
   const std::string& name = args.files.front();
   if (args.recover) return ed.recover(name);
   return ed.open(name);
+}
+
+// ":check": the batch-file checker over the buffer's text.
+std::vector<brask::CheckFinding> checkBuffer(const std::string& name, std::string_view text) {
+  std::vector<brask::CheckFinding> out;
+  for (CheckFinding& f : checkBatchText(name, text))
+    out.push_back({static_cast<std::int64_t>(f.line), static_cast<std::int64_t>(f.column), std::move(f.rule),
+                   std::move(f.text)});
+  return out;
 }
 
 }  // namespace
@@ -105,6 +115,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   if (!term) return fail(term.error().message);
   ViShell shell(sh);
   brask::Editor ed(term->get(), &files, &shell);
+  ed.setChecker(checkBuffer);
   if (harbex::Status loaded = load(ed, args); !loaded) {
     (void)(*term)->close();
     return fail(loaded.error().message);

@@ -49,7 +49,8 @@ harbex::Result<EditArgs> parseEditArgs(const std::vector<std::string>& words) {
 }
 
 harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr<Files> files,
-                       std::shared_ptr<Config> config, const EditArgs& args, bool crlf) {
+                       std::shared_ptr<Config> config, const EditArgs& args, bool crlf,
+                       Checker check) {
   auto term = terminals.openScreen();
   if (!term) return term.error();
   Options opts;
@@ -57,6 +58,7 @@ harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr
   opts.noHi = args.noHi;
   opts.config = std::move(config);
   opts.crlf = crlf;
+  opts.check = std::move(check);
   Editor ed(term->get(), std::move(files), std::move(opts));
   if (!args.file.empty()) {
     if (auto st = ed.open(args.file); !st) {

@@ -24,8 +24,10 @@ harbex::Result<EditArgs> parseEditArgs(const std::vector<std::string>& words);
 
 // Runs the editor on the full-screen terminal until the user quits,
 // then gives the terminal back. Changes that are left unsaved because the
-// terminal went away make an error.
+// terminal went away make an error. check, when given, is what Search,
+// Check Batch File runs.
 harbex::Status runEdit(const harbex::term::Terminals& terminals, std::shared_ptr<Files> files,
-                       std::shared_ptr<Config> config, const EditArgs& args, bool crlf);
+                       std::shared_ptr<Config> config, const EditArgs& args, bool crlf,
+                       Checker check = {});
 
 }  // namespace velmo

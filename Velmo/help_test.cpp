@@ -42,7 +42,7 @@ TEST(HelpTest, Links) {
 // ones fit the window of an 80-column screen.
 TEST(HelpTest, TheTopicTable) {
   std::vector<std::string_view> names = tableTopicNames();
-  EXPECT_EQ(names.size(), 27u);
+  EXPECT_EQ(names.size(), 28u);
   std::set<std::string> known(names.begin(), names.end());
   known.insert({"Keyboard", "Key Codes"});
   std::vector<std::string> all(known.begin(), known.end());

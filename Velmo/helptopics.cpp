@@ -48,7 +48,8 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
     {"Search menu",
      "The Search menu finds text and replaces it.\n"
      "\n"
-     "  <Find>  <Find Next>  <Find Previous>  <Replace>"},
+     "  <Find>  <Find Next>  <Find Previous>  <Replace>\n"
+     "  <Check Batch File>"},
     {"Options menu",
      "The Options menu sets how Velmo looks and which keys it uses.\n"
      "\n"
@@ -162,6 +163,15 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Replace (Ctrl+R; Ctrl+Q,A in the WordStar keys) finds text and replaces\n"
      "it. Find and Verify shows each place and asks; Replace All replaces every\n"
      "one. Both say how many were changed.\n"
+     "\n"
+     "    <Search menu>"},
+    {"Check Batch File",
+     "Check Batch File looks for the common mistakes of batch files in the\n"
+     "text as it is now, changes not yet saved included: a GOTO or CALL to a\n"
+     "label that does not exist, a variable set and read in the same block,\n"
+     "SET with a blank before the equals sign, and the other mistakes that\n"
+     "qorsh /check finds. Each finding is listed with its line and column;\n"
+     "Enter goes to the one chosen. Nothing is run.\n"
      "\n"
      "    <Search menu>"},
     {"Display",

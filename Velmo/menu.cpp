@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Velmo/check.h"
 #include "Velmo/dialog.h"
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
@@ -181,6 +182,9 @@ std::vector<Menu> menus() {
             "Finds the text of the last Find or Replace again, backwards", false,
             act(&Editor::findPrevious), always},
            {"&Replace...", "Ctrl+Q,A", "Ctrl+R", "Finds text and replaces it", false, act(&Editor::replaceDialog), always},
+           {"", "", "", "", true, nullptr, nullptr},
+           {"&Check Batch File...", "", "", "Lists the mistakes the batch file checker finds in the text",
+            false, cmdCheck, [](const Editor& e) { return static_cast<bool>(e.opts.check); }},
        }},
       {"&Options",
        {

@@ -146,7 +146,7 @@ TEST(MenuTest, Geometry) {
       // On a narrow screen a menu stays on it: the shortcuts go first.
       {4, 20, KeyMode::Modern, {0, 4 + 15, true}},
       {0, 20, KeyMode::Modern, {1, 4 + 10, false}},
-      {2, 20, KeyMode::WordStar, {20 - 13 - 6, 4 + 13, false}},  // "Find Previous"
+      {2, 20, KeyMode::WordStar, {0, 20, false}},  // "Check Batch File..." cut
       {4, 17, KeyMode::Modern, {0, 17, false}},                  // labels cut
   };
   for (const Case& c : cases) {

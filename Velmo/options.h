@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Harbex/result.h"
+#include "Velmo/check.h"
 #include "Velmo/settings.h"
 
 namespace velmo {
@@ -44,6 +45,7 @@ struct Options {
   bool readOnly = false;
   bool recover = false;
   std::shared_ptr<Clipboard> clipboard;
+  Checker check;  // none: Search, Check Batch File is disabled
 };
 
 }  // namespace velmo
