@@ -49,6 +49,7 @@ struct Pos {
 struct Register {
   std::string text;  // UTF-8; linewise text is whole lines, each ending in "\n"
   bool linewise = false;
+  bool block = false;  // a rectangle: its rows joined by "\n", put column by column
 };
 
 struct Mark {
@@ -87,6 +88,23 @@ struct CommandRun {
 // line, a final one makes no empty line; no control characters), then
 // "shell returned: " and the failure.
 std::vector<std::string> outputLines(std::string_view output, const harbex::Status& failure);
+
+// A range a text object gives: characters from start up to end (not
+// included), or the whole lines start.line..end.line.
+struct TextRange {
+  Pos start, end;
+  bool linewise = false;
+};
+
+// The area of visual mode: kind 'v' (characters), 'V' (lines) or 'b'
+// (a block of screen cells from left to right, or to every line's end).
+struct Selection {
+  char32_t kind = 0;
+  Pos start, end;  // ordered; the end character is included
+  std::int64_t left = 0, right = 0;
+  bool toEnd = false;
+  bool covers(std::int64_t line, std::int64_t index, std::int64_t cell) const;
+};
 
 class Console;
 
@@ -234,11 +252,32 @@ class Editor {
   // it (the pager).
   void render(bool flush = true);
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
-               const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
+               const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0,
+               const std::vector<harbex::screen::Attr>* attrs = nullptr);
   void drawStatus(int width, int row, int& cursorX);
   void scrollPages(std::int64_t n);
   void scrollHalf(std::int64_t count, bool down);
   void scrollLines(std::int64_t n);
+
+  // visual.cpp
+  bool visual(char32_t kind, bool reselect);
+  std::optional<Selection> selection() const;
+  // The characters [first, second) of a line inside a block's cells.
+  std::pair<std::int64_t, std::int64_t> blockCols(std::int64_t line, const Selection& s) const;
+  bool visualOperate(Code op, char32_t reg, std::int64_t count, const Selection& s);
+  void mapSelection(const Selection& s, const std::function<char32_t(char32_t)>& fn);
+  void setBlockReg(char32_t name, std::string text, bool yank);
+  bool putBlock(const Register& r, std::int64_t count, bool before);
+  bool replaceSelection(const Selection& s, char32_t reg);
+  bool blockInsert(const Selection& s, bool append, bool change);
+
+  // textobj.cpp
+  std::optional<TextRange> textObject(Code kind, Code object, std::int64_t count) const;
+  std::optional<TextRange> wordObject(bool around, bool big, std::int64_t count) const;
+  std::optional<TextRange> sentenceObject(bool around) const;
+  std::optional<TextRange> paragraphObject(bool around, std::int64_t count) const;
+  std::optional<TextRange> bracketObject(bool around, char32_t open, char32_t close, std::int64_t count) const;
+  std::optional<TextRange> quoteObject(bool around, char32_t quote) const;
 
   // prompt.cpp
   std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
@@ -440,6 +479,15 @@ class Editor {
   bool interrupted_ = false;  // the running command was interrupted
   std::chrono::steady_clock::time_point nextPoll_{};
   std::function<bool()> stop_;  // interruptRequested, for the pattern scans
+
+  char32_t visual_ = 0;  // the kind of visual mode on, 0 outside it
+  Pos vAnchor_;          // the end of the selection the cursor is not at
+  bool vToEnd_ = false;  // a block stretched to every line's end by "$"
+  struct LastVisual {
+    char32_t kind = 0;
+    Mark anchor, cursor;
+    bool toEnd = false;
+  } lastVisual_;
 };
 
 }  // namespace brask

@@ -277,6 +277,17 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       if (lineLen(cur_.line) == 0) return false;
       return operate('d', count, reg, 'l');
     case '~': return toggleCase(n);
+    case 'v':
+    case 'V':
+    case ctrlCode('v'): return visual(k == 'v' ? U'v' : k == 'V' ? U'V' : U'b', false);
+    case 'g': {
+      Code next = key();
+      if (next == 'v') return visual(0, true);
+      // Any other key is the second of a motion beginning with "g".
+      queue_.push_front(next);
+      if (!rec_.empty()) rec_.pop_back();
+      break;
+    }
     case scr::kCodePgUp:
     case ctrlCode('b'): scrollPages(-n); return false;
     case scr::kCodePgDn:
@@ -316,6 +327,12 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     linewise = true;
     start = Pos{cur_.line, 0};
     end = Pos{std::min(lineCount() - 1, cur_.line + std::max<std::int64_t>(count, 1) - 1), 0};
+  } else if (mk == 'i' || mk == 'a') {
+    auto r = textObject(mk, key(), count);
+    if (!r) return false;
+    start = r->start;
+    end = r->end;
+    linewise = r->linewise;
   } else {
     if (mk == scr::kCodeEscape || !isMotion(mk)) return false;
     auto m = motion(mk, count, op);
@@ -467,6 +484,7 @@ bool Editor::put(char32_t reg, std::int64_t count, bool before) {
     setMessage("E353: Nothing in register " + shown, true);
     return false;
   }
+  if (r->block) return putBlock(*r, count, before);
   if (static_cast<std::uint64_t>(count) * r->text.size() > kMaxPut) {
     setMessage("E1240: Resulting text too long", true);
     return false;

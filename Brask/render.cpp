@@ -135,11 +135,13 @@ std::pair<std::int64_t, std::int64_t> Editor::visibleFrom(std::int64_t start, st
 }
 
 void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
-                     const std::vector<char32_t>& gutterCells, scr::Attr attr) {
+                     const std::vector<char32_t>& gutterCells, scr::Attr attr,
+                     const std::vector<scr::Attr>* attrs) {
   int x = 0;
   for (; x < gutter && x < width; ++x)
     screen_->setCell(x, row, textCell(x < static_cast<int>(gutterCells.size()) ? gutterCells[x] : U' '));
-  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x) screen_->setCell(x, row, textCell(cells[i], attr));
+  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x)
+    screen_->setCell(x, row, textCell(cells[i], attrs && i < attrs->size() ? attr | (*attrs)[i] : attr));
   for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
 }
 
@@ -155,6 +157,7 @@ void Editor::render(bool flush) {
     if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
+  const std::optional<Selection> sel = selection();
   int row = 0, curX = 0, curY = 0;
   std::int64_t line = top_;
   for (; line < lineCount() && row < a.height; ++line) {
@@ -163,12 +166,18 @@ void Editor::render(bool flush) {
     const Line& l = lineAt(line);
     if (!opt_.wrap) {
       std::vector<char32_t> shown;
-      walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t, char32_t r, CellPlace p) {
+      std::vector<scr::Attr> attrs;
+      walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t i, char32_t r, CellPlace p) {
         if (p.cell >= left_ + a.width) return false;
         if (p.cell >= left_) shown.push_back(p.cell == left_ && r == 0 ? U' ' : r);
+        if (p.cell >= left_ && sel) attrs.push_back(sel->covers(line, i, p.cell) ? scr::AttrReverse : 0);
         return true;
       });
-      drawRow(row, w, shown, a.gutter, gutter);
+      if (sel && l.empty() && left_ == 0 && sel->covers(line, 0, 0)) {
+        shown.push_back(U' ');
+        attrs.push_back(scr::AttrReverse);
+      }
+      drawRow(row, w, shown, a.gutter, gutter, 0, sel ? &attrs : nullptr);
       if (isCur) {
         curX = a.gutter + static_cast<int>(cursor.cell - left_);
         curY = row;
@@ -182,7 +191,8 @@ void Editor::render(bool flush) {
     if (rows > avail && line != top_) break;
     int shownRows = static_cast<int>(std::min(rows, avail));
     std::vector<std::vector<char32_t>> out(static_cast<size_t>(shownRows));
-    walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t, char32_t r, CellPlace p) {
+    std::vector<std::vector<scr::Attr>> attrs(sel ? out.size() : 0);
+    walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t i, char32_t r, CellPlace p) {
       std::int64_t at = p.row - skip;
       if (at >= shownRows) return false;
       if (at >= 0) {
@@ -190,11 +200,21 @@ void Editor::render(bool flush) {
         auto c = static_cast<size_t>(p.col);
         if (cells.size() <= c) cells.resize(c + 1, U' ');
         cells[c] = r;
+        if (sel) {
+          auto& marks = attrs[static_cast<size_t>(at)];
+          if (marks.size() <= c) marks.resize(c + 1, 0);
+          marks[c] = sel->covers(line, i, p.cell) ? scr::AttrReverse : 0;
+        }
       }
       return true;
     });
+    if (sel && l.empty() && shownRows > 0 && sel->covers(line, 0, 0)) {
+      out[0] = {U' '};
+      attrs[0] = {scr::AttrReverse};
+    }
     for (int r = 0; r < shownRows; ++r)
-      drawRow(row + r, w, out[static_cast<size_t>(r)], a.gutter, r == 0 && skip == 0 ? gutter : none);
+      drawRow(row + r, w, out[static_cast<size_t>(r)], a.gutter, r == 0 && skip == 0 ? gutter : none, 0,
+              sel ? &attrs[static_cast<size_t>(r)] : nullptr);
     if (isCur) {
       curX = a.gutter + static_cast<int>(cursor.col);
       curY = row + static_cast<int>(cursor.row - skip);
@@ -225,6 +245,9 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
     attr = err_ ? scr::AttrReverse : 0;
   } else if (inserting_) {
     text = "-- INSERT --";
+    attr = scr::AttrBold;
+  } else if (visual_) {
+    text = visual_ == U'v' ? "-- VISUAL --" : visual_ == U'V' ? "-- VISUAL LINE --" : "-- VISUAL BLOCK --";
     attr = scr::AttrBold;
   }
   std::vector<char32_t> runes;
