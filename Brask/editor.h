@@ -278,6 +278,19 @@ class Editor {
   std::optional<TextRange> paragraphObject(bool around, std::int64_t count) const;
   std::optional<TextRange> bracketObject(bool around, char32_t open, char32_t close, std::int64_t count) const;
   std::optional<TextRange> quoteObject(bool around, char32_t quote) const;
+  void flatParagraph(std::int64_t first, std::int64_t last, std::u32string& chars, std::vector<Pos>& at) const;
+  static std::vector<std::int64_t> sentenceStartsIn(std::u32string_view chars);
+
+  // textmotion.cpp: { } ( ) * # and the motions of later additions.
+  std::optional<Motion> moreMotion(Code key, std::int64_t count, Code op);
+  bool blankLine(std::int64_t i) const;
+  std::optional<Pos> sentenceStop(Pos from, bool forward) const;
+  std::optional<Motion> wordSearch(bool backwards, std::int64_t count, Motion m);
+
+  // replace.cpp: R and Ctrl-A / Ctrl-X.
+  void replaceMode(std::int64_t count);
+  void overwriteRune(char32_t c, std::u32string& overwritten);
+  bool addToNumber(std::int64_t delta);
 
   // prompt.cpp
   std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
@@ -480,6 +493,7 @@ class Editor {
   std::chrono::steady_clock::time_point nextPoll_{};
   std::function<bool()> stop_;  // interruptRequested, for the pattern scans
 
+  bool replacing_ = false;  // insert mode overwrites (R)
   char32_t visual_ = 0;  // the kind of visual mode on, 0 outside it
   Pos vAnchor_;          // the end of the selection the cursor is not at
   bool vToEnd_ = false;  // a block stretched to every line's end by "$"

@@ -50,6 +50,7 @@ bool Editor::isMotion(Code k) {
     case 'w': case 'W': case 'b': case 'B': case 'e': case 'E':
     case 'f': case 't': case 'F': case 'T': case ';': case ',':
     case '/': case '?': case 'n': case 'N': case '\'': case '`':
+    case '{': case '}': case '(': case ')': case '*': case '#':
       return true;
     default: return false;
   }
@@ -415,7 +416,7 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
       m.pos = Pos{p->line, std::min(p->col, lastCol(p->line))};
       return m;
     }
-    default: return std::nullopt;
+    default: return moreMotion(k, count, op);
   }
 }
 

@@ -267,6 +267,9 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       return false;
     }
     case 'r': return replaceChars(n);
+    case 'R': replaceMode(n); return true;
+    case ctrlCode('a'): return addToNumber(n);
+    case ctrlCode('x'): return addToNumber(-n);
     case 's':
       if (lineLen(cur_.line) > 0) return operate('c', count, reg, 'l');
       insert(1, 'i');

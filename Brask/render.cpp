@@ -244,7 +244,7 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
     text = msg_;
     attr = err_ ? scr::AttrReverse : 0;
   } else if (inserting_) {
-    text = "-- INSERT --";
+    text = replacing_ ? "-- REPLACE --" : "-- INSERT --";
     attr = scr::AttrBold;
   } else if (visual_) {
     text = visual_ == U'v' ? "-- VISUAL --" : visual_ == U'V' ? "-- VISUAL LINE --" : "-- VISUAL BLOCK --";

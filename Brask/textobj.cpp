@@ -63,47 +63,17 @@ std::optional<TextRange> Editor::wordObject(bool around, bool big, std::int64_t 
 }
 
 std::optional<TextRange> Editor::sentenceObject(bool around) const {
-  auto blankLine = [&](std::int64_t i) {
-    const Line& l = lineAt(i);
-    for (size_t j = 0; j < l.size(); ++j)
-      if (!isBlank(l[j])) return false;
-    return true;
-  };
   if (blankLine(cur_.line)) return std::nullopt;
   std::int64_t first = cur_.line, last = cur_.line;
   while (first > 0 && !blankLine(first - 1)) --first;
   while (last < lineCount() - 1 && !blankLine(last + 1)) ++last;
-  // The paragraph as one run of characters, a line end counting as a blank.
   std::u32string chars;
   std::vector<Pos> at;
-  std::int64_t here = 0;
-  for (std::int64_t i = first; i <= last; ++i) {
-    const Line& l = lineAt(i);
-    for (size_t j = 0; j < l.size(); ++j) {
-      if (i == cur_.line && static_cast<std::int64_t>(j) == cur_.col) here = static_cast<std::int64_t>(chars.size());
-      chars += l[j];
-      at.push_back(Pos{i, static_cast<std::int64_t>(j)});
-    }
-    if (i < last) {
-      chars += U' ';
-      at.push_back(Pos{i, lineLen(i)});
-    }
-  }
+  flatParagraph(first, last, chars, at);
   auto n = static_cast<std::int64_t>(chars.size());
-  std::vector<std::int64_t> starts;
-  std::int64_t i = 0;
-  while (i < n && isBlank(chars[static_cast<size_t>(i)])) ++i;
-  starts.push_back(i);
-  for (; i < n; ++i) {
-    char32_t c = chars[static_cast<size_t>(i)];
-    if (c != U'.' && c != U'!' && c != U'?') continue;
-    std::int64_t j = i + 1;
-    while (j < n && std::u32string_view(U")]\"'").find(chars[static_cast<size_t>(j)]) != std::u32string_view::npos) ++j;
-    if (j < n && !isBlank(chars[static_cast<size_t>(j)])) continue;
-    while (j < n && isBlank(chars[static_cast<size_t>(j)])) ++j;
-    if (j < n) starts.push_back(j);
-    i = j - 1;
-  }
+  std::int64_t here = 0;
+  while (here < n && at[static_cast<size_t>(here)] < cur_) ++here;
+  std::vector<std::int64_t> starts = sentenceStartsIn(chars);
   size_t s = 0;
   while (s + 1 < starts.size() && starts[s + 1] <= here) ++s;
   std::int64_t from = starts[s];
@@ -121,13 +91,45 @@ std::optional<TextRange> Editor::sentenceObject(bool around) const {
   return TextRange{posOf(from), posOf(to), false};
 }
 
-std::optional<TextRange> Editor::paragraphObject(bool around, std::int64_t count) const {
-  auto blankLine = [&](std::int64_t i) {
+void Editor::flatParagraph(std::int64_t first, std::int64_t last, std::u32string& chars,
+                           std::vector<Pos>& at) const {
+  // One run of characters, a line end counting as a blank.
+  for (std::int64_t i = first; i <= last; ++i) {
     const Line& l = lineAt(i);
-    for (size_t j = 0; j < l.size(); ++j)
-      if (!isBlank(l[j])) return false;
-    return true;
-  };
+    for (size_t j = 0; j < l.size(); ++j) {
+      chars += l[j];
+      at.push_back(Pos{i, static_cast<std::int64_t>(j)});
+    }
+    if (i < last) {
+      chars += U' ';
+      at.push_back(Pos{i, lineLen(i)});
+    }
+  }
+}
+
+std::vector<std::int64_t> Editor::sentenceStartsIn(std::u32string_view chars) {
+  // A sentence ends at ".", "!" or "?", closing brackets and quotes after
+  // it, and then a blank or the end of the paragraph.
+  auto n = static_cast<std::int64_t>(chars.size());
+  auto blank = [&](std::int64_t k) { return isBlank(chars[static_cast<size_t>(k)]); };
+  std::vector<std::int64_t> starts;
+  std::int64_t i = 0;
+  while (i < n && blank(i)) ++i;
+  starts.push_back(i);
+  for (; i < n; ++i) {
+    char32_t c = chars[static_cast<size_t>(i)];
+    if (c != U'.' && c != U'!' && c != U'?') continue;
+    std::int64_t j = i + 1;
+    while (j < n && std::u32string_view(U")]\"'").find(chars[static_cast<size_t>(j)]) != std::u32string_view::npos) ++j;
+    if (j < n && !blank(j)) continue;
+    while (j < n && blank(j)) ++j;
+    if (j < n) starts.push_back(j);
+    i = j - 1;
+  }
+  return starts;
+}
+
+std::optional<TextRange> Editor::paragraphObject(bool around, std::int64_t count) const {
   std::int64_t last = lineCount() - 1;
   std::int64_t a = cur_.line, e = cur_.line;
   bool b = blankLine(a);
