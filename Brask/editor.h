@@ -292,6 +292,15 @@ class Editor {
   void overwriteRune(char32_t c, std::u32string& overwritten);
   bool addToNumber(std::int64_t delta);
 
+  // macro.cpp
+  static std::string keysText(const std::vector<Code>& keys);
+  static std::vector<Code> textKeys(std::string_view text);
+  void record(Code k);
+  void startOrStopRecording();
+  void playMacro(std::int64_t count);
+  // A command of a playing macro failed: the rest of it is dropped.
+  void macroFailed();
+
   // prompt.cpp
   std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
 
@@ -493,6 +502,11 @@ class Editor {
   std::chrono::steady_clock::time_point nextPoll_{};
   std::function<bool()> stop_;  // interruptRequested, for the pattern scans
 
+  char32_t recording_ = 0;     // the register "q" records into, 0 when not recording
+  std::vector<Code> macroKeys_;
+  char32_t lastMacro_ = 0;     // the register "@" played last
+  bool macroRunning_ = false;  // keys of a macro are in the queue
+  std::int64_t macroBudget_ = 0;
   bool replacing_ = false;  // insert mode overwrites (R)
   char32_t visual_ = 0;  // the kind of visual mode on, 0 outside it
   Pos vAnchor_;          // the end of the selection the cursor is not at

@@ -105,6 +105,7 @@ Code Editor::key() {
         // text (typed as commands it could do anything).
         if (ev->key == kPasteCode) pasted_ = std::move(ev->pasted);
         rec_.push_back(ev->key);
+        record(ev->key);
         return ev->key;
       }
     }
@@ -171,11 +172,15 @@ Code Editor::rawKey() {
       inputError_ = ev.error();
       return scr::kCodeEscape;
     }
-    if (!ev->resize && !ev->mouse) return ev->key;
+    if (!ev->resize && !ev->mouse) {
+      record(ev->key);
+      return ev->key;
+    }
   }
 }
 
 void Editor::command() {
+  if (queue_.empty()) macroRunning_ = false;
   rec_.clear();
   undoSaved_ = false;
   Code k = keyMouse();
@@ -268,6 +273,8 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
     }
     case 'r': return replaceChars(n);
     case 'R': replaceMode(n); return true;
+    case 'q': startOrStopRecording(); return false;
+    case '@': playMacro(n); return false;
     case ctrlCode('a'): return addToNumber(n);
     case ctrlCode('x'): return addToNumber(-n);
     case 's':
@@ -308,7 +315,10 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
     default: break;
   }
   if (isMotion(k)) {
-    if (auto m = motion(k, count, 0)) moveTo(*m);
+    if (auto m = motion(k, count, 0))
+      moveTo(*m);
+    else
+      macroFailed();
   }
   return false;
 }

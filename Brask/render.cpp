@@ -237,6 +237,7 @@ void Editor::render(bool flush) {
 
 void Editor::drawStatus(int width, int row, int& cursorX) {
   std::string_view text;
+  std::string mode;
   scr::Attr attr = 0;
   if (cmdActive_) {
     text = cmdline_;
@@ -249,6 +250,11 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
   } else if (visual_) {
     text = visual_ == U'v' ? "-- VISUAL --" : visual_ == U'V' ? "-- VISUAL LINE --" : "-- VISUAL BLOCK --";
     attr = scr::AttrBold;
+  }
+  if (recording_ && !cmdActive_ && msg_.empty()) {
+    mode = std::string(text) + "recording @";
+    appendUtf8(mode, recording_);
+    text = mode;
   }
   std::vector<char32_t> runes;
   for (char32_t c : fromUtf8(text)) appendRuneCells(runes, c);
