@@ -26,6 +26,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/files.h"
+#include "Brask/history.h"
 #include "Brask/keypump.h"
 #include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
@@ -106,6 +107,18 @@ struct Selection {
   bool covers(std::int64_t line, std::int64_t index, std::int64_t cell) const;
 };
 
+// What drawing marks in the text: the visual selection, the matches of the
+// last search ("hlsearch", found per line) and the match of a pattern
+// being typed ("incsearch").
+struct TextMarks {
+  std::optional<Selection> sel;
+  std::optional<Pattern> pattern;
+  std::vector<Pattern::Match> found;  // of the line being drawn
+  std::optional<std::pair<Pos, Pos>> typed;
+  bool any() const { return sel || pattern || typed; }
+  harbex::screen::Attr at(std::int64_t line, std::int64_t index, std::int64_t cell) const;
+};
+
 class Console;
 
 class Editor {
@@ -137,6 +150,9 @@ class Editor {
   void showMessage(std::string text) { setMessage(std::move(text)); }
   // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
   void loadText(std::string_view bytes);
+  // Where the lines of the prompts are kept between sessions; they are
+  // read at once (nullptr: nowhere).
+  void setHistoryStore(HistoryStore* store);
 
   const LineTree& lines() const { return text_; }
   Pos cursor() const { return cur_; }
@@ -302,7 +318,19 @@ class Editor {
   void macroFailed();
 
   // prompt.cpp
-  std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
+  // changed is told the text whenever it changes (for incsearch).
+  std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial,
+                                          const std::function<void(const std::string&)>& changed = {});
+  // A line entered at a prompt goes into its history, and to the host's.
+  void remember(char kind, const std::string& line);
+
+  // incsearch.cpp: the match of a pattern being typed, the marks of
+  // "hlsearch", and "smartcase".
+  std::optional<Motion> typedSearch(Code k, std::int64_t count, Motion m);
+  void showTypedMatch(const std::string& text, bool backwards, Pos origin);
+  bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
+  TextMarks textMarks();
+  void marksForLine(TextMarks& m, std::int64_t line) const;
 
   // ex.cpp
  public:
@@ -330,6 +358,7 @@ class Editor {
   harbex::Status exMark(ExCall& c);
   harbex::Status exNothing(ExCall& c);
   harbex::Status exNumberOf(ExCall& c);
+  harbex::Status exNoHighlight(ExCall& c);  // incsearch.cpp
   harbex::Result<Range> parseRange(std::string_view& text);
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
@@ -507,6 +536,10 @@ class Editor {
   char32_t lastMacro_ = 0;     // the register "@" played last
   bool macroRunning_ = false;  // keys of a macro are in the queue
   std::int64_t macroBudget_ = 0;
+  PromptHistory cmdHistory_, searchHistory_;
+  HistoryStore* historyStore_ = nullptr;
+  bool noHighlight_ = false;  // ":noh" until the next search
+  std::optional<std::pair<Pos, Pos>> typedMatch_;  // incsearch: where the typed pattern matches
   bool replacing_ = false;  // insert mode overwrites (R)
   char32_t visual_ = 0;  // the kind of visual mode on, 0 outside it
   Pos vAnchor_;          // the end of the selection the cursor is not at

@@ -463,7 +463,7 @@ const std::vector<Editor::ExCommand>& Editor::exCommands() {
       {"mark", "ma", &Editor::exMark},
       {"k", "k", &Editor::exMark},
       {"move", "m", &Editor::exMove},
-      {"nohlsearch", "noh", &Editor::exNothing},
+      {"nohlsearch", "noh", &Editor::exNoHighlight},
       {"number", "nu", &Editor::exPrint},
       {"print", "p", &Editor::exPrint},
       {"quit", "q", &Editor::exQuit},

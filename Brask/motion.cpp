@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "Brask/editor.h"
 #include "Brask/exsyntax.h"
@@ -369,7 +370,14 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     }
     case '/':
     case '?': {
-      auto text = readLineWith(k == '/' ? "/" : "?", "");
+      // With incsearch the view follows the typed pattern, and comes back.
+      auto view = std::tuple{cur_, top_, topRow_, left_};
+      std::function<void(const std::string&)> typed;
+      if (opt_.incSearch)
+        typed = [&, origin = cur_](const std::string& t) { showTypedMatch(t, k == '?', origin); };
+      auto text = readLineWith(k == '/' ? "/" : "?", "", typed);
+      typedMatch_.reset();
+      std::tie(cur_, top_, topRow_, left_) = view;
       if (!text) return std::nullopt;
       // The pattern ends at the closing delimiter; an offset may follow.
       std::string_view rest = *text;

@@ -157,11 +157,13 @@ void Editor::render(bool flush) {
     if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
-  const std::optional<Selection> sel = selection();
+  TextMarks marks = textMarks();
+  const bool marking = marks.any();
   int row = 0, curX = 0, curY = 0;
   std::int64_t line = top_;
   for (; line < lineCount() && row < a.height; ++line) {
     bool isCur = line == cur_.line;
+    if (marks.pattern) marksForLine(marks, line);
     std::vector<char32_t> gutter = opt_.number ? numberCells(line + 1, kGutter) : none;
     const Line& l = lineAt(line);
     if (!opt_.wrap) {
@@ -170,14 +172,14 @@ void Editor::render(bool flush) {
       walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t i, char32_t r, CellPlace p) {
         if (p.cell >= left_ + a.width) return false;
         if (p.cell >= left_) shown.push_back(p.cell == left_ && r == 0 ? U' ' : r);
-        if (p.cell >= left_ && sel) attrs.push_back(sel->covers(line, i, p.cell) ? scr::AttrReverse : 0);
+        if (p.cell >= left_ && marking) attrs.push_back(marks.at(line, i, p.cell));
         return true;
       });
-      if (sel && l.empty() && left_ == 0 && sel->covers(line, 0, 0)) {
+      if (marks.sel && l.empty() && left_ == 0 && marks.sel->covers(line, 0, 0)) {
         shown.push_back(U' ');
         attrs.push_back(scr::AttrReverse);
       }
-      drawRow(row, w, shown, a.gutter, gutter, 0, sel ? &attrs : nullptr);
+      drawRow(row, w, shown, a.gutter, gutter, 0, marking ? &attrs : nullptr);
       if (isCur) {
         curX = a.gutter + static_cast<int>(cursor.cell - left_);
         curY = row;
@@ -191,7 +193,7 @@ void Editor::render(bool flush) {
     if (rows > avail && line != top_) break;
     int shownRows = static_cast<int>(std::min(rows, avail));
     std::vector<std::vector<char32_t>> out(static_cast<size_t>(shownRows));
-    std::vector<std::vector<scr::Attr>> attrs(sel ? out.size() : 0);
+    std::vector<std::vector<scr::Attr>> attrs(marking ? out.size() : 0);
     walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t i, char32_t r, CellPlace p) {
       std::int64_t at = p.row - skip;
       if (at >= shownRows) return false;
@@ -200,21 +202,21 @@ void Editor::render(bool flush) {
         auto c = static_cast<size_t>(p.col);
         if (cells.size() <= c) cells.resize(c + 1, U' ');
         cells[c] = r;
-        if (sel) {
-          auto& marks = attrs[static_cast<size_t>(at)];
-          if (marks.size() <= c) marks.resize(c + 1, 0);
-          marks[c] = sel->covers(line, i, p.cell) ? scr::AttrReverse : 0;
+        if (marking) {
+          auto& cellMarks = attrs[static_cast<size_t>(at)];
+          if (cellMarks.size() <= c) cellMarks.resize(c + 1, 0);
+          cellMarks[c] = marks.at(line, i, p.cell);
         }
       }
       return true;
     });
-    if (sel && l.empty() && shownRows > 0 && sel->covers(line, 0, 0)) {
+    if (marks.sel && l.empty() && shownRows > 0 && marks.sel->covers(line, 0, 0)) {
       out[0] = {U' '};
       attrs[0] = {scr::AttrReverse};
     }
     for (int r = 0; r < shownRows; ++r)
       drawRow(row + r, w, out[static_cast<size_t>(r)], a.gutter, r == 0 && skip == 0 ? gutter : none, 0,
-              sel ? &attrs[static_cast<size_t>(r)] : nullptr);
+              marking ? &attrs[static_cast<size_t>(r)] : nullptr);
     if (isCur) {
       curX = a.gutter + static_cast<int>(cursor.col);
       curY = row + static_cast<int>(cursor.row - skip);
