@@ -392,6 +392,9 @@ class Editor {
   harbex::Status substitute(const Range& r, std::string_view patternPart, bool keepFlags,
                             std::string_view flagsPart, const std::vector<size_t>* only = nullptr);
   static bool substitutesEach(std::string_view command, std::string_view& patternPart);
+  // subconfirm.cpp: asks whether the match (byte offsets in the line's
+  // UTF-8 text) is to be replaced; y, n, a, q or l (Esc: q).
+  char askSubstitute(std::int64_t line, std::string_view text, const Pattern::Span& match, const std::string& rep);
 
   // global.cpp
   harbex::Status exGlobal(ExCall& c);
