@@ -62,6 +62,17 @@ TEST(Macro, RegisterTextAndMessages) {
   EXPECT_EQ(h.ed.message(), "E169: Command too recursive");
 }
 
+TEST(Macro, CtrlCStopsAPlayingMacro) {
+  EditorFixture f;
+  f.load("1");
+  f.screen.type("qa<C-a>q");
+  f.screen.typeDuringWork("<C-c>");
+  f.screen.type("99999@a");
+  (void)f.ed.run();
+  EXPECT_EQ(f.ed.message(), "Interrupted");
+  EXPECT_LT(std::stoll(f.text()), 99999 + 2);
+}
+
 TEST(Macro, RecordingIsShown) {
   EditorFixture f;
   f.load("x");

@@ -181,6 +181,12 @@ Code Editor::rawKey() {
 
 void Editor::command() {
   if (queue_.empty()) macroRunning_ = false;
+  if (macroRunning_ && interruptRequested()) {
+    // Ctrl-C stops a macro that runs on and on.
+    interrupted_ = false;
+    macroFailed();
+    setMessage("Interrupted", true);
+  }
   rec_.clear();
   undoSaved_ = false;
   Code k = keyMouse();
