@@ -136,6 +136,9 @@ class Editor {
   harbex::Status exCommand(std::string_view text);
   // Loads a file (a missing one gives an empty buffer of that name).
   harbex::Status open(const std::string& name);
+  // The files VI was given, in order: ":n" and ":N" go through them. The
+  // caller opens the first.
+  void setArgs(std::vector<std::string> names);
   // Loads a file and then the recovery copy of its unwritten changes.
   harbex::Status recover(const std::string& name);
   bool modified() const { return gen_ != savedGen_; }
@@ -359,6 +362,18 @@ class Editor {
   harbex::Status exNothing(ExCall& c);
   harbex::Status exNumberOf(ExCall& c);
   harbex::Status exNoHighlight(ExCall& c);  // incsearch.cpp
+  // buffers.cpp: the argument list and the buffers kept while another is
+  // edited.
+  harbex::Status switchTo(const std::string& name, bool force);
+  harbex::Status exNext(ExCall& c);
+  harbex::Status exPrevious(ExCall& c);
+  harbex::Status exArgs(ExCall& c);
+  harbex::Status exBuffers(ExCall& c);
+  harbex::Status exBuffer(ExCall& c);
+  harbex::Status exWriteAll(ExCall& c);
+  harbex::Status exQuitAll(ExCall& c);
+  // E173 once, when files of the argument list were never reached.
+  harbex::Status moreFilesToEdit();
   harbex::Result<Range> parseRange(std::string_view& text);
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
@@ -552,6 +567,34 @@ class Editor {
     Mark anchor, cursor;
     bool toEnd = false;
   } lastVisual_;
+
+  // A buffer not on screen: all of its state, or only its name and number
+  // when its changes were given up.
+  struct Buffer {
+    int number = 0;
+    bool loaded = false;
+    std::string name;
+    LineTree text;
+    Pos cur;
+    std::int64_t want = 0, top = 0, topRow = 0, left = 0;
+    bool wantEnd = false;
+    std::int64_t gen = 0, savedGen = 0;
+    std::deque<Snapshot> undo, redo;
+    std::unordered_map<char32_t, Mark> marks;
+    Mark prevMark;
+    std::string fileFormat;
+    bool readOnlyByFile = false;
+    std::optional<FileStamp> diskInfo;
+    LastVisual lastVisual;
+    bool recoveryBlocked = false;
+  };
+  Buffer takeBuffer();
+  void putBuffer(Buffer b);
+  std::vector<Buffer> hidden_;  // in the order of their numbers
+  int bufNumber_ = 1, nextBufNumber_ = 2;
+  std::vector<std::string> args_;
+  size_t argAt_ = 0;
+  bool moreFilesWarned_ = false;
 };
 
 }  // namespace brask

@@ -147,9 +147,10 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
     return fail(loaded.error().message);
   }
   if (args.readOnly) (void)ed.exCommand("set readonly");
-  if (args.files.size() > 1)
-    ed.showMessage(std::to_string(args.files.size()) + " files given: Brask edits only the first, " +
-                   args.files.front());
+  if (args.files.size() > 1) {
+    ed.setArgs(args.files);
+    ed.showMessage(std::to_string(args.files.size()) + " files to edit");
+  }
   for (const std::string& c : args.commands)
     if (!ed.exCommand(c)) break;
   harbex::Status ran = ed.run();

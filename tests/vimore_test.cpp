@@ -174,4 +174,31 @@ TEST_F(ViMoreE2E, ThePromptsKeepTheirLinesAcrossSessions) {
   quit(*t, ":q");
 }
 
+TEST_F(ViMoreE2E, SeveralFilesAreEditedInTurnEachWithItsUndo) {
+  dir_.write("a.txt", "alpha\n");
+  dir_.write("b.txt", "beta\n");
+  auto t = startVi("VI a.txt b.txt", "2 files to edit");
+  t->type("x:w");
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitStatus(*t, "\"a.txt\" 1L, 5B written")) << t->screen();
+  t->type(":n");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("beta")) << t->screen();
+  t->type("x");
+  t->keys({"C-^"});
+  ASSERT_TRUE(waitStatus(*t, "E37: No write since last change (add ! to override)")) << t->screen();
+  t->type(":w");
+  t->keys({"Enter"});
+  t->keys({"C-^"});
+  ASSERT_TRUE(t->waitFor("lpha")) << t->screen();
+  // The undo of the buffer left and taken again.
+  t->type("u");
+  ASSERT_TRUE(t->waitFor("alpha")) << t->screen();
+  t->type(":wqa");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+  EXPECT_EQ(dir_.read("a.txt"), "alpha\n");
+  EXPECT_EQ(dir_.read("b.txt"), "eta\n");
+}
+
 }  // namespace
