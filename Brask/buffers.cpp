@@ -88,7 +88,8 @@ Status Editor::switchTo(const std::string& name, bool force) {
   // with "!") only its name; a new unnamed buffer is not kept at all.
   bool keep = !name_.empty() || modified() || lineCount() > 1 || lineLen(0) > 0;
   bool whole = !modified() && !name_.empty();
-  if (modified() && recoveryGen_ != 0) removeRecovery();
+  // Its recovery copy goes: the changes are given up, or were undone.
+  if (recoveryGen_ != 0) removeRecovery();
   Buffer left = takeBuffer();
   // The text goes back if the new file cannot be read.
   Buffer undoing = left;

@@ -73,6 +73,19 @@ TEST(Buffers, KeptWithTheirUndoAndCursor) {
   EXPECT_EQ(f.ex("b x"), "E94: No matching buffer for x");
 }
 
+TEST(Buffers, ARecoveryCopyGoesWithTheChangesLeft) {
+  // To a new buffer and to a kept one.
+  for (const char* keys : {"x:e! b<CR>", "xu:e b<CR>", ":e b<CR>:e a<CR>xu:e b<CR>", ":e b<CR>:e a<CR>x:e! b<CR>"}) {
+    BuffersFixture f;
+    f.type("x");
+    ASSERT_TRUE(f.files.copyOf("a")) << keys;
+    BuffersFixture g;
+    g.type(keys);
+    EXPECT_EQ(g.ed.fileName(), "b") << keys;
+    EXPECT_FALSE(g.files.copyOf("a")) << keys;
+  }
+}
+
 TEST(Buffers, ListedWriteAllAndQuitAll) {
   BuffersFixture f;
   f.type(":e b<CR>:e c<CR>x");

@@ -93,7 +93,8 @@ std::optional<Pos> Editor::sentenceStop(Pos from, bool forward) const {
       std::vector<Pos> at;
       flatParagraph(i, j, chars, at);
       for (std::int64_t s : sentenceStartsIn(chars))
-        stops.push_back(s < static_cast<std::int64_t>(at.size()) ? at[static_cast<size_t>(s)] : Pos{j, lineLen(j)});
+        stops.push_back(s < static_cast<std::int64_t>(at.size()) ? at[static_cast<size_t>(s)]
+                                                                 : Pos{j, lineLen(j)});
       i = j + 1;
     }
     return stops;
@@ -129,7 +130,9 @@ std::optional<Motion> Editor::wordSearch(bool backwards, std::int64_t count, Mot
   while (start > 0 && word(start - 1)) --start;
   std::int64_t stop = start;
   while (stop < len && word(stop)) ++stop;
-  std::string pattern = "\\<";
+  // "smartcase" is not for a word taken from the text: "\c" keeps the
+  // case ignored when "ignorecase" says so.
+  std::string pattern = opt_.ignoreCase ? "\\c\\<" : "\\<";
   appendUtf8(pattern, l.text(static_cast<size_t>(start), static_cast<size_t>(stop - start)));
   pattern += "\\>";
   lastSearch_ = pattern;

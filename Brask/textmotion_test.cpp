@@ -69,6 +69,8 @@ TEST(TextMotion, WordUnderTheCursor) {
       {"foo bar foo", {0, 0}, "*N", "foo bar foo", {0, 0}},
       {"foo bar foo", {0, 0}, "d*", "foo", {0, 0}},
       {"a  ", {0, 1}, "*", "a  ", {0, 1}},  // nothing after: no move
+      {"Foo x foo", {0, 0}, ":set ic scs<CR>*", "Foo x foo", {0, 6}},  // smartcase is not for *
+      {"Foo x foo Foo", {0, 0}, "*", "Foo x foo Foo", {0, 10}},
   });
 }
 

@@ -120,7 +120,8 @@ std::vector<std::int64_t> Editor::sentenceStartsIn(std::u32string_view chars) {
     char32_t c = chars[static_cast<size_t>(i)];
     if (c != U'.' && c != U'!' && c != U'?') continue;
     std::int64_t j = i + 1;
-    while (j < n && std::u32string_view(U")]\"'").find(chars[static_cast<size_t>(j)]) != std::u32string_view::npos) ++j;
+    constexpr std::u32string_view closers = U")]\"'";
+    while (j < n && closers.find(chars[static_cast<size_t>(j)]) != std::u32string_view::npos) ++j;
     if (j < n && !blank(j)) continue;
     while (j < n && blank(j)) ++j;
     if (j < n) starts.push_back(j);

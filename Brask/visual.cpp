@@ -105,7 +105,8 @@ bool Editor::visual(char32_t kind, bool reselect) {
   }
   auto remember = [&] {
     lastVisual_.kind = visual_;
-    lastVisual_.anchor = Mark{text_.id(static_cast<size_t>(std::min(vAnchor_.line, lineCount() - 1))), vAnchor_.col};
+    auto anchorLine = static_cast<size_t>(std::min(vAnchor_.line, lineCount() - 1));
+    lastVisual_.anchor = Mark{text_.id(anchorLine), vAnchor_.col};
     lastVisual_.cursor = markHere();
     lastVisual_.toEnd = vToEnd_;
   };
@@ -352,7 +353,8 @@ bool Editor::blockInsert(const Selection& s, bool append, bool change) {
   insert(1, append ? U'a' : U'i');
   if (inputError_) return true;
   if (lineCount() == lines && lineLen(first) > before && !skip[0]) {
-    std::u32string typed = lineAt(first).text(static_cast<size_t>(cols[0]), static_cast<size_t>(lineLen(first) - before));
+    std::u32string typed =
+        lineAt(first).text(static_cast<size_t>(cols[0]), static_cast<size_t>(lineLen(first) - before));
     for (std::int64_t i = first + 1; i <= s.end.line; ++i) {
       auto k = static_cast<size_t>(i - first);
       if (skip[k]) continue;
@@ -472,7 +474,8 @@ bool Editor::visualOperate(Code op, char32_t reg, std::int64_t count, const Sele
         cur_ = linewise ? Pos{a.line, firstNonBlank(a.line)} : a;
         insert(1, U'i');
       } else {
-        cur_ = linewise ? Pos{s.end.line, lineLen(s.end.line)} : Pos{s.end.line, std::min(s.end.col + 1, lineLen(s.end.line))};
+        std::int64_t len = lineLen(s.end.line);
+        cur_ = Pos{s.end.line, linewise ? len : std::min(s.end.col + 1, len)};
         insert(1, U'a');
       }
       return true;
