@@ -219,8 +219,9 @@ bool Editor::visual(char32_t kind, bool reselect) {
         moveTo(*m);
         bool toEnd = k == '$' || k == scr::kCodeEnd;
         if (visual_ == U'b') vToEnd_ = toEnd;
-        // "$" in a selection of characters takes the line break too.
-        if (visual_ == U'v' && toEnd) cur_.col = lineLen(cur_.line);
+        // "$" in a selection of characters takes the line break too, and
+        // keeps taking it on the lines j and k go to.
+        if (visual_ == U'v' && (toEnd || (m->keepWant && wantEnd_))) cur_.col = lineLen(cur_.line);
       }
     }
   }

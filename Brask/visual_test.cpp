@@ -48,6 +48,8 @@ TEST(Visual, CharacterSelection) {
       {"ab|cd", {0, 1}, "vjd", "a", {0, 0}, "b|cd"},
       {"ab|cd", {0, 1}, "vjhd", "ad", {0, 1}, "b|c"},
       {"ab|cd", {0, 0}, "v$d", "cd", {0, 0}, "ab|"},
+      {"ab|cd|ef", {0, 1}, "v$jd", "aef", {0, 1}, "b|cd|"},
+      {"ab|cd|ef", {0, 1}, "v$jhd", "a|ef", {0, 0}, "b|cd"},
       {"ab|cd|ef", {0, 1}, "vjy", "ab|cd|ef", {0, 1}, "b|cd"},
       {"one two", {0, 0}, "vecX<Esc>", "X two", {0, 0}, "one"},
       {"abc def", {0, 0}, "vl~", "ABc def", {0, 0}},
