@@ -240,8 +240,9 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     for (size_t i : *only) {
       if (interruptRequested()) return interruptedError();
       lineUtf8(lineAt(static_cast<std::int64_t>(i)), text);
-      std::int64_t before = total;
-      if (!inLine(i, text) && !noError) {
+      std::int64_t before = total, declinedBefore = declined;
+      // A line whose matches were all declined was found all the same.
+      if (!inLine(i, text) && declined == declinedBefore && !noError) {
         stopped = makeError("E486: Pattern not found: " + pat);
         visited = static_cast<std::int64_t>(i);
         break;
@@ -252,6 +253,7 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
         lineMessage = std::to_string(here) + " match" + plural(here, "es") + " on 1 line";
       else if (here > 2)
         lineMessage = std::to_string(here) + " substitutions on 1 line";
+      if (stopAsking) break;
     }
   } else {
     compiled->scanLines(
@@ -325,8 +327,9 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
 
 // Whether ":g" can run its command as one substitution over the lines it
 // chose: ":s" with a new pattern and no count (which would reach other
-// lines), no "~" (which grows with every line), no flag that prints or
-// asks, and nothing after a "|".
+// lines), no "~" (which grows with every line), no flag that prints, and
+// nothing after a "|". With "c" each match is asked for, and "q" stops
+// the whole command.
 bool Editor::substitutesEach(std::string_view command, std::string_view& patternPart) {
   command = trimLeft(command);
   if (command.size() < 2 || command[0] != 's') return false;
@@ -339,7 +342,7 @@ bool Editor::substitutesEach(std::string_view command, std::string_view& pattern
   (void)splitDelim(rest, delim);
   (void)splitDelim(rest, delim);
   rest = trim(rest);
-  while (!rest.empty() && std::strchr("geinIr", rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && std::strchr("geinIrc", rest.front())) rest.remove_prefix(1);
   if (!trim(rest).empty()) return false;
   patternPart = part;
   return true;

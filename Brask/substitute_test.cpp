@@ -43,6 +43,8 @@ TEST(Substitute, ConfirmAsksForEachMatch) {
       {"a a|a a", ":%s/a/b/c<CR>yxy", "b a|b a", "", 2},  // other keys ask again
       {"a a|a a", ":%s/a/b/gc<CR>yyyyu", "a a|a a", "", 1},  // one undo step
       {"xa|a", ":g/a/s//b/c<CR>ny", "xa|b", "", 2},
+      {"a|a|a", ":g/a/s//b/c<CR>yq", "b|a|a", "", 2},  // q stops the whole :g
+      {"a|a|a", ":g/a/s//b/c<CR>nyyu", "a|a|a", "", 1},  // one undo step
   });
 }
 
