@@ -23,9 +23,11 @@ class ViMoreE2E : public testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
 
-  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status) {
+  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status,
+                                       std::vector<std::string> more = {}) {
     std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + state_.path(),
                                     "ASAN_OPTIONS=handle_segv=0"};
+    env.insert(env.end(), more.begin(), more.end());
     auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
                                            e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
     EXPECT_TRUE(t->ok()) << t->error();
@@ -172,6 +174,16 @@ TEST_F(ViMoreE2E, ThePromptsKeepTheirLinesAcrossSessions) {
   t->keys({"Enter"});
   ASSERT_TRUE(waitCursor(*t, {0, 2})) << t->screen();
   quit(*t, ":q");
+  EXPECT_EQ(state_.read("qorsh/vi_searches"), "gam\ngam\n");
+  // With QORSH_HISTORY=off no history file is read or written.
+  t = startVi("VI h.txt", "\"h.txt\" 3L, 17B", {"QORSH_HISTORY=off"});
+  t->type(":");
+  t->keys({"Up"});
+  t->type("x");
+  ASSERT_TRUE(waitStatus(*t, ":x")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+  EXPECT_EQ(state_.read("qorsh/vi_commands"), "s/a/A/g\nq!\nq\n");
 }
 
 TEST_F(ViMoreE2E, SeveralFilesAreEditedInTurnEachWithItsUndo) {
