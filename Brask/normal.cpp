@@ -348,7 +348,8 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     end = Pos{std::min(lineCount() - 1, cur_.line + std::max<std::int64_t>(count, 1) - 1), 0};
   } else if (mk == 'i' || mk == 'a') {
     auto r = textObject(mk, key(), count);
-    if (!r) return false;
+    // An empty object ("()" and i( ) is something only to change.
+    if (!r || (!r->linewise && r->start == r->end && op != 'c')) return false;
     start = r->start;
     end = r->end;
     linewise = r->linewise;

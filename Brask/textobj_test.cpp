@@ -91,6 +91,16 @@ TEST(TextObject, BracketsAndQuotes) {
   });
 }
 
+TEST(TextObject, AnEmptyObjectIsNoChangeButToChange) {
+  EditorFixture f;
+  f.load("()");
+  f.type("di(yi(");
+  EXPECT_FALSE(f.ed.modified());
+  EXPECT_FALSE(f.ed.reg(U'"'));
+  f.type("ci(<Esc>");
+  EXPECT_TRUE(f.ed.modified());
+}
+
 TEST(TextObject, InVisualMode) {
   expectObjects({
       {"one two three", {0, 5}, "viwd", "one  three", {0, 4}, "two"},
