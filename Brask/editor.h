@@ -9,7 +9,11 @@
 // operators, editing commands), motion.cpp (motions and the mouse),
 // insert.cpp, render.cpp (drawing and scrolling), prompt.cpp, ex.cpp (the
 // command line), excmds.cpp (line commands), substitute.cpp, global.cpp,
-// pager.cpp, fileio.cpp (files and recovery copies).
+// pager.cpp, fileio.cpp (files and recovery copies), visual.cpp,
+// textobj.cpp (text objects), textmotion.cpp ({ } ( ) * #), replace.cpp (R,
+// Ctrl-A, Ctrl-X), macro.cpp, incsearch.cpp (what searching shows, the
+// prompts' history), subconfirm.cpp (":s///c") and buffers.cpp (several
+// files).
 #pragma once
 
 #include <chrono>
