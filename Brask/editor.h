@@ -9,7 +9,11 @@
 // operators, editing commands), motion.cpp (motions and the mouse),
 // insert.cpp, render.cpp (drawing and scrolling), prompt.cpp, ex.cpp (the
 // command line), excmds.cpp (line commands), substitute.cpp, global.cpp,
-// pager.cpp, fileio.cpp (files and recovery copies).
+// pager.cpp, fileio.cpp (files and recovery copies), visual.cpp,
+// textobj.cpp (text objects), textmotion.cpp ({ } ( ) * #), replace.cpp (R,
+// Ctrl-A, Ctrl-X), macro.cpp, incsearch.cpp (what searching shows, the
+// prompts' history), subconfirm.cpp (":s///c") and buffers.cpp (several
+// files).
 #pragma once
 
 #include <chrono>
@@ -27,6 +31,7 @@
 #include "Brask/cells.h"
 #include "Brask/check.h"
 #include "Brask/files.h"
+#include "Brask/history.h"
 #include "Brask/keypump.h"
 #include "Brask/layoutmarks.h"
 #include "Brask/linetree.h"
@@ -50,6 +55,7 @@ struct Pos {
 struct Register {
   std::string text;  // UTF-8; linewise text is whole lines, each ending in "\n"
   bool linewise = false;
+  bool block = false;  // a rectangle: its rows joined by "\n", put column by column
 };
 
 struct Mark {
@@ -89,6 +95,35 @@ struct CommandRun {
 // "shell returned: " and the failure.
 std::vector<std::string> outputLines(std::string_view output, const harbex::Status& failure);
 
+// A range a text object gives: characters from start up to end (not
+// included), or the whole lines start.line..end.line.
+struct TextRange {
+  Pos start, end;
+  bool linewise = false;
+};
+
+// The area of visual mode: kind 'v' (characters), 'V' (lines) or 'b'
+// (a block of screen cells from left to right, or to every line's end).
+struct Selection {
+  char32_t kind = 0;
+  Pos start, end;  // ordered; the end character is included
+  std::int64_t left = 0, right = 0;
+  bool toEnd = false;
+  bool covers(std::int64_t line, std::int64_t index, std::int64_t cell) const;
+};
+
+// What drawing marks in the text: the visual selection, the matches of the
+// last search ("hlsearch", found per line) and the match of a pattern
+// being typed ("incsearch").
+struct TextMarks {
+  std::optional<Selection> sel;
+  std::optional<Pattern> pattern;
+  std::vector<Pattern::Match> found;  // of the line being drawn
+  std::optional<std::pair<Pos, Pos>> typed;
+  bool any() const { return sel || pattern || typed; }
+  harbex::screen::Attr at(std::int64_t line, std::int64_t index, std::int64_t cell) const;
+};
+
 class Console;
 
 class Editor {
@@ -106,6 +141,9 @@ class Editor {
   harbex::Status exCommand(std::string_view text);
   // Loads a file (a missing one gives an empty buffer of that name).
   harbex::Status open(const std::string& name);
+  // The files VI was given, in order: ":n" and ":N" go through them. The
+  // caller opens the first.
+  void setArgs(std::vector<std::string> names);
   // Loads a file and then the recovery copy of its unwritten changes.
   harbex::Status recover(const std::string& name);
   bool modified() const { return gen_ != savedGen_; }
@@ -123,6 +161,9 @@ class Editor {
   void showMessage(std::string text) { setMessage(std::move(text)); }
   // Replaces the buffer by a decoded text, unnamed and unmodified (tests).
   void loadText(std::string_view bytes);
+  // Where the lines of the prompts are kept between sessions; they are
+  // read at once (nullptr: nowhere).
+  void setHistoryStore(HistoryStore* store);
 
   const LineTree& lines() const { return text_; }
   Pos cursor() const { return cur_; }
@@ -244,7 +285,8 @@ class Editor {
   // it (the pager).
   void render(bool flush = true);
   void drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
-               const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0);
+               const std::vector<char32_t>& gutterCells, harbex::screen::Attr attr = 0,
+               const std::vector<harbex::screen::Attr>* attrs = nullptr);
   void drawRow(int row, int width, const std::vector<harbex::screen::Cell>& cells, int gutter,
                const std::vector<char32_t>& gutterCells);
   void drawStatus(int width, int row, int& cursorX);
@@ -252,8 +294,62 @@ class Editor {
   void scrollHalf(std::int64_t count, bool down);
   void scrollLines(std::int64_t n);
 
+  // visual.cpp
+  bool visual(char32_t kind, bool reselect);
+  std::optional<Selection> selection() const;
+  // The characters [first, second) of a line inside a block's cells.
+  std::pair<std::int64_t, std::int64_t> blockCols(std::int64_t line, const Selection& s) const;
+  bool visualOperate(Code op, char32_t reg, std::int64_t count, const Selection& s);
+  void mapSelection(const Selection& s, const std::function<char32_t(char32_t)>& fn);
+  void setBlockReg(char32_t name, std::string text, bool yank);
+  bool putBlock(const Register& r, std::int64_t count, bool before);
+  bool replaceSelection(const Selection& s, char32_t reg);
+  bool blockInsert(const Selection& s, bool append, bool change);
+
+  // textobj.cpp
+  std::optional<TextRange> textObject(Code kind, Code object, std::int64_t count) const;
+  std::optional<TextRange> wordObject(bool around, bool big, std::int64_t count) const;
+  std::optional<TextRange> sentenceObject(bool around) const;
+  std::optional<TextRange> paragraphObject(bool around, std::int64_t count) const;
+  std::optional<TextRange> bracketObject(bool around, char32_t open, char32_t close, std::int64_t count) const;
+  std::optional<TextRange> quoteObject(bool around, char32_t quote) const;
+  void flatParagraph(std::int64_t first, std::int64_t last, std::u32string& chars, std::vector<Pos>& at) const;
+  static std::vector<std::int64_t> sentenceStartsIn(std::u32string_view chars);
+
+  // textmotion.cpp: { } ( ) * # and the motions of later additions.
+  std::optional<Motion> moreMotion(Code key, std::int64_t count, Code op);
+  bool blankLine(std::int64_t i) const;
+  std::optional<Pos> sentenceStop(Pos from, bool forward) const;
+  std::optional<Motion> wordSearch(bool backwards, std::int64_t count, Motion m);
+
+  // replace.cpp: R and Ctrl-A / Ctrl-X.
+  void replaceMode(std::int64_t count);
+  void overwriteRune(char32_t c, std::u32string& overwritten);
+  bool addToNumber(std::int64_t delta);
+
+  // macro.cpp
+  static std::string keysText(const std::vector<Code>& keys);
+  static std::vector<Code> textKeys(std::string_view text);
+  void record(Code k);
+  void startOrStopRecording();
+  void playMacro(std::int64_t count);
+  // A command of a playing macro failed: the rest of it is dropped.
+  void macroFailed();
+
   // prompt.cpp
-  std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial);
+  // changed is told the text whenever it changes (for incsearch).
+  std::optional<std::string> readLineWith(std::string_view prompt, std::string_view initial,
+                                          const std::function<void(const std::string&)>& changed = {});
+  // A line entered at a prompt goes into its history, and to the host's.
+  void remember(char kind, const std::string& line);
+
+  // incsearch.cpp: the match of a pattern being typed, the marks of
+  // "hlsearch", and "smartcase".
+  std::optional<Motion> typedSearch(Code k, std::int64_t count, Motion m);
+  void showTypedMatch(const std::string& text, bool backwards, Pos origin);
+  bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
+  TextMarks textMarks();
+  void marksForLine(TextMarks& m, std::int64_t line) const;
 
   // ex.cpp
  public:
@@ -281,6 +377,19 @@ class Editor {
   harbex::Status exMark(ExCall& c);
   harbex::Status exNothing(ExCall& c);
   harbex::Status exNumberOf(ExCall& c);
+  harbex::Status exNoHighlight(ExCall& c);  // incsearch.cpp
+  // buffers.cpp: the argument list and the buffers kept while another is
+  // edited.
+  harbex::Status switchTo(const std::string& name, bool force);
+  harbex::Status exNext(ExCall& c);
+  harbex::Status exPrevious(ExCall& c);
+  harbex::Status exArgs(ExCall& c);
+  harbex::Status exBuffers(ExCall& c);
+  harbex::Status exBuffer(ExCall& c);
+  harbex::Status exWriteAll(ExCall& c);
+  harbex::Status exQuitAll(ExCall& c);
+  // E173 once, when files of the argument list were never reached.
+  harbex::Status moreFilesToEdit();
   harbex::Result<Range> parseRange(std::string_view& text);
   harbex::Result<std::optional<std::int64_t>> parseAddressFrom(std::string_view& text,
                                                                std::int64_t base);
@@ -314,6 +423,9 @@ class Editor {
   harbex::Status substitute(const Range& r, std::string_view patternPart, bool keepFlags,
                             std::string_view flagsPart, const std::vector<size_t>* only = nullptr);
   static bool substitutesEach(std::string_view command, std::string_view& patternPart);
+  // subconfirm.cpp: asks whether the match (byte offsets in the line's
+  // UTF-8 text) is to be replaced; y, n, a, q or l (Esc: q).
+  char askSubstitute(std::int64_t line, std::string_view text, const Pattern::Span& match, const std::string& rep);
 
   // global.cpp
   harbex::Status exGlobal(ExCall& c);
@@ -468,6 +580,53 @@ class Editor {
     std::vector<Mark> at;
     std::int64_t current = -1;
   } checks_;
+
+  char32_t recording_ = 0;     // the register "q" records into, 0 when not recording
+  std::vector<Code> macroKeys_;
+  char32_t lastMacro_ = 0;     // the register "@" played last
+  bool macroRunning_ = false;  // keys of a macro are in the queue
+  std::int64_t macroBudget_ = 0;
+  PromptHistory cmdHistory_, searchHistory_;
+  HistoryStore* historyStore_ = nullptr;
+  bool noHighlight_ = false;  // ":noh" until the next search
+  std::optional<std::pair<Pos, Pos>> typedMatch_;  // incsearch: where the typed pattern matches
+  bool replacing_ = false;  // insert mode overwrites (R)
+  char32_t visual_ = 0;  // the kind of visual mode on, 0 outside it
+  Pos vAnchor_;          // the end of the selection the cursor is not at
+  bool vToEnd_ = false;  // a block stretched to every line's end by "$"
+  struct LastVisual {
+    char32_t kind = 0;
+    Mark anchor, cursor;
+    bool toEnd = false;
+  } lastVisual_;
+
+  // A buffer not on screen: all of its state, or only its name and number
+  // when its changes were given up.
+  struct Buffer {
+    int number = 0;
+    bool loaded = false;
+    std::string name;
+    LineTree text;
+    Pos cur;
+    std::int64_t want = 0, top = 0, topRow = 0, left = 0;
+    bool wantEnd = false;
+    std::int64_t gen = 0, savedGen = 0;
+    std::deque<Snapshot> undo, redo;
+    std::unordered_map<char32_t, Mark> marks;
+    Mark prevMark;
+    std::string fileFormat;
+    bool readOnlyByFile = false;
+    std::optional<FileStamp> diskInfo;
+    LastVisual lastVisual;
+    bool recoveryBlocked = false;
+  };
+  Buffer takeBuffer();
+  void putBuffer(Buffer b);
+  std::vector<Buffer> hidden_;  // in the order of their numbers
+  int bufNumber_ = 1, nextBufNumber_ = 2;
+  std::vector<std::string> args_;
+  size_t argAt_ = 0;
+  bool moreFilesWarned_ = false;
 };
 
 }  // namespace brask

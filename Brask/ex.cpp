@@ -287,6 +287,8 @@ Status Editor::exSingle(std::string_view text, std::vector<std::string>& out, bo
 
 Status Editor::exQuit(ExCall& c) {
   if (modified() && !c.force) return makeError("E37: No write since last change (add ! to override)");
+  if (!c.force)
+    if (Status more = moreFilesToEdit(); !more) return more;
   if (modified() && !recoveredFrom_.empty() && !abandonAsked_) {
     // Recovered text that was never written is given up only when asked
     // twice.
@@ -306,6 +308,8 @@ Status Editor::exWrite(ExCall& c) {
 // changed buffer keeps the editor open).
 Status Editor::quitAfterWrite(ExCall& c) {
   if (modified() && !c.force) return makeError("E37: No write since last change (add ! to override)");
+  if (!c.force)
+    if (Status more = moreFilesToEdit(); !more) return more;
   quit_ = true;
   return {};
 }
@@ -320,6 +324,8 @@ Status Editor::exXit(ExCall& c) {
     if (Status s = write(*c.range, c.arg, c.force); !s) return s;
     return quitAfterWrite(c);
   }
+  if (!c.force)
+    if (Status more = moreFilesToEdit(); !more) return more;
   quit_ = true;
   return {};
 }
@@ -446,7 +452,7 @@ Status Editor::edit(std::string name, bool force) {
   if (name.empty()) name = name_;
   if (name.empty()) return makeError("E32: No file name");
   std::string previous = name_;
-  Status s = load(name, true);
+  Status s = name != previous ? switchTo(name, force) : load(name, true);
   if (!s) return s;
   if (name != previous && !previous.empty()) altName_ = previous;
   return {};
@@ -454,6 +460,19 @@ Status Editor::edit(std::string name, bool force) {
 
 const std::vector<Editor::ExCommand>& Editor::exCommands() {
   static const std::vector<ExCommand> table = {
+      {"args", "ar", &Editor::exArgs},
+      {"buffer", "b", &Editor::exBuffer},
+      {"buffers", "buffers", &Editor::exBuffers},
+      {"files", "files", &Editor::exBuffers},
+      {"ls", "ls", &Editor::exBuffers},
+      {"next", "n", &Editor::exNext},
+      {"Next", "N", &Editor::exPrevious},
+      {"previous", "prev", &Editor::exPrevious},
+      {"wall", "wa", &Editor::exWriteAll},
+      {"qall", "qa", &Editor::exQuitAll},
+      {"quitall", "quita", &Editor::exQuitAll},
+      {"wqall", "wqa", &Editor::exQuitAll},
+      {"xall", "xa", &Editor::exQuitAll},
       {"copy", "co", &Editor::exCopy},
       {"check", "check", &Editor::exCheck},
       {"cnext", "cn", &Editor::exCnext},
@@ -466,7 +485,7 @@ const std::vector<Editor::ExCommand>& Editor::exCommands() {
       {"mark", "ma", &Editor::exMark},
       {"k", "k", &Editor::exMark},
       {"move", "m", &Editor::exMove},
-      {"nohlsearch", "noh", &Editor::exNothing},
+      {"nohlsearch", "noh", &Editor::exNoHighlight},
       {"number", "nu", &Editor::exPrint},
       {"print", "p", &Editor::exPrint},
       {"quit", "q", &Editor::exQuit},

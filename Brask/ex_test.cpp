@@ -185,8 +185,8 @@ TEST(Set, OptionsAndTheirErrors) {
   for (const Case& c : std::initializer_list<Case>{
            {"set", "--- Options ---", "--- Options ---"},
            {"set ts=4 nu", "", "number tabstop=4"},
-           {"set all", "noautoindent noexpandtab fileformat=unix noignorecase nolist nonumber noreadonly "
-                       "shiftwidth=8 tabstop=8 wrap", "--- Options ---"},
+           {"set all", "noautoindent noexpandtab fileformat=unix nohlsearch noignorecase noincsearch nolist "
+                       "nonumber noreadonly shiftwidth=8 nosmartcase tabstop=8 wrap", "--- Options ---"},
            {"set ts", "  tabstop=8", "--- Options ---"},
            {"set nu nonu", "", "--- Options ---"},
            {"set invnu", "", "number"},

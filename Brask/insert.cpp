@@ -110,6 +110,7 @@ void Editor::openLine(bool above) {
 // as Ctrl-V and each character, so a count and "." insert it the same way.
 void Editor::insertPaste() {
   if (!rec_.empty() && rec_.back() == kPasteCode) rec_.pop_back();
+  if (recording_ && !macroKeys_.empty() && macroKeys_.back() == kPasteCode) macroKeys_.pop_back();
   std::string text;
   text.reserve(pasted_.size());
   for (size_t i = 0; i < pasted_.size(); ++i) {
@@ -125,6 +126,7 @@ void Editor::insertPaste() {
     for (Code k : {ctrlCode('v'), static_cast<Code>(c)}) {
       insertRec_.push_back(k);
       rec_.push_back(k);
+      record(k);
     }
   }
   cur_ = insertText(cur_, text);

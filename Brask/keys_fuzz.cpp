@@ -1,9 +1,10 @@
 // Fuzzes the vi editor with streams of keys over files in memory: plain
 // and control characters, special keys with Shift, Ctrl and Alt, pastes,
 // mouse clicks, resizes (to a screen as small as one cell), whole ex
-// commands and Ctrl-C while a command works. Whatever comes, the editor
-// must not crash, must end when the keys do, and must leave a well-formed
-// buffer with the cursor inside it.
+// commands (several files and the search options too) and Ctrl-C while a
+// command works. Whatever comes, the editor must not crash, must end when
+// the keys do, and must leave a well-formed buffer with the cursor inside
+// it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@ constexpr const char* kCommands[] = {
     ":1,$!sort\r",          ":w >> b.txt\r",           ":e b.txt\r", ":r a.txt\r", ":%nu|set list\r",
     ":set ai sw=3 et ts=5\r", ":set nowrap nu\r",       ":undo\r",    ":2;+3j\r",   "/a/e+1\r",
     "?e?-1\r",              ":s/e/\\u&/g 3\r",         ":k a|'a,$>\r", ":set all\r", ":w|e!\r",
+    ":set is hls ic scs\r", ":%s/a/x/gc\r",            ":e! b.txt|e #|ls\r", ":b 2|n|N|args\r", ":wa|e c.txt\r",
 };
 
 scr::Key specialKey(std::uint8_t b) {
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   files.files["a.txt"] = "alpha\tbeta\ngamma delta x\n\n  indented line e\nlast\xff" "byte\n";
   files.files["b.txt"] = "b one\r\nb two\r\n";
   brask::Editor ed(&screen, &files);
+  ed.setArgs({"a.txt", "b.txt"});
   if (!ed.open("a.txt")) return 0;
   size_t i = 2;
   auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };

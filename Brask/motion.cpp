@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "Brask/editor.h"
 #include "Brask/exsyntax.h"
@@ -50,6 +51,7 @@ bool Editor::isMotion(Code k) {
     case 'w': case 'W': case 'b': case 'B': case 'e': case 'E':
     case 'f': case 't': case 'F': case 'T': case ';': case ',':
     case '/': case '?': case 'n': case 'N': case '\'': case '`':
+    case '{': case '}': case '(': case ')': case '*': case '#':
       return true;
     default: return false;
   }
@@ -372,7 +374,14 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
     }
     case '/':
     case '?': {
-      auto text = readLineWith(k == '/' ? "/" : "?", "");
+      // With incsearch the view follows the typed pattern, and comes back.
+      auto view = std::tuple{cur_, top_, topRow_, left_};
+      std::function<void(const std::string&)> typed;
+      if (opt_.incSearch)
+        typed = [&, origin = cur_](const std::string& t) { showTypedMatch(t, k == '?', origin); };
+      auto text = readLineWith(k == '/' ? "/" : "?", "", typed);
+      typedMatch_.reset();
+      std::tie(cur_, top_, topRow_, left_) = view;
       if (!text) return std::nullopt;
       // The pattern ends at the closing delimiter; an offset may follow.
       std::string_view rest = *text;
@@ -419,7 +428,7 @@ std::optional<Motion> Editor::motion(Code k, std::int64_t count, Code op) {
       m.pos = Pos{p->line, std::min(p->col, lastCol(p->line))};
       return m;
     }
-    default: return std::nullopt;
+    default: return moreMotion(k, count, op);
   }
 }
 

@@ -105,6 +105,7 @@ Code Editor::key() {
         // text (typed as commands it could do anything).
         if (ev->key == kPasteCode) pasted_ = std::move(ev->pasted);
         rec_.push_back(ev->key);
+        record(ev->key);
         return ev->key;
       }
     }
@@ -171,11 +172,21 @@ Code Editor::rawKey() {
       inputError_ = ev.error();
       return scr::kCodeEscape;
     }
-    if (!ev->resize && !ev->mouse) return ev->key;
+    if (!ev->resize && !ev->mouse) {
+      record(ev->key);
+      return ev->key;
+    }
   }
 }
 
 void Editor::command() {
+  if (queue_.empty()) macroRunning_ = false;
+  if (macroRunning_ && interruptRequested()) {
+    // Ctrl-C stops a macro that runs on and on.
+    interrupted_ = false;
+    macroFailed();
+    setMessage("Interrupted", true);
+  }
   rec_.clear();
   undoSaved_ = false;
   Code k = keyMouse();
@@ -267,6 +278,11 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       return false;
     }
     case 'r': return replaceChars(n);
+    case 'R': replaceMode(n); return true;
+    case 'q': startOrStopRecording(); return false;
+    case '@': playMacro(n); return false;
+    case ctrlCode('a'): return addToNumber(n);
+    case ctrlCode('x'): return addToNumber(-n);
     case 's':
       if (lineLen(cur_.line) > 0) return operate('c', count, reg, 'l');
       insert(1, 'i');
@@ -277,6 +293,17 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
       if (lineLen(cur_.line) == 0) return false;
       return operate('d', count, reg, 'l');
     case '~': return toggleCase(n);
+    case 'v':
+    case 'V':
+    case ctrlCode('v'): return visual(k == 'v' ? U'v' : k == 'V' ? U'V' : U'b', false);
+    case 'g': {
+      Code next = key();
+      if (next == 'v') return visual(0, true);
+      // Any other key is the second of a motion beginning with "g".
+      queue_.push_front(next);
+      if (!rec_.empty()) rec_.pop_back();
+      break;
+    }
     case scr::kCodePgUp:
     case ctrlCode('b'): scrollPages(-n); return false;
     case scr::kCodePgDn:
@@ -294,7 +321,10 @@ bool Editor::normal(Code k, std::int64_t count, char32_t reg) {
     default: break;
   }
   if (isMotion(k)) {
-    if (auto m = motion(k, count, 0)) moveTo(*m);
+    if (auto m = motion(k, count, 0))
+      moveTo(*m);
+    else
+      macroFailed();
   }
   return false;
 }
@@ -316,6 +346,13 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     linewise = true;
     start = Pos{cur_.line, 0};
     end = Pos{std::min(lineCount() - 1, cur_.line + std::max<std::int64_t>(count, 1) - 1), 0};
+  } else if (mk == 'i' || mk == 'a') {
+    auto r = textObject(mk, key(), count);
+    // An empty object ("()" and i( ) is something only to change.
+    if (!r || (!r->linewise && r->start == r->end && op != 'c')) return false;
+    start = r->start;
+    end = r->end;
+    linewise = r->linewise;
   } else {
     if (mk == scr::kCodeEscape || !isMotion(mk)) return false;
     auto m = motion(mk, count, op);
@@ -467,6 +504,7 @@ bool Editor::put(char32_t reg, std::int64_t count, bool before) {
     setMessage("E353: Nothing in register " + shown, true);
     return false;
   }
+  if (r->block) return putBlock(*r, count, before);
   if (static_cast<std::uint64_t>(count) * r->text.size() > kMaxPut) {
     setMessage("E1240: Resulting text too long", true);
     return false;

@@ -48,7 +48,7 @@ TEST(Operator, DeleteChangeAndYankOverMotions) {
       {"l1\nl2\nl3", {1, 0}, "3dd", "l1", {0, 0}},  // a count past the end: to the end
       {"only", {0, 2}, "dd", "", {0, 0}},
       {"  a\n  b\nc", {0, 0}, "dd", "  b\nc", {0, 2}},
-      {"abc", {0, 1}, "d}", "abc", {0, 1}},  // not a motion: nothing
+      {"abc", {0, 1}, "dK", "abc", {0, 1}},  // not a motion: nothing
       {"abc", {0, 1}, "d<Esc>", "abc", {0, 1}},
       {"abcdef", {0, 1}, "dtf", "af", {0, 1}},
       {"abcdef", {0, 4}, "dFb", "aef", {0, 1}},

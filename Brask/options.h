@@ -1,4 +1,4 @@
-// The editor's ten options and the table that names them for ":set".
+// The editor's options and the table that names them for ":set".
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ struct Options {
   std::string fileFormat = "unix";  // "fileformat": "unix" (LF) or "dos" (CR LF)
   bool wrap = true;         // "wrap": long lines wrap onto further rows
   bool readOnly = false;    // "readonly": writing the file's own name needs "!"
+  bool incSearch = false;   // "incsearch": the match shown while a pattern is typed
+  bool hlSearch = false;    // "hlsearch": every match of the last search marked
+  bool smartCase = false;   // "smartcase": with ignorecase, a capital in the pattern heeds case
 
   bool operator==(const Options&) const = default;
 };

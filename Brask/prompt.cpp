@@ -1,6 +1,7 @@
 // The bottom-line prompt of ":", "/" and "?".
 #include "Brask/editor.h"
 #include "Brask/utf8.h"
+#include "Brask/history.h"
 
 namespace brask {
 
@@ -16,19 +17,32 @@ void dropLastChar(std::string& s) {
 
 }  // namespace
 
-std::optional<std::string> Editor::readLineWith(std::string_view prompt, std::string_view initial) {
+std::optional<std::string> Editor::readLineWith(std::string_view prompt, std::string_view initial,
+                                                const std::function<void(const std::string&)>& changed) {
   struct Active {
     bool& flag;
     explicit Active(bool& f) : flag(f) { flag = true; }
     ~Active() { flag = false; }
   } active(cmdActive_);
   std::string text(initial);
+  char kind = prompt == ":" ? ':' : '/';
+  PromptHistory& history = kind == ':' ? cmdHistory_ : searchHistory_;
+  std::optional<PromptHistory::Walk> walk;
+  std::string shown = text;
   for (;;) {
+    if (changed && text != shown) changed(text);
+    shown = text;
     cmdline_ = std::string(prompt) + text;
     Code k = key();
+    if (k == scr::kCodeUp || k == scr::kCodeDown) {
+      if (!walk) walk = history.begin(text);
+      if (auto line = k == scr::kCodeUp ? history.older(*walk) : history.newer(*walk)) text = *line;
+      continue;
+    }
+    walk.reset();
     switch (k) {
       case scr::kCodeEnter:
-      case ctrlCode('j'): return text;
+      case ctrlCode('j'): remember(kind, text); return text;
       case scr::kCodeBackspace:
       case ctrlCode('h'):
         if (text.empty()) return std::nullopt;

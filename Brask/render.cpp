@@ -135,11 +135,13 @@ std::pair<std::int64_t, std::int64_t> Editor::visibleFrom(std::int64_t start, st
 }
 
 void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
-                     const std::vector<char32_t>& gutterCells, scr::Attr attr) {
+                     const std::vector<char32_t>& gutterCells, scr::Attr attr,
+                     const std::vector<scr::Attr>* attrs) {
   int x = 0;
   for (; x < gutter && x < width; ++x)
     screen_->setCell(x, row, textCell(x < static_cast<int>(gutterCells.size()) ? gutterCells[x] : U' '));
-  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x) screen_->setCell(x, row, textCell(cells[i], attr));
+  for (size_t i = 0; i < cells.size() && x < width; ++i, ++x)
+    screen_->setCell(x, row, textCell(cells[i], attrs && i < attrs->size() ? attr | (*attrs)[i] : attr));
   for (; x < width; ++x) screen_->setCell(x, row, textCell(U' '));
 }
 
@@ -164,24 +166,33 @@ void Editor::render(bool flush) {
     if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
+  TextMarks marks = textMarks();
+  const bool marking = marks.any();
   int row = 0, curX = 0, curY = 0;
   std::int64_t line = top_;
   for (; line < lineCount() && row < a.height; ++line) {
     bool isCur = line == cur_.line;
+    if (marks.pattern) marksForLine(marks, line);
     std::vector<char32_t> gutter = opt_.number ? numberCells(line + 1, kGutter) : none;
     const Line& l = lineAt(line);
     if (!opt_.wrap) {
       std::vector<scr::Cell> shown;
-      walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t, char32_t r, CellPlace p) {
+      walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t i, char32_t r, CellPlace p) {
         if (isJoinedMark(r)) {
           auto at = static_cast<size_t>(p.cell - left_);
           if (p.cell >= left_ && at < shown.size()) harbex::term::addMark(shown[at], r & ~kJoinedMark);
           return true;
         }
         if (p.cell >= left_ + a.width) return false;
-        if (p.cell >= left_) shown.push_back(textCell(p.cell == left_ && r == 0 ? U' ' : r));
+        if (p.cell >= left_) {
+          shown.push_back(textCell(p.cell == left_ && r == 0 ? U' ' : r,
+                                   marking ? marks.at(line, i, p.cell) : scr::Attr{0}));
+        }
         return true;
       });
+      if (marks.sel && l.empty() && left_ == 0 && marks.sel->covers(line, 0, 0)) {
+        shown.push_back(textCell(U' ', scr::AttrReverse));
+      }
       drawRow(row, w, shown, a.gutter, gutter);
       if (isCur) {
         curX = a.gutter + static_cast<int>(cursor.cell - left_);
@@ -196,7 +207,7 @@ void Editor::render(bool flush) {
     if (rows > avail && line != top_) break;
     int shownRows = static_cast<int>(std::min(rows, avail));
     std::vector<std::vector<scr::Cell>> out(static_cast<size_t>(shownRows));
-    walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t, char32_t r, CellPlace p) {
+    walkFrom(l, true, a.width, Target::Row, skip, [&](std::int64_t i, char32_t r, CellPlace p) {
       std::int64_t at = p.row - skip;
       if (at >= shownRows) return false;
       if (at >= 0) {
@@ -207,10 +218,13 @@ void Editor::render(bool flush) {
           return true;
         }
         if (cells.size() <= c) cells.resize(c + 1, textCell(U' '));
-        cells[c] = textCell(r);
+        cells[c] = textCell(r, marking ? marks.at(line, i, p.cell) : scr::Attr{0});
       }
       return true;
     });
+    if (marks.sel && l.empty() && shownRows > 0 && marks.sel->covers(line, 0, 0)) {
+      out[0] = {textCell(U' ', scr::AttrReverse)};
+    }
     for (int r = 0; r < shownRows; ++r)
       drawRow(row + r, w, out[static_cast<size_t>(r)], a.gutter, r == 0 && skip == 0 ? gutter : none);
     if (isCur) {
@@ -235,6 +249,7 @@ void Editor::render(bool flush) {
 
 void Editor::drawStatus(int width, int row, int& cursorX) {
   std::string_view text;
+  std::string mode;
   scr::Attr attr = 0;
   if (cmdActive_) {
     text = cmdline_;
@@ -242,8 +257,16 @@ void Editor::drawStatus(int width, int row, int& cursorX) {
     text = msg_;
     attr = err_ ? scr::AttrReverse : 0;
   } else if (inserting_) {
-    text = "-- INSERT --";
+    text = replacing_ ? "-- REPLACE --" : "-- INSERT --";
     attr = scr::AttrBold;
+  } else if (visual_) {
+    text = visual_ == U'v' ? "-- VISUAL --" : visual_ == U'V' ? "-- VISUAL LINE --" : "-- VISUAL BLOCK --";
+    attr = scr::AttrBold;
+  }
+  if (recording_ && !cmdActive_ && msg_.empty()) {
+    mode = std::string(text) + "recording @";
+    appendUtf8(mode, recording_);
+    text = mode;
   }
   std::vector<char32_t> runes;
   std::vector<scr::Cell> cells;

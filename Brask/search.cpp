@@ -5,6 +5,7 @@
 namespace brask {
 
 harbex::Result<Pattern> Editor::compilePattern(const std::string& pattern, bool ignoreCase) {
+  ignoreCase = ignoresCase(pattern, ignoreCase);
   if (lastCompiled_ && lastCompiled_->text == pattern && lastCompiled_->ignoreCase == ignoreCase)
     return lastCompiled_->pattern;
   auto p = Pattern::compile(pattern, ignoreCase);
@@ -13,6 +14,7 @@ harbex::Result<Pattern> Editor::compilePattern(const std::string& pattern, bool 
 }
 
 std::optional<Pos> Editor::searchMotion(bool backwards, std::int64_t count, Pos from) {
+  noHighlight_ = false;
   if (lastSearch_.empty()) {
     setMessage("E35: No previous regular expression", true);
     return std::nullopt;

@@ -382,7 +382,9 @@ TEST(ShellCommand, FilterOperatorOpensThePrompt) {
       {"!!sort<CR>", "c\nb\na\nd", {"sort"}},    // one line: ".!"
       {"2!!sort<CR>", "b\nc\na\nd", {"sort"}},   // ".,.+1!"
       {"!Gsort<CR>", "a\nb\nc\nd", {"sort"}},
-      {"!}", "c\nb\na\nd", {}},  // no such motion
+      {"!K", "c\nb\na\nd", {}},  // no such motion
+      {"!}sort<CR>", "a\nb\nc\nd", {"sort"}},  // to the paragraph's end
+      {"Vj!sort<CR>", "b\nc\na\nd", {"sort"}},  // the lines of a selection
       {"!!sort<Esc>", "c\nb\na\nd", {}},
   };
   for (const Case& c : cases) {

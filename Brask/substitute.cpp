@@ -136,13 +136,13 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
   flags = std::string(trim(flags));
   if (!flags.empty() && flags.front() == '&') flags = lastSubFlags_ + flags.substr(1);
 
-  bool all = false, noError = false, countOnly = false, print = false;
+  bool all = false, noError = false, countOnly = false, print = false, confirm = false;
   bool ignoreCase = opt_.ignoreCase;
   size_t k = 0;
   for (; k < flags.size() && std::strchr("gceinIrp#l", flags[k]) && flags[k] != '\0'; ++k) {
     switch (flags[k]) {
       case 'g': all = !all; break;
-      case 'c': return makeError("E474: Invalid argument: Brask has no :s///c");
+      case 'c': confirm = true; break;
       case 'e': noError = true; break;
       case 'i': ignoreCase = true; break;
       case 'I': ignoreCase = false; break;
@@ -175,6 +175,10 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
   // New lines share blocks of memory, as loaded ones do, across commands
   // too: ":g/re/s///" makes one line at a time.
   LineLoader& loader = changeLoader_;
+  // With "c" each match is asked for; "a" takes the rest, "q" and "l" stop.
+  bool takeRest = false, stopAsking = false;
+  std::int64_t declined = 0;
+  Pos before = cur_;
   // The substitution in one line; false when nothing matched.
   auto inLine = [&](size_t i, std::string_view text) {
     auto found = compiled->matchesInText(text, !plain, all ? SIZE_MAX : 1);
@@ -182,6 +186,20 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     if (found.size() > 1) {
       const Pattern::Span& end = found.back()[0];
       if (end.start == end.end && static_cast<size_t>(end.start) == text.size()) found.pop_back();
+    }
+    if (confirm && !countOnly) {
+      std::vector<std::vector<Pattern::Span>> taken;
+      for (auto& m : found) {
+        char answer = takeRest ? 'y' : stopAsking ? 'q' : askSubstitute(static_cast<std::int64_t>(i), text, m[0], rep);
+        if (answer == 'a') takeRest = true;
+        if (answer == 'q' || answer == 'l') stopAsking = true;
+        if (answer == 'y' || answer == 'a' || answer == 'l')
+          taken.push_back(std::move(m));
+        else
+          ++declined;
+      }
+      found = std::move(taken);
+      if (found.empty()) return false;
     }
     total += static_cast<std::int64_t>(found.size());
     ++changedLines;
@@ -222,8 +240,9 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
     for (size_t i : *only) {
       if (interruptRequested()) return interruptedError();
       lineUtf8(lineAt(static_cast<std::int64_t>(i)), text);
-      std::int64_t before = total;
-      if (!inLine(i, text) && !noError) {
+      std::int64_t before = total, declinedBefore = declined;
+      // A line whose matches were all declined was found all the same.
+      if (!inLine(i, text) && declined == declinedBefore && !noError) {
         stopped = makeError("E486: Pattern not found: " + pat);
         visited = static_cast<std::int64_t>(i);
         break;
@@ -234,18 +253,20 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
         lineMessage = std::to_string(here) + " match" + plural(here, "es") + " on 1 line";
       else if (here > 2)
         lineMessage = std::to_string(here) + " substitutions on 1 line";
+      if (stopAsking) break;
     }
   } else {
     compiled->scanLines(
         text_, static_cast<size_t>(first - 1), static_cast<size_t>(last), false,
         [&](size_t i, std::string_view text) {
           inLine(i, text);
-          return interruptRequested();
+          return stopAsking || interruptRequested();
         },
         &stop_);
     if (interrupted_) return interruptedError();
     if (total == 0) {
-      if (noError) return {};
+      cur_ = before;
+      if (noError || declined > 0) return {};
       return makeError("E486: Pattern not found: " + pat);
     }
     if (countOnly) {
@@ -306,8 +327,9 @@ Status Editor::substitute(const Range& range, std::string_view patternPart, bool
 
 // Whether ":g" can run its command as one substitution over the lines it
 // chose: ":s" with a new pattern and no count (which would reach other
-// lines), no "~" (which grows with every line), no flag that prints or
-// asks, and nothing after a "|".
+// lines), no "~" (which grows with every line), no flag that prints, and
+// nothing after a "|". With "c" each match is asked for, and "q" stops
+// the whole command.
 bool Editor::substitutesEach(std::string_view command, std::string_view& patternPart) {
   command = trimLeft(command);
   if (command.size() < 2 || command[0] != 's') return false;
@@ -320,7 +342,7 @@ bool Editor::substitutesEach(std::string_view command, std::string_view& pattern
   (void)splitDelim(rest, delim);
   (void)splitDelim(rest, delim);
   rest = trim(rest);
-  while (!rest.empty() && std::strchr("geinIr", rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && std::strchr("geinIrc", rest.front())) rest.remove_prefix(1);
   if (!trim(rest).empty()) return false;
   patternPart = part;
   return true;

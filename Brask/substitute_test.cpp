@@ -31,6 +31,34 @@ void runCases(std::initializer_list<Case> cases) {
   }
 }
 
+TEST(Substitute, ConfirmAsksForEachMatch) {
+  runCases({
+      {"a a|a a", ":%s/a/b/gc<CR>yyyy", "b b|b b", "4 substitutions on 2 lines", 2},
+      {"a a|a a", ":%s/a/b/gc<CR>nyny", "a b|a b", "", 2},
+      {"a a|a a", ":%s/a/b/gc<CR>nnnn", "a a|a a", "", 1},  // all declined: no error, the cursor stays
+      {"a a|a a", ":%s/a/b/gc<CR>na", "a b|b b", "3 substitutions on 2 lines", 2},
+      {"a a|a a", ":%s/a/b/gc<CR>yq", "b a|a a", "", 1},
+      {"a a|a a", ":%s/a/b/gc<CR>nl", "a b|a a", "", 1},
+      {"a a|a a", ":%s/a/b/gc<CR>y<Esc>", "b a|a a", "", 1},
+      {"a a|a a", ":%s/a/b/c<CR>yxy", "b a|b a", "", 2},  // other keys ask again
+      {"a a|a a", ":%s/a/b/gc<CR>yyyyu", "a a|a a", "", 1},  // one undo step
+      {"xa|a", ":g/a/s//b/c<CR>ny", "xa|b", "", 2},
+      {"a|a|a", ":g/a/s//b/c<CR>yq", "b|a|a", "", 2},  // q stops the whole :g
+      {"a|a|a", ":g/a/s//b/c<CR>nyyu", "a|a|a", "", 1},  // one undo step
+  });
+}
+
+TEST(Substitute, ConfirmShowsTheMatch) {
+  EditorFixture f;
+  f.load("xx ab ab");
+  f.screen.type(":s/ab/Z/gc<CR>n");
+  (void)f.ed.run();
+  EXPECT_EQ(f.screen.row(9), "replace with Z (y/n/a/q/l)?");
+  EXPECT_EQ(f.screen.cursorX, 6);
+  for (int x = 0; x < 8; ++x)
+    EXPECT_EQ(f.screen.cell(x, 0).attr, x == 6 || x == 7 ? harbex::screen::AttrReverse : 0) << x;
+}
+
 TEST(Substitute, PatternsReplacementsAndMessages) {
   runCases({
       {"a a a|a", ":s/a/b/<CR>", "b a a|a", "", 1},
@@ -39,7 +67,7 @@ TEST(Substitute, PatternsReplacementsAndMessages) {
       {"abc", ":s/b*/-/g<CR>", "-a-c", "", 1},
       {"abc", ":s/x*/-/g<CR>", "-a-b-c", "3 substitutions on 1 line", 1},
       {"aa", ":s/a/b/gg<CR>", "ba", "", 1},
-      {"aa", ":s/a/b/c<CR>", "aa", "E474: Invalid argument: Brask has no :s///c", 1},
+      {"aa", ":s/a/b/c<CR>", "aa", "", 1},  // the input ends while it asks: as q
       {"hello world", ":s/\\(\\w\\+\\) \\(\\w\\+\\)/\\2 \\1/<CR>", "world hello", "", 1},
       {"one two three", ":s/\\w\\+/\\u&/g<CR>", "One Two Three", "3 substitutions on 1 line", 1},
       {"abc def", ":s/.*/\\U&\\E!/<CR>", "ABC DEF!", "", 1},

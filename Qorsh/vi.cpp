@@ -1,12 +1,17 @@
 #include "Qorsh/vi.h"
 
 #include <map>
+#include <optional>
 
 #include "Brask/editor.h"
 #include "Brask/hostfiles.h"
+#include "Harbex/paths.h"
+#include "Harbex/recovery.h"
+#include "Harbex/unicode.h"
 #include "Qorsh/args.h"
 #include "Qorsh/builtins.h"
 #include "Qorsh/check.h"
+#include "Qorsh/histfile.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
 #include "Qorsh/userdirs.h"
@@ -60,6 +65,34 @@ std::vector<brask::CheckFinding> checkBuffer(const std::string& name, std::strin
                    std::move(f.text)});
   return out;
 }
+
+// The lines of VI's ":" and "/" prompts, in history files of their own
+// beside the prompt's (none when QORSH_HISTORY is "off").
+class ViHistory : public brask::HistoryStore {
+ public:
+  explicit ViHistory(Shell& sh) {
+    if (!sh.host.files) return;
+    if (auto named = sh.getVar("QORSH_HISTORY"); named && (named->empty() || harbex::upper(*named) == "OFF"))
+      return;
+    std::string dir = qorshStateDir(sh);
+    if (dir.empty() || !harbex::makePrivateDir(*sh.host.files, dir)) return;
+    commands_.emplace(sh.host.files, harbex::joinPath(dir, "vi_commands"), limits());
+    searches_.emplace(sh.host.files, harbex::joinPath(dir, "vi_searches"), limits());
+  }
+  bool enabled() const { return commands_.has_value(); }
+  harbex::Result<std::vector<std::string>> load(char kind) override { return file(kind).load(); }
+  harbex::Status append(char kind, std::string_view line) override { return file(kind).append(line); }
+
+ private:
+  static HistoryLimits limits() {
+    HistoryLimits l;
+    l.keep = brask::PromptHistory::kMaxLines;
+    l.trimAt = l.keep + 100;
+    return l;
+  }
+  HistoryFile& file(char kind) { return kind == ':' ? *commands_ : *searches_; }
+  std::optional<HistoryFile> commands_, searches_;
+};
 
 }  // namespace
 
@@ -116,14 +149,17 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   ViShell shell(sh);
   brask::Editor ed(term->get(), &files, &shell);
   ed.setChecker(checkBuffer);
+  ViHistory history(sh);
+  if (history.enabled()) ed.setHistoryStore(&history);
   if (harbex::Status loaded = load(ed, args); !loaded) {
     (void)(*term)->close();
     return fail(loaded.error().message);
   }
   if (args.readOnly) (void)ed.exCommand("set readonly");
-  if (args.files.size() > 1)
-    ed.showMessage(std::to_string(args.files.size()) + " files given: Brask edits only the first, " +
-                   args.files.front());
+  if (args.files.size() > 1) {
+    ed.setArgs(args.files);
+    ed.showMessage(std::to_string(args.files.size()) + " files to edit");
+  }
   for (const std::string& c : args.commands)
     if (!ed.exCommand(c)) break;
   harbex::Status ran = ed.run();

@@ -318,7 +318,7 @@ TEST_F(ViE2E, NewFilesPipesAndViewOnly) {
   quitWith(*t, ":wq");
   EXPECT_EQ(dir_.read("new.txt"), "hi\n");
   // VIEW refuses :w and writes with :w!; +cmd and -c run after loading.
-  t = startVi("VIEW + -c \"set nu\" new.txt extra.txt", "2 files given: Brask edits only the first, new.txt");
+  t = startVi("VIEW + -c \"set nu\" new.txt extra.txt", "2 files to edit");
   EXPECT_EQ(t->row(0), "     1  hi");
   t->type("ix");
   t->keys({"Escape"});
