@@ -6,7 +6,9 @@
 //   - open a 1 GB file the same way (EDIT and VI only);
 //   - one key typed at the end of a 100 MB line: the time from the key to
 //     the frame that shows it, read straight from a pseudo-terminal.
-// Usage: edit_bench QORSH_BINARY [runs]
+//   - an idle editor: its wake-ups a second (voluntary context switches
+//     of all its threads, from /proc) over 10 s.
+// Usage: edit_bench QORSH_BINARY [runs] [idle]  (idle: that part alone)
 //
 // Each editor runs under this program in its measuring mode (edit_bench
 // --measure OUT -- PROGRAM ARGS...), which starts it, waits for it and
@@ -193,6 +195,7 @@ class PtyProgram {
     if (master_ >= 0) close(master_);
   }
   bool ok() const { return master_ >= 0 && pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   void send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -278,6 +281,47 @@ void keyOnLongLine(const std::string& qorsh, const std::string& dir, const LongL
   }
 }
 
+// --- An idle editor, through a pseudo-terminal. ---
+
+// The voluntary context switches of every thread of a process so far: each
+// is a wake-up from a wait.
+long long wakeUps(pid_t pid) {
+  long long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
+  }
+  return total;
+}
+
+// The editor is started on a small file, given one change (so that its
+// recovery copy is due and written), left alone for 2 s and then watched
+// for 10 s.
+void idleWakeUps(const std::string& qorsh, const std::string& dir, const LongLineKeys& how) {
+  std::ofstream(dir + "/idle.txt") << "one line\n";
+  PtyProgram p({qorsh, "/c", how.command}, dir, {"TERM=xterm", "HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
+  if (!p.ok() || !p.readUntil(how.ready, 30s)) {
+    std::printf("  %-6s failed: the editor did not start\n", how.name.c_str());
+    return;
+  }
+  p.send(how.keys);
+  p.drain(2s);
+  long long before = wakeUps(p.pid());
+  auto t0 = Clock::now();
+  p.drain(10s);  // nothing comes: the editor writes only after events
+  double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  long long after = wakeUps(p.pid());
+  std::printf("  %-6s idle: %.1f wake-ups a second over %.0f s (goal: 0)\n", how.name.c_str(),
+              static_cast<double>(after - before) / seconds, seconds);
+  p.send(how.quit);
+  if (!how.quitAnswer.empty()) {
+    p.readUntil("Save it now?", 5s);
+    p.send(how.quitAnswer);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +347,14 @@ int main(int argc, char** argv) {
     if (onPath(name)) {
       peers.push_back({name, {name}, {"M->", "C-x", "C-c"}});
     }
+  }
+
+  std::printf("An idle editor after one change\n");
+  idleWakeUps(qorsh, dir, {"velmo", "edit idle.txt", "00001:001", "", "x", "\x11", "n"});
+  idleWakeUps(qorsh, dir, {"brask", "vi idle.txt", "9B", "", "x", ":q!\r", ""});
+  if (argc > 3 && std::strcmp(argv[3], "idle") == 0) {
+    std::filesystem::remove_all(dir);
+    return 0;
   }
 
   std::string file = dir + "/lines.txt";
