@@ -15,8 +15,10 @@ namespace {
 // The time a lone Escape waits for the rest of a sequence.
 constexpr auto kReadWait = 25ms;
 // The longest one read of a device that cannot be woken waits: how soon a
-// close on another thread is noticed.
-constexpr auto kSliceWait = 1000ms;
+// close on another thread is noticed, and a console window's new size that
+// came with no event (the Windows console looks at its size when a read
+// ends).
+constexpr auto kSliceWait = 250ms;
 // The longest one read waits at all (a day: any wait of the system's fits).
 constexpr std::chrono::milliseconds kLongestWait = 24h;
 

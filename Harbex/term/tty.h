@@ -43,7 +43,7 @@ class Tty {
   virtual Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) = 0;
   // Makes a read waiting on another thread (or the next read) return at
   // once, so that its caller looks at its state again. A device that cannot
-  // (canWake() false) is read in slices of at most a second instead.
+  // (canWake() false) is read in short slices instead.
   virtual void wake() {}
   virtual bool canWake() const { return false; }
   // Receives a token when the size changed.
