@@ -151,10 +151,7 @@ void Screen::sync() {
 }
 
 void Screen::wake() {
-  {
-    std::lock_guard lock(queueMu_);
-    woken_ = true;
-  }
+  woken_.store(true);
   tty_->wake();
 }
 
@@ -204,10 +201,7 @@ Status Screen::close() {
       closed_ = true;
       shapeSent = painter_.shapeSent();
     }
-    {
-      std::lock_guard lock(queueMu_);
-      stop_ = true;
-    }
+    stop_.store(true);
     // A poll on another thread returns, and none reads the device after.
     tty_->wake();
     std::lock_guard reading(inputMu_);
@@ -237,16 +231,10 @@ Result<std::optional<Event>> Screen::wait(std::optional<Clock::time_point> deadl
   // The device is read at least once, even when the deadline has passed.
   for (bool read = false;; read = true) {
     if (Result<std::optional<Event>> got = take(); !got || *got) return got;
-    {
-      std::lock_guard lock(queueMu_);
-      if (error_) return *error_;
-      if (std::exchange(woken_, false)) return std::optional<Event>();
-    }
+    if (error_) return *error_;
+    if (woken_.exchange(false)) return std::optional<Event>();
     takeSignals();
-    {
-      std::lock_guard lock(queueMu_);
-      if (!events_.empty()) continue;
-    }
+    if (!events_.empty()) continue;
     Clock::time_point now = Clock::now();
     // Held bytes are decoded as they are once the rest of their sequence
     // is late, whatever the caller's deadline.
@@ -260,8 +248,7 @@ Result<std::optional<Event>> Screen::wait(std::optional<Clock::time_point> deadl
 
 // The end of input once closing, else the next event, else nothing.
 Result<std::optional<Event>> Screen::take() {
-  std::lock_guard lock(queueMu_);
-  if (stop_) return makeError("EOF", ErrKind::Eof);
+  if (stop_.load()) return makeError("EOF", ErrKind::Eof);
   if (events_.empty()) return std::optional<Event>();
   Event ev = std::move(events_.front());
   events_.pop_front();
@@ -277,7 +264,6 @@ void Screen::readOnce(Clock::time_point until) {
   if (keyDevice_) {
     Result<std::vector<Event>> events = keyDevice_->readKeys(left);
     if (!events) {
-      std::lock_guard lock(queueMu_);
       if (!error_) error_ = events.error();
       return;
     }
@@ -286,7 +272,6 @@ void Screen::readOnce(Clock::time_point until) {
     std::array<char, 256> buf;
     Result<size_t> n = tty_->readTimeout(buf.data(), buf.size(), left);
     if (!n) {
-      std::lock_guard lock(queueMu_);
       if (!error_) error_ = n.error();
       return;
     }
@@ -298,7 +283,6 @@ void Screen::readOnce(Clock::time_point until) {
       got = input_.feed({}, true);
     }
   }
-  std::lock_guard lock(queueMu_);
   for (Event& ev : got) events_.push_back(std::move(ev));
 }
 
@@ -314,7 +298,6 @@ void Screen::takeSignals() {
   }
   Event ev;
   ev.resize = true;
-  std::lock_guard lock(queueMu_);
   events_.push_back(std::move(ev));
 }
 

@@ -1,9 +1,11 @@
 // The full-screen terminal both editors draw on: a drawing buffer the
 // program writes cells into, a second buffer that mirrors what the terminal
-// shows, and frames that send only what changed. Two threads read input
-// (keys, mouse, pastes) and watch the size, feeding a queue of events.
+// shows, and frames that send only what changed. Input (keys, mouse,
+// pastes, size changes) is read by whoever polls for an event, in one wait
+// on the terminal and its signals: an idle screen costs no wake-ups.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -111,15 +113,14 @@ class Screen : public screen::Terminal {
   std::once_flag closing_;
   Status closeResult_;
 
-  std::mutex inputMu_;  // held by the one caller reading the device
+  std::mutex inputMu_;  // held by the one caller reading the device; guards down to error_
   InputDecoder input_;
   Clock::time_point lastBytes_{};  // when the decoder's held bytes came
-
-  std::mutex queueMu_;  // guards the queue, the error and stop_
   std::deque<screen::Event> events_;
   std::optional<Error> error_;
-  bool stop_ = false;
-  bool woken_ = false;
+
+  std::atomic<bool> stop_{false};   // closing: every poll gives the end of input
+  std::atomic<bool> woken_{false};  // the next poll returns at once
 };
 
 // Opens the full-screen terminal on this system's terminal device, with
