@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Harbex/recoveryjournal.h"
 #include "tests/e2e.h"
 #include "tests/tmux_harness.h"
 
@@ -63,15 +64,42 @@ class ViFaults : public testing::Test {
   }
 
   std::string recoveryDir() const { return state_.path() + "/qorsh/recovery"; }
-  // The recovery copies (".brv" files) and their texts.
+  static std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The texts the sessions' recovery copies keep: a copy (".brv"), or the
+  // changes in its journal (".brj") replayed onto the copy or onto the
+  // edited file itself, which is the file in the test's directory that
+  // matches the journal's base.
   std::vector<std::string> copies() const {
     std::vector<std::string> texts;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec))
-      if (e.path().extension() == ".brv") {
-        std::ifstream in(e.path(), std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec)) {
+      auto ext = e.path().extension();
+      auto copy = std::filesystem::path(e.path()).replace_extension(".brv");
+      auto journal = std::filesystem::path(e.path()).replace_extension(".brj");
+      if (ext == ".brv" && !std::filesystem::exists(journal)) texts.push_back(slurp(copy));
+      if (ext != ".brj") continue;
+      auto j = harbex::readJournal(slurp(journal));
+      if (!j) continue;
+      std::string base;
+      if (j->base.kind == harbex::RecoveryBase::Copy) {
+        base = slurp(copy);
+      } else if (std::filesystem::exists(copy)) {
+        texts.push_back(slurp(copy));
+        continue;
+      } else {
+        for (const auto& f : std::filesystem::directory_iterator(dir_.path(), ec)) {
+          std::string text = slurp(f.path());
+          harbex::ContentHash h;
+          h.add(text);
+          if (text.size() == j->base.size && h.value() == j->base.hash) base = text;
+        }
       }
+      auto replayed = harbex::replayEdits(base, j->edits);
+      if (replayed) texts.push_back(*replayed);
+    }
     std::sort(texts.begin(), texts.end());
     return texts;
   }
