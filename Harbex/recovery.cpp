@@ -298,7 +298,14 @@ Status RecoveryDir::update(const std::string& hostPath, std::string_view shown, 
     std::string records;
     for (const RecoveryEdit& e : *u.sinceLast) records += editRecord(e);
     JournalState& st = known->second;
-    if (st.bytes + records.size() <= st.baseSize / 4 + kJournalSlack) {
+    // A file changed by someone else is no base any more: a copy instead.
+    bool baseHolds = true;
+    if (st.file) {
+      auto info = files_.stat(hostPath);
+      baseHolds = info && static_cast<std::uint64_t>(info->size) == st.file->size &&
+                  nanosOf(info->modTime) == st.file->time;
+    }
+    if (baseHolds && st.bytes + records.size() <= st.baseSize / 4 + kJournalSlack) {
       if (records.empty()) return {};
       if (Status s = appendJournal(stem + kJournalExt, records); s) {
         st.bytes += records.size();
@@ -319,7 +326,7 @@ Status RecoveryDir::update(const std::string& hostPath, std::string_view shown, 
         Status s = writeText(stem + kJournalExt, records);
         if (s) s = writeText(stem + kPathExt, shown);
         if (s) {
-          journals_[hostPath] = JournalState{records.size(), b->size};
+          journals_[hostPath] = JournalState{records.size(), b->size, *b};
           return {};
         }
       }
@@ -334,7 +341,7 @@ Status RecoveryDir::update(const std::string& hostPath, std::string_view shown, 
   if (!s) return s;
   std::string records = baseRecord(RecoveryBase{RecoveryBase::Copy, hashed->size, hashed->hash.value(), 0});
   s = writeText(stem + kJournalExt, records);
-  if (s) journals_[hostPath] = JournalState{records.size(), hashed->size};
+  if (s) journals_[hostPath] = JournalState{records.size(), hashed->size, std::nullopt};
   else (void)files_.remove(stem + kJournalExt);
   if (Status p = writeText(stem + kPathExt, shown); !p) return p;
   return {};

@@ -118,6 +118,7 @@ class RecoveryDir {
   struct JournalState {
     std::uint64_t bytes = 0;
     std::uint64_t baseSize = 0;
+    std::optional<RecoveryBase> file;  // the file as the base, as it was then
   };
   std::mutex journalMu_;
   std::map<std::string, JournalState> journals_;
