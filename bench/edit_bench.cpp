@@ -8,7 +8,10 @@
 //     the frame that shows it, read straight from a pseudo-terminal.
 //   - an idle editor: its wake-ups a second (voluntary context switches
 //     of all its threads, from /proc) over 10 s.
-// Usage: edit_bench QORSH_BINARY [runs] [idle]  (idle: that part alone)
+//   - typing for 20 s in the middle of the 200 MB file in VI: the bytes it
+//     writes (recovery copies and frames), extrapolated to 60 s.
+// Usage: edit_bench QORSH_BINARY [runs] [idle|typing]  (that part alone;
+// typing comes after idle)
 //
 // Each editor runs under this program in its measuring mode (edit_bench
 // --measure OUT -- PROGRAM ARGS...), which starts it, waits for it and
@@ -322,6 +325,44 @@ void idleWakeUps(const std::string& qorsh, const std::string& dir, const LongLin
   }
 }
 
+// --- Typing in a large file, through a pseudo-terminal. ---
+
+// The bytes a process has handed to write calls so far (its frames
+// included, which are small).
+long long bytesWritten(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("wchar:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
+// VI on the file, a line opened in its middle, ten keys a second for the
+// given time, then Esc and two quiet seconds for the last copy: what the
+// editor wrote, and that rate over 60 s.
+void typingWrites(const std::string& qorsh, const std::string& dir, const std::string& ready, int seconds) {
+  PtyProgram p({qorsh, "/c", "vi lines.txt"}, dir, {"TERM=xterm", "HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
+  if (!p.ok() || !p.readUntil(ready, 60s)) {
+    std::printf("  brask  failed: the editor did not start\n");
+    return;
+  }
+  p.send("1250000Go");
+  p.drain(500ms);
+  long long before = bytesWritten(p.pid());
+  auto t0 = Clock::now();
+  for (int i = 0; i < seconds * 10; ++i) {
+    p.send(std::string(1, static_cast<char>('a' + i % 26)));
+    p.drain(100ms);
+  }
+  p.send("\x1b");
+  p.drain(2s);
+  double typed = std::chrono::duration<double>(Clock::now() - t0).count();
+  long long after = bytesWritten(p.pid());
+  double mb = static_cast<double>(after - before) / kMB;
+  std::printf("  brask  wrote %.2f MB in %.0f s of typing: %.2f MB for 60 s (goal: under 50 MB)\n", mb, typed,
+              mb * 60 / typed);
+  p.send(":q!\r");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +400,13 @@ int main(int argc, char** argv) {
 
   std::string file = dir + "/lines.txt";
   bench::writeLines(file, 2'500'000);
+  std::printf("Typing in the middle of a %.0f MB file: the recovery copies' writes (20 s, extrapolated)\n",
+              static_cast<double>(std::filesystem::file_size(file)) / kMB);
+  typingWrites(qorsh, dir, "2500000L", 20);
+  if (argc > 3 && std::strcmp(argv[3], "typing") == 0) {
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   double size = static_cast<double>(std::filesystem::file_size(file)) / kMB;
   std::printf("Open a %.0f MB file of 2,500,000 lines, go to its end, quit (median of %d runs)\n",
               size, runs);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Harbex/recoveryjournal.h"
@@ -231,6 +232,38 @@ TEST_F(ViFaults, TypingIsKeptInARecoveryCopyBeforeEsc) {
   EXPECT_EQ(t->row(4), "four");
   quitWith(*t, ":wq");
   EXPECT_EQ(dir_.read("k.txt"), "base\none\ntwo\nthree\nfour\n");
+}
+
+// Typing in a file that was not written since it was read is kept as a
+// journal of changes on the file itself: no copy of the whole text is
+// written, and the changes of several seconds, in several places, come back
+// after a kill.
+TEST_F(ViFaults, TypingInALoadedFileIsJournalledOnTheFile) {
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  dir_.write("j.txt", text);
+  auto t = startVi("VI j.txt", "\"j.txt\" 20000L, " + std::to_string(text.size()) + "B");
+  ex(*t, ":10000");
+  t->type("Atyped");
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    t->type(" more");
+  }
+  t->keys({"Escape"});
+  ex(*t, ":1");
+  t->type("Oat the top");
+  t->keys({"Escape"});
+  std::string want = "at the top\n" + text;
+  want.insert(want.find("line 10000\n") + 10, "typed more more more");
+  EXPECT_TRUE(t->waitUntil([&] { return copies() == std::vector<std::string>{want}; }));
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec))
+    EXPECT_NE(e.path().extension(), ".brv") << e.path();
+  ASSERT_TRUE(t->signal(SIGKILL));
+  ASSERT_TRUE(t->waitExit());
+  t = startVi("VI -r j.txt", "Recovered \"j.txt\": check the text, then :w writes it, or :q! gives it up");
+  quitWith(*t, ":wq");
+  EXPECT_EQ(dir_.read("j.txt"), want);
 }
 
 TEST_F(ViFaults, ASecondSessionKeepsItsOwnCopyAndKnowsWhetherTheFirstRuns) {
