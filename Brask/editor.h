@@ -556,6 +556,10 @@ class Editor {
   std::optional<FileStamp> diskInfo_;
   std::int64_t recoveryGen_ = 0;
   LineTree offered_;  // the text last handed to the keeper
+  // The text the file held when it was last read or written (a recovery
+  // copy may then be kept as changes to the file itself).
+  std::optional<LineTree> diskText_;
+  bool diskDos_ = false;
   bool readOnlyByFile_ = false;  // "readonly" was set because the file may not be written
   // Another session's copy of this file exists (E325 was shown). Copies
   // are per session, so this one still keeps its own.

@@ -415,6 +415,8 @@ Status Editor::write(const Range& r, std::string_view arg, bool force) {
     savedGen_ = gen_;
     statFile();
     recoveryWritten();
+    diskText_ = lines;
+    diskDos_ = dos;
   }
   setMessage(quoted(*reported) + (dos ? " [dos]" : "") + " " + std::to_string(to - from) + "L, " +
                  std::to_string(bytes) + "B written",

@@ -31,6 +31,7 @@ Status Editor::load(const std::string& name, bool) {
     opt_.readOnly = false;
     readOnlyByFile_ = false;
   }
+  diskText_.reset();
   if (!decoded) {
     loadText("");
     opt_.fileFormat = newFileFormat_;
@@ -39,6 +40,8 @@ Status Editor::load(const std::string& name, bool) {
     auto lines = static_cast<LineId>(decoded->lines.size());
     resetBuffer(std::move(decoded->lines), nextId_ + lines);
     opt_.fileFormat = decoded->format.dos ? "dos" : "unix";
+    diskText_ = text_;
+    diskDos_ = decoded->format.dos;
     // A file the user may not write is opened read-only: ":w" needs "!".
     bool readOnly = !files_->mayWrite(name);
     if (readOnly && !opt_.readOnly) {
@@ -66,7 +69,7 @@ void Editor::saveRecovery(bool force) {
   // tells whether this copy was offered already.
   if (modified() && (gen_ != recoveryGen_ || !text_.sameAs(offered_))) {
     if (!keeper_) keeper_ = std::make_unique<RecoveryKeeper>(*store);
-    keeper_->offer(name_, text_, opt_.fileFormat == "dos");
+    keeper_->offer(name_, text_, opt_.fileFormat == "dos", diskText_, diskDos_);
     recoveryGen_ = gen_;
     offered_ = text_;
   }

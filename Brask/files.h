@@ -33,6 +33,11 @@ class RecoveryStore {
   virtual ~RecoveryStore() = default;
   // Keeps (replaces) this session's copy of the unwritten text of `name`.
   virtual harbex::Status saveRecovery(const std::string& name, const Producer& write) = 0;
+  // Keeps this session's copy up to date with what changed (a store
+  // without journals writes the whole text).
+  virtual harbex::Status updateRecovery(const std::string& name, const harbex::RecoveryUpdate& u) {
+    return saveRecovery(name, u.text);
+  }
   // The newest copy of `name` that another session kept; a not-found error
   // when there is none.
   virtual harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) = 0;

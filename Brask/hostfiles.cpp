@@ -72,6 +72,12 @@ Status HostFiles::saveRecovery(const std::string& name, const Producer& write) {
   return recovery_.save(*path, setup_.shownPath ? setup_.shownPath(*path) : *path, write);
 }
 
+Status HostFiles::updateRecovery(const std::string& name, const harbex::RecoveryUpdate& u) {
+  auto path = setup_.hostPath(name);
+  if (!path) return path.error();
+  return recovery_.update(*path, setup_.shownPath ? setup_.shownPath(*path) : *path, u);
+}
+
 harbex::Result<RecoveryCopy> HostFiles::loadRecovery(const std::string& name) {
   auto path = setup_.hostPath(name);
   if (!path) return path.error();

@@ -36,6 +36,7 @@ class HostFiles : public Files, public RecoveryStore {
   RecoveryStore* recoveryStore() override { return recovery_.enabled() ? this : nullptr; }
 
   harbex::Status saveRecovery(const std::string& name, const Producer& write) override;
+  harbex::Status updateRecovery(const std::string& name, const harbex::RecoveryUpdate& u) override;
   harbex::Result<RecoveryCopy> loadRecovery(const std::string& name) override;
   harbex::Status removeRecovery(const std::string& name) override;
   harbex::Status discardRecovery(const std::string& name, const std::string& identity) override;

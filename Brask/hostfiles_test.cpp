@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "Brask/editor_testing.h"
+#include "Brask/fileformat.h"
+#include "Brask/recovery.h"
 #include "Harbex/osfiles.h"
 
 namespace brask {
@@ -131,6 +133,94 @@ TEST_F(HostFilesTest, TheEditorKeepsPermissionsAndFormat) {
   struct stat st {};
   ASSERT_EQ(::stat((dir + "/dos.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0751u);
+}
+
+// Typing is kept as a journal of changes: on the file itself while it holds
+// the loaded text (no first copy), on a copy once the journal outgrows its
+// share or the file changed under the editor; another session replays it.
+TEST_F(HostFilesTest, RecoveryJournalsOnTheFileAndOnACopy) {
+  const std::string text = "one\ntwo\nthree\n";
+  put("f", text);
+  HostFiles mine = hostFiles("aaaa");
+  HostFiles other = hostFiles("bbbb");
+  const std::string stem = "state/brask/" + recoveryBaseName(dir + "/f") + ".aaaa";
+  auto exists = [&](const std::string& name) { return os.lstat(dir + "/" + name).ok(); };
+  auto recovered = [&] {
+    auto c = other.loadRecovery("f");
+    return c ? readAllOf(*c->text) : "<" + c.error().message + ">";
+  };
+  LineTree disk = decodeFile(text, 1).lines;
+  LineId id = 100;
+  auto changed = [&](const LineTree& t, size_t a, size_t b, const std::string& line) {
+    std::vector<Line> lines{Line::ofLatin1(line)};
+    std::vector<LineId> ids{++id};
+    return t.replaced(a, b, lines, ids);
+  };
+  RecoveryKeeper keeper(mine);
+
+  LineTree t = changed(disk, 1, 2, "TWO");
+  keeper.offer("f", t, false, disk, false);
+  keeper.flush();
+  EXPECT_FALSE(exists(stem + ".brv"));
+  EXPECT_TRUE(exists(stem + ".brj"));
+  EXPECT_EQ(recovered(), "one\nTWO\nthree\n");
+  t = changed(t, 3, 3, "four");
+  keeper.offer("f", t, false, disk, false);
+  keeper.flush();
+  EXPECT_FALSE(exists(stem + ".brv"));
+  EXPECT_EQ(recovered(), "one\nTWO\nthree\nfour\n");
+
+  // Someone else writes the file: the next change makes a copy.
+  put("f", "theirs\n");
+  EXPECT_EQ(recovered(), "<the file changed after its recovery journal was begun>");
+  t = changed(t, 0, 1, "ONE");
+  keeper.offer("f", t, false, disk, false);
+  keeper.flush();
+  EXPECT_TRUE(exists(stem + ".brv"));
+  EXPECT_EQ(recovered(), "ONE\nTWO\nthree\nfour\n");
+  // Later changes go to the journal on that copy.
+  t = changed(t, 4, 4, "five");
+  keeper.offer("f", t, false, disk, false);
+  keeper.flush();
+  EXPECT_EQ(get(stem + ".brv"), "ONE\nTWO\nthree\nfour\n");
+  EXPECT_EQ(recovered(), "ONE\nTWO\nthree\nfour\nfive\n");
+  // A change larger than the journal's share is a new copy; a line-end
+  // change is no edit of lines, so it is one too.
+  const std::string big(2 << 20, 'x');
+  t = changed(t, 0, 0, big);
+  keeper.offer("f", t, false, disk, false);
+  keeper.flush();
+  EXPECT_EQ(get(stem + ".brv"), big + "\nONE\nTWO\nthree\nfour\nfive\n");
+  t = changed(t, 0, 1, "small");
+  keeper.offer("f", t, true, disk, false);
+  keeper.flush();
+  EXPECT_EQ(recovered(), "small\r\nONE\r\nTWO\r\nthree\r\nfour\r\nfive\r\n");
+  EXPECT_FALSE(keeper.takeError());
+  ASSERT_TRUE(keeper.remove("f"));
+  EXPECT_FALSE(exists(stem + ".brv"));
+  EXPECT_FALSE(exists(stem + ".brj"));
+}
+
+TEST(LineTreeCommonEnds, FindsTheChangedStretch) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+  LineTree a = decodeFile(text, 1).lines;
+  std::vector<Line> one{Line::ofLatin1("x")};
+  std::vector<LineId> id{5000};
+  EXPECT_EQ(LineTree::commonEnds(a, a), (std::pair<size_t, size_t>{1000, 0}));
+  for (size_t at : {size_t{0}, size_t{1}, size_t{127}, size_t{500}, size_t{999}}) {
+    LineTree b = a.replaced(at, at + 1, one, id);
+    EXPECT_EQ(LineTree::commonEnds(a, b), (std::pair<size_t, size_t>{at, 999 - at})) << at;
+    LineTree c = a.replaced(at, at, one, id);  // one line more
+    EXPECT_EQ(LineTree::commonEnds(a, c), (std::pair<size_t, size_t>{at, 1000 - at})) << at;
+    auto edits = recoveryEdits(a, c, false);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0], (harbex::RecoveryEdit{at, 0, "x\n"})) << at;
+  }
+  // The same text loaded again shares nothing: every line counts as changed.
+  LineTree again = decodeFile(text, 1).lines;
+  EXPECT_EQ(LineTree::commonEnds(a, again), (std::pair<size_t, size_t>{0, 0}));
+  EXPECT_TRUE(recoveryEdits(a, a, false).empty());
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace scr = harbex::screen;
 namespace {
 
 // How long the thread waits for input before it looks whether it should
-// end: the longest an ended command keeps it alive when nobody reads.
-constexpr std::chrono::milliseconds kPumpWait{50};
+// end, on a screen that cannot be woken; the others are woken when it
+// should.
+constexpr std::chrono::milliseconds kPumpWait{1000};
 
 }  // namespace
 
@@ -27,12 +28,16 @@ void appendEvents(std::deque<ScreenEvent>& out, scr::Event ev) {
 }
 
 void KeyPump::shutdown() {
+  bool reading;
   {
     std::lock_guard lock(mu_);
     stop_ = done_ = true;
     if (interrupt_) interrupt_->close();
     cond_.notify_all();
+    reading = running_;
   }
+  // Only a reading thread needs the screen (which may be gone otherwise).
+  if (reading) screen_->wake();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -51,11 +56,16 @@ std::shared_ptr<InterruptSignal> KeyPump::start() {
 }
 
 void KeyPump::finish() {
-  std::lock_guard lock(mu_);
-  stop_ = done_ = true;
-  if (interrupt_) interrupt_->close();
-  std::erase_if(queue_, [](const Unit& u) { return u.interrupting; });
-  cond_.notify_all();
+  bool reading;
+  {
+    std::lock_guard lock(mu_);
+    stop_ = done_ = true;
+    if (interrupt_) interrupt_->close();
+    std::erase_if(queue_, [](const Unit& u) { return u.interrupting; });
+    cond_.notify_all();
+    reading = running_;
+  }
+  if (reading) screen_->wake();
 }
 
 void KeyPump::read() {
@@ -103,6 +113,9 @@ std::optional<harbex::Result<ScreenEvent>> KeyPump::next() {
     cond_.wait(lock);
     --wanting_;
   }
+  // Nobody waits for the thread any more: it may end now rather than read
+  // on until the next key.
+  if (stop_ && running_ && wanting_ == 0) screen_->wake();
   if (queue_.front().err) return harbex::Result<ScreenEvent>(*queue_.front().err);
   ScreenEvent ev = std::move(queue_.front().ev);
   queue_.pop_front();

@@ -48,7 +48,8 @@ class KeyPump {
   // raises the signal returned (a new one per command).
   std::shared_ptr<InterruptSignal> start();
   // The command is over: Ctrl-C no longer interrupts, the presses that did
-  // are dropped, and the thread ends once nobody waits for it.
+  // are dropped, and the thread ends once nobody waits for it (the screen
+  // is woken for that).
   void finish();
 
   // The editor's next unit: the queued ones first, waiting for the thread

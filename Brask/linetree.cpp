@@ -301,4 +301,91 @@ LineTree LineTree::Builder::finish() {
   return LineTree(level.empty() ? nullptr : level[0]);
 }
 
+namespace {
+
+void collectLeaves(const Node* n, std::vector<const Node*>& out) {
+  if (!n) return;
+  if (n->leaf) {
+    if (!n->lines.empty()) out.push_back(n);
+    return;
+  }
+  for (const auto& k : n->kids) collectLeaves(k.get(), out);
+}
+
+// A position in a run of leaves.
+struct LeafPos {
+  const std::vector<const Node*>* leaves;
+  size_t leaf = 0, at = 0;
+  bool done() const { return leaf == leaves->size(); }
+  const Node* node() const { return (*leaves)[leaf]; }
+  void step() {
+    if (++at == node()->lines.size()) {
+      ++leaf;
+      at = 0;
+    }
+  }
+};
+
+bool sameLine(const LeafPos& x, const LeafPos& y) {
+  return x.node()->ids[x.at] == y.node()->ids[y.at] && x.node()->lines[x.at].sameStorage(y.node()->lines[y.at]);
+}
+
+size_t commonRun(LeafPos x, LeafPos y, size_t limit) {
+  size_t n = 0;
+  while (n < limit && !x.done() && !y.done()) {
+    if (x.at == 0 && y.at == 0 && x.node() == y.node() && n + x.node()->lines.size() <= limit) {
+      n += x.node()->lines.size();
+      ++x.leaf;
+      ++y.leaf;
+      continue;
+    }
+    if (!sameLine(x, y)) break;
+    ++n;
+    x.step();
+    y.step();
+  }
+  return n;
+}
+
+}  // namespace
+
+std::pair<size_t, size_t> LineTree::commonEnds(const LineTree& a, const LineTree& b) {
+  size_t na = a.size(), nb = b.size();
+  if (a.sameAs(b)) return {na, 0};
+  std::vector<const Node*> la, lb;
+  collectLeaves(a.root_.get(), la);
+  collectLeaves(b.root_.get(), lb);
+  size_t prefix = commonRun(LeafPos{&la}, LeafPos{&lb}, std::min(na, nb));
+  // The end, read backwards: the leaves reversed, and each leaf's lines
+  // counted from its end.
+  std::vector<const Node*> ra(la.rbegin(), la.rend()), rb(lb.rbegin(), lb.rend());
+  size_t limit = std::min(na, nb) - prefix;
+  size_t suffix = 0;
+  {
+    size_t xi = 0, xa = 0, yi = 0, ya = 0;
+    while (suffix < limit && xi < ra.size() && yi < rb.size()) {
+      const Node* x = ra[xi];
+      const Node* y = rb[yi];
+      if (xa == 0 && ya == 0 && x == y && suffix + x->lines.size() <= limit) {
+        suffix += x->lines.size();
+        ++xi;
+        ++yi;
+        continue;
+      }
+      size_t i = x->lines.size() - 1 - xa, j = y->lines.size() - 1 - ya;
+      if (x->ids[i] != y->ids[j] || !x->lines[i].sameStorage(y->lines[j])) break;
+      ++suffix;
+      if (++xa == x->lines.size()) {
+        ++xi;
+        xa = 0;
+      }
+      if (++ya == y->lines.size()) {
+        ++yi;
+        ya = 0;
+      }
+    }
+  }
+  return {prefix, suffix};
+}
+
 }  // namespace brask

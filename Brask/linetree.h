@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Brask/line.h"
@@ -47,6 +48,10 @@ class LineTree {
 
   // The same root: the same text and ids, without comparing them.
   bool sameAs(const LineTree& other) const { return root_ == other.root_; }
+  // How many lines a and b have in common at their start, and then at
+  // their end (not counting those again): lines with the same id and
+  // storage, leaves they share skipped whole.
+  static std::pair<size_t, size_t> commonEnds(const LineTree& a, const LineTree& b);
   // The height of the tree (0 for an empty tree, 1 for one leaf).
   int height() const;
   // Checks the tree's shape: counts, id ranges, equal depths, fill. For

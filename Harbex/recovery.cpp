@@ -20,6 +20,68 @@ namespace {
 
 constexpr const char* kCopyExt = ".brv";
 constexpr const char* kPathExt = ".path";
+constexpr const char* kJournalExt = ".brj";
+// A journal may grow to a quarter of its base and this much more before a
+// new copy is written.
+constexpr std::uint64_t kJournalSlack = 1 << 20;
+
+// Passes bytes on, counting and hashing them.
+class HashingWriter : public Writer {
+ public:
+  explicit HashingWriter(Writer* out) : out_(out) {}
+  Result<size_t> write(std::string_view data) override {
+    hash.add(data);
+    size += data.size();
+    if (!out_) return data.size();
+    return out_->write(data);
+  }
+  ContentHash hash;
+  std::uint64_t size = 0;
+
+ private:
+  Writer* out_;
+};
+
+// Compares what is written with what a reader gives.
+class ComparingWriter : public Writer {
+ public:
+  explicit ComparingWriter(Reader& in) : in_(in) {}
+  Result<size_t> write(std::string_view data) override {
+    while (same && !data.empty()) {
+      if (at_ == buf_.size()) {
+        buf_.resize(1 << 16);
+        auto n = in_.read(buf_.data(), buf_.size());
+        if (!n) return n.error();
+        buf_.resize(*n);
+        at_ = 0;
+        if (*n == 0) {
+          same = false;  // the file is shorter
+          break;
+        }
+      }
+      size_t k = std::min(data.size(), buf_.size() - at_);
+      if (data.substr(0, k) != std::string_view(buf_).substr(at_, k)) same = false;
+      at_ += k;
+      data.remove_prefix(k);
+    }
+    return data.size();
+  }
+  // Whether the reader had nothing more than what was written.
+  bool endsHere() {
+    if (at_ < buf_.size()) return false;
+    char c;
+    auto n = in_.read(&c, 1);
+    return n && *n == 0;
+  }
+  bool same = true;
+
+ private:
+  Reader& in_;
+  std::string buf_;
+  size_t at_ = 0;
+};
+
+std::int64_t nanosOf(const std::optional<Time>& t) { return t ? t->time_since_epoch().count() : 0; }
 
 std::string hexOf(const unsigned char* bytes, size_t n) {
   static const char hex[] = "0123456789abcdef";
@@ -182,11 +244,107 @@ Status RecoveryDir::save(const std::string& hostPath, std::string_view shown, co
   if (Status s = ensureDir(); !s) return s;
   std::string stem = base(hostPath) + "." + session_;
   if (Status s = writeAtomically(stem + kCopyExt, write); !s) return s;
+  // The copy holds everything: a journal of this session's would only be
+  // replayed onto it by mistake.
+  {
+    std::lock_guard lock(journalMu_);
+    journals_.erase(hostPath);
+  }
+  (void)files_.remove(stem + kJournalExt);
   return writeAtomically(stem + kPathExt, [&](Writer& w) -> Status {
     auto n = w.write(shown);
     if (!n) return n.error();
     return {};
   });
+}
+
+Status RecoveryDir::appendJournal(const std::string& path, std::string_view records) {
+  auto f = files_.openFile(path, kOpenWrite | kOpenAppend | kOpenNoFollow, 0600);
+  if (!f) return f.error();
+  Status s;
+  if (auto n = (*f)->write(records); !n) s = n.error();
+  if (s) s = (*f)->sync();
+  Status closed = (*f)->close();
+  return s ? closed : s;
+}
+
+std::optional<RecoveryBase> RecoveryDir::fileBase(const std::string& hostPath, const Produce& onDisk) {
+  auto info = files_.stat(hostPath);
+  if (!info || !info->isRegular()) return std::nullopt;
+  auto f = files_.openFile(hostPath, kOpenRead, 0);
+  if (!f) return std::nullopt;
+  ComparingWriter cmp(**f);
+  HashingWriter hashed(&cmp);
+  Status s = onDisk(hashed);
+  bool same = s && cmp.same && cmp.endsHere();
+  (void)(*f)->close();
+  if (!same || hashed.size != static_cast<std::uint64_t>(info->size)) return std::nullopt;
+  return RecoveryBase{RecoveryBase::File, hashed.size, hashed.hash.value(), nanosOf(info->modTime)};
+}
+
+Status RecoveryDir::update(const std::string& hostPath, std::string_view shown, const RecoveryUpdate& u) {
+  if (Status s = ensureDir(); !s) return s;
+  std::string stem = base(hostPath) + "." + session_;
+  auto writeText = [&](const std::string& path, std::string_view text) {
+    return writeAtomically(path, [&](Writer& w) -> Status {
+      auto n = w.write(text);
+      if (!n) return n.error();
+      return {};
+    });
+  };
+  std::lock_guard lock(journalMu_);
+  auto known = journals_.find(hostPath);
+  if (known != journals_.end() && u.sinceLast) {
+    std::string records;
+    for (const RecoveryEdit& e : *u.sinceLast) records += editRecord(e);
+    JournalState& st = known->second;
+    // A file changed by someone else is no base any more: a copy instead.
+    bool baseHolds = true;
+    if (st.file) {
+      auto info = files_.stat(hostPath);
+      baseHolds = info && static_cast<std::uint64_t>(info->size) == st.file->size &&
+                  nanosOf(info->modTime) == st.file->time;
+    }
+    if (baseHolds && st.bytes + records.size() <= st.baseSize / 4 + kJournalSlack) {
+      if (records.empty()) return {};
+      if (Status s = appendJournal(stem + kJournalExt, records); s) {
+        st.bytes += records.size();
+        return {};
+      }
+      // A journal that cannot be added to is replaced below.
+    }
+  }
+  journals_.erase(hostPath);
+  // The file itself as the base, while this session has no copy of its own
+  // (a copy beside a journal on the file is the newer text: it is written
+  // before its own journal replaces that one).
+  if (u.onDisk && !files_.lstat(stem + kCopyExt)) {
+    if (std::optional<RecoveryBase> b = fileBase(hostPath, u.onDisk)) {
+      std::string records = baseRecord(*b);
+      for (const RecoveryEdit& e : u.sinceDisk) records += editRecord(e);
+      if (records.size() <= b->size / 4 + kJournalSlack) {
+        Status s = writeText(stem + kJournalExt, records);
+        if (s) s = writeText(stem + kPathExt, shown);
+        if (s) {
+          journals_[hostPath] = JournalState{records.size(), b->size, *b};
+          return {};
+        }
+      }
+    }
+  }
+  // A new copy, and an empty journal on it.
+  std::optional<HashingWriter> hashed;
+  Status s = writeAtomically(stem + kCopyExt, [&](Writer& w) -> Status {
+    hashed.emplace(&w);
+    return u.text(*hashed);
+  });
+  if (!s) return s;
+  std::string records = baseRecord(RecoveryBase{RecoveryBase::Copy, hashed->size, hashed->hash.value(), 0});
+  s = writeText(stem + kJournalExt, records);
+  if (s) journals_[hostPath] = JournalState{records.size(), hashed->size, std::nullopt};
+  else (void)files_.remove(stem + kJournalExt);
+  if (Status p = writeText(stem + kPathExt, shown); !p) return p;
+  return {};
 }
 
 Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
@@ -197,7 +355,7 @@ Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
   std::optional<std::string> newest;
   std::optional<Time> newestTime;
   for (const auto& e : *entries) {
-    if (e.name.rfind(prefix, 0) != 0 || !endsWith(e.name, kCopyExt)) continue;
+    if (e.name.rfind(prefix, 0) != 0 || !(endsWith(e.name, kCopyExt) || endsWith(e.name, kJournalExt))) continue;
     std::string who = e.name.substr(prefix.size(), e.name.size() - prefix.size() - 4);
     if (who == session_ || !isHex(who)) continue;
     auto info = e.info ? e.info() : Result<FileInfo>(makeError("no information"));
@@ -208,21 +366,75 @@ Result<RecoveryCopy> RecoveryDir::load(const std::string& hostPath) {
     }
   }
   if (!newest) return makeError("no recovery copy", ErrKind::NotExist);
-  auto f = files_.openFile(base(hostPath) + "." + *newest + kCopyExt, kOpenRead | kOpenNoFollow, 0);
-  if (!f) return f.error();
-  return RecoveryCopy{*f, *newest, newestTime};
+  auto text = copyText(hostPath, *newest);
+  if (!text) return text.error();
+  return RecoveryCopy{*text, *newest, newestTime};
+}
+
+Result<std::shared_ptr<Reader>> RecoveryDir::copyText(const std::string& hostPath, const std::string& identity) {
+  std::string stem = base(hostPath) + "." + identity;
+  auto copy = files_.openFile(stem + kCopyExt, kOpenRead | kOpenNoFollow, 0);
+  auto jf = files_.openFile(stem + kJournalExt, kOpenRead | kOpenNoFollow, 0);
+  std::optional<Journal> journal;
+  if (jf) {
+    auto bytes = readAll(**jf);
+    (void)(*jf)->close();
+    if (bytes)
+      if (auto j = readJournal(*bytes)) journal = std::move(*j);
+  }
+  auto copyAlone = [&]() -> Result<std::shared_ptr<Reader>> {
+    if (!copy) return copy.error();
+    return std::shared_ptr<Reader>(*copy);
+  };
+  // A copy beside a journal on the file was written after it.
+  if (!journal || (journal->base.kind == RecoveryBase::File && copy)) return copyAlone();
+  std::string baseText;
+  if (journal->base.kind == RecoveryBase::File) {
+    auto info = files_.stat(hostPath);
+    auto f = files_.openFile(hostPath, kOpenRead, 0);
+    if (!info || !f) return makeError("the file its recovery journal applies to cannot be read");
+    auto bytes = readAll(**f);
+    (void)(*f)->close();
+    if (!bytes) return bytes.error();
+    baseText = std::move(*bytes);
+    ContentHash h;
+    h.add(baseText);
+    if (baseText.size() != journal->base.size || h.value() != journal->base.hash ||
+        nanosOf(info->modTime) != journal->base.time)
+      return makeError("the file changed after its recovery journal was begun");
+  } else {
+    if (!copy) return copy.error();
+    auto bytes = readAll(**copy);
+    (void)(*copy)->close();
+    if (!bytes) return bytes.error();
+    baseText = std::move(*bytes);
+    ContentHash h;
+    h.add(baseText);
+    // A copy that is not the journal's base is newer than the journal.
+    if (baseText.size() != journal->base.size || h.value() != journal->base.hash)
+      return std::shared_ptr<Reader>(std::make_shared<StringReader>(std::move(baseText)));
+  }
+  auto replayed = replayEdits(baseText, journal->edits);
+  if (!replayed) return replayed.error();
+  return std::shared_ptr<Reader>(std::make_shared<StringReader>(std::move(*replayed)));
 }
 
 Status RecoveryDir::removeCopy(const std::string& stemBase, const std::string& identity) {
   std::string stem = stemBase + "." + identity;
   Status s = files_.remove(stem + kCopyExt);
+  Status j = files_.remove(stem + kJournalExt);
   (void)files_.remove(stem + kPathExt);
   if (!s && !s.error().is(ErrKind::NotExist)) return s;
+  if (!j && !j.error().is(ErrKind::NotExist)) return j;
   return {};
 }
 
 Status RecoveryDir::remove(const std::string& hostPath) {
   if (dir_.empty()) return {};
+  {
+    std::lock_guard lock(journalMu_);
+    journals_.erase(hostPath);
+  }
   return removeCopy(base(hostPath), session_);
 }
 

@@ -6,6 +6,12 @@
 // or remove each other's copies. A copy is written to a temporary file
 // (0600) and renamed into place, so it is whole or absent.
 //
+// A copy may have a journal beside it (Harbex/recoveryjournal.h): an editor
+// that knows what changed since its last copy hands the changes over, and
+// they are appended, until the journal outgrows a quarter of its base and a
+// new copy is written. While the file on disk still holds the text the
+// editor loaded, the file itself is the base and no first copy is written.
+//
 // RecoveryKeeper writes copies on a thread of its own from snapshots of the
 // text: typing never waits for a large file to be written, a copy is
 // written at most once a second, and one held back by that limit is still
@@ -14,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "Harbex/host.h"
+#include "Harbex/recoveryjournal.h"
 #include "Harbex/safewrite.h"
 
 namespace harbex {
@@ -54,6 +62,18 @@ struct RecoveryCopy {
   std::optional<Time> time;  // when it was written
 };
 
+// What an editor that knows its changes hands over to keep a copy.
+struct RecoveryUpdate {
+  Produce text;  // the whole text now, as a copy holds it
+  // The edits since the last update this session kept for the file;
+  // nothing when they are not known.
+  std::optional<std::vector<RecoveryEdit>> sinceLast;
+  // The text the file on disk held when the editor last read or wrote it,
+  // and the edits from it to now; empty when not known.
+  Produce onDisk;
+  std::vector<RecoveryEdit> sinceDisk;
+};
+
 class RecoveryDir {
  public:
   // dir: a host path, empty for none; session: empty for a random one.
@@ -65,6 +85,10 @@ class RecoveryDir {
   // Keeps (replaces) this session's copy of the file at hostPath; shown is
   // the name listed for it.
   Status save(const std::string& hostPath, std::string_view shown, const Produce& write);
+  // Keeps this session's copy up to date: the edits appended to its
+  // journal while that is small, else a journal on the file itself or a
+  // new copy.
+  Status update(const std::string& hostPath, std::string_view shown, const RecoveryUpdate& u);
   // The newest copy of hostPath that another session kept; a not-found
   // error when there is none.
   Result<RecoveryCopy> load(const std::string& hostPath);
@@ -80,10 +104,24 @@ class RecoveryDir {
   Status ensureDir();
   Status writeAtomically(const std::string& path, const Produce& write);
   Status removeCopy(const std::string& base, const std::string& identity);
+  // The file as a journal's base, when it holds exactly what onDisk gives.
+  std::optional<RecoveryBase> fileBase(const std::string& hostPath, const Produce& onDisk);
+  Status appendJournal(const std::string& path, std::string_view records);
+  // The text of another session's copy with its journal replayed.
+  Result<std::shared_ptr<Reader>> copyText(const std::string& hostPath, const std::string& identity);
 
   Files& files_;
   std::string dir_;
   std::string session_;
+
+  // This session's journals: their sizes and their bases' sizes.
+  struct JournalState {
+    std::uint64_t bytes = 0;
+    std::uint64_t baseSize = 0;
+    std::optional<RecoveryBase> file;  // the file as the base, as it was then
+  };
+  std::mutex journalMu_;
+  std::map<std::string, JournalState> journals_;
 };
 
 class RecoveryKeeper {

@@ -6,7 +6,12 @@
 //   - open a 1 GB file the same way (EDIT and VI only);
 //   - one key typed at the end of a 100 MB line: the time from the key to
 //     the frame that shows it, read straight from a pseudo-terminal.
-// Usage: edit_bench QORSH_BINARY [runs]
+//   - an idle editor: its wake-ups a second (voluntary context switches
+//     of all its threads, from /proc) over 10 s.
+//   - typing for 20 s in the middle of the 200 MB file in VI: the bytes it
+//     writes (recovery copies and frames), extrapolated to 60 s.
+// Usage: edit_bench QORSH_BINARY [runs] [idle|typing]  (that part alone;
+// typing comes after idle)
 //
 // Each editor runs under this program in its measuring mode (edit_bench
 // --measure OUT -- PROGRAM ARGS...), which starts it, waits for it and
@@ -193,6 +198,7 @@ class PtyProgram {
     if (master_ >= 0) close(master_);
   }
   bool ok() const { return master_ >= 0 && pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   void send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -278,6 +284,85 @@ void keyOnLongLine(const std::string& qorsh, const std::string& dir, const LongL
   }
 }
 
+// --- An idle editor, through a pseudo-terminal. ---
+
+// The voluntary context switches of every thread of a process so far: each
+// is a wake-up from a wait.
+long long wakeUps(pid_t pid) {
+  long long total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
+  }
+  return total;
+}
+
+// The editor is started on a small file, given one change (so that its
+// recovery copy is due and written), left alone for 2 s and then watched
+// for 10 s.
+void idleWakeUps(const std::string& qorsh, const std::string& dir, const LongLineKeys& how) {
+  std::ofstream(dir + "/idle.txt") << "one line\n";
+  PtyProgram p({qorsh, "/c", how.command}, dir, {"TERM=xterm", "HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
+  if (!p.ok() || !p.readUntil(how.ready, 30s)) {
+    std::printf("  %-6s failed: the editor did not start\n", how.name.c_str());
+    return;
+  }
+  p.send(how.keys);
+  p.drain(2s);
+  long long before = wakeUps(p.pid());
+  auto t0 = Clock::now();
+  p.drain(10s);  // nothing comes: the editor writes only after events
+  double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  long long after = wakeUps(p.pid());
+  std::printf("  %-6s idle: %.1f wake-ups a second over %.0f s (goal: 0)\n", how.name.c_str(),
+              static_cast<double>(after - before) / seconds, seconds);
+  p.send(how.quit);
+  if (!how.quitAnswer.empty()) {
+    p.readUntil("Save it now?", 5s);
+    p.send(how.quitAnswer);
+  }
+}
+
+// --- Typing in a large file, through a pseudo-terminal. ---
+
+// The bytes a process has handed to write calls so far (its frames
+// included, which are small).
+long long bytesWritten(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("wchar:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
+// VI on the file, a line opened in its middle, ten keys a second for the
+// given time, then Esc and two quiet seconds for the last copy: what the
+// editor wrote, and that rate over 60 s.
+void typingWrites(const std::string& qorsh, const std::string& dir, const std::string& ready, int seconds) {
+  PtyProgram p({qorsh, "/c", "vi lines.txt"}, dir, {"TERM=xterm", "HOME=" + dir, "XDG_STATE_HOME=" + dir + "/state"});
+  if (!p.ok() || !p.readUntil(ready, 60s)) {
+    std::printf("  brask  failed: the editor did not start\n");
+    return;
+  }
+  p.send("1250000Go");
+  p.drain(500ms);
+  long long before = bytesWritten(p.pid());
+  auto t0 = Clock::now();
+  for (int i = 0; i < seconds * 10; ++i) {
+    p.send(std::string(1, static_cast<char>('a' + i % 26)));
+    p.drain(100ms);
+  }
+  p.send("\x1b");
+  p.drain(2s);
+  double typed = std::chrono::duration<double>(Clock::now() - t0).count();
+  long long after = bytesWritten(p.pid());
+  double mb = static_cast<double>(after - before) / kMB;
+  std::printf("  brask  wrote %.2f MB in %.0f s of typing: %.2f MB for 60 s (goal: under 50 MB)\n", mb, typed,
+              mb * 60 / typed);
+  p.send(":q!\r");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -305,8 +390,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::printf("An idle editor after one change\n");
+  idleWakeUps(qorsh, dir, {"velmo", "edit idle.txt", "00001:001", "", "x", "\x11", "n"});
+  idleWakeUps(qorsh, dir, {"brask", "vi idle.txt", "9B", "", "x", ":q!\r", ""});
+  if (argc > 3 && std::strcmp(argv[3], "idle") == 0) {
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
+
   std::string file = dir + "/lines.txt";
   bench::writeLines(file, 2'500'000);
+  std::printf("Typing in the middle of a %.0f MB file: the recovery copies' writes (20 s, extrapolated)\n",
+              static_cast<double>(std::filesystem::file_size(file)) / kMB);
+  typingWrites(qorsh, dir, "2500000L", 20);
+  if (argc > 3 && std::strcmp(argv[3], "typing") == 0) {
+    std::filesystem::remove_all(dir);
+    return 0;
+  }
   double size = static_cast<double>(std::filesystem::file_size(file)) / kMB;
   std::printf("Open a %.0f MB file of 2,500,000 lines, go to its end, quit (median of %d runs)\n",
               size, runs);

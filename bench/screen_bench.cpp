@@ -3,6 +3,8 @@
 // full repaint (every cell with its own character and colours).
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "Harbex/term/fullscreen.h"
@@ -18,9 +20,17 @@ constexpr int kCols = 200, kRows = 60;
 class SinkTty : public Tty {
  public:
   Result<size_t> readTimeout(char*, size_t, std::chrono::milliseconds timeout) override {
-    std::this_thread::sleep_for(timeout);
+    std::unique_lock lock(mu_);
+    woken_.wait_for(lock, timeout, [this] { return wake_; });
+    wake_ = false;
     return size_t{0};
   }
+  void wake() override {
+    std::lock_guard lock(mu_);
+    wake_ = true;
+    woken_.notify_all();
+  }
+  bool canWake() const override { return true; }
   SignalQueue& resized() override { return resized_; }
   Status restore() override { return {}; }
   Result<std::pair<int, int>> size() override { return std::pair{kCols, kRows}; }
@@ -35,6 +45,9 @@ class SinkTty : public Tty {
 
  private:
   SignalQueue resized_;
+  std::mutex mu_;
+  std::condition_variable woken_;
+  bool wake_ = false;
 };
 
 std::pair<std::shared_ptr<SinkTty>, std::shared_ptr<Screen>> openSink() {

@@ -12,8 +12,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Harbex/recoveryjournal.h"
 #include "tests/e2e.h"
 #include "tests/tmux_harness.h"
 
@@ -63,15 +65,42 @@ class ViFaults : public testing::Test {
   }
 
   std::string recoveryDir() const { return state_.path() + "/qorsh/recovery"; }
-  // The recovery copies (".brv" files) and their texts.
+  static std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The texts the sessions' recovery copies keep: a copy (".brv"), or the
+  // changes in its journal (".brj") replayed onto the copy or onto the
+  // edited file itself, which is the file in the test's directory that
+  // matches the journal's base.
   std::vector<std::string> copies() const {
     std::vector<std::string> texts;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec))
-      if (e.path().extension() == ".brv") {
-        std::ifstream in(e.path(), std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec)) {
+      auto ext = e.path().extension();
+      auto copy = std::filesystem::path(e.path()).replace_extension(".brv");
+      auto journal = std::filesystem::path(e.path()).replace_extension(".brj");
+      if (ext == ".brv" && !std::filesystem::exists(journal)) texts.push_back(slurp(copy));
+      if (ext != ".brj") continue;
+      auto j = harbex::readJournal(slurp(journal));
+      if (!j) continue;
+      std::string base;
+      if (j->base.kind == harbex::RecoveryBase::Copy) {
+        base = slurp(copy);
+      } else if (std::filesystem::exists(copy)) {
+        texts.push_back(slurp(copy));
+        continue;
+      } else {
+        for (const auto& f : std::filesystem::directory_iterator(dir_.path(), ec)) {
+          std::string text = slurp(f.path());
+          harbex::ContentHash h;
+          h.add(text);
+          if (text.size() == j->base.size && h.value() == j->base.hash) base = text;
+        }
       }
+      auto replayed = harbex::replayEdits(base, j->edits);
+      if (replayed) texts.push_back(*replayed);
+    }
     std::sort(texts.begin(), texts.end());
     return texts;
   }
@@ -203,6 +232,38 @@ TEST_F(ViFaults, TypingIsKeptInARecoveryCopyBeforeEsc) {
   EXPECT_EQ(t->row(4), "four");
   quitWith(*t, ":wq");
   EXPECT_EQ(dir_.read("k.txt"), "base\none\ntwo\nthree\nfour\n");
+}
+
+// Typing in a file that was not written since it was read is kept as a
+// journal of changes on the file itself: no copy of the whole text is
+// written, and the changes of several seconds, in several places, come back
+// after a kill.
+TEST_F(ViFaults, TypingInALoadedFileIsJournalledOnTheFile) {
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  dir_.write("j.txt", text);
+  auto t = startVi("VI j.txt", "\"j.txt\" 20000L, " + std::to_string(text.size()) + "B");
+  ex(*t, ":10000");
+  t->type("Atyped");
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    t->type(" more");
+  }
+  t->keys({"Escape"});
+  ex(*t, ":1");
+  t->type("Oat the top");
+  t->keys({"Escape"});
+  std::string want = "at the top\n" + text;
+  want.insert(want.find("line 10000\n") + 10, "typed more more more");
+  EXPECT_TRUE(t->waitUntil([&] { return copies() == std::vector<std::string>{want}; }));
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec))
+    EXPECT_NE(e.path().extension(), ".brv") << e.path();
+  ASSERT_TRUE(t->signal(SIGKILL));
+  ASSERT_TRUE(t->waitExit());
+  t = startVi("VI -r j.txt", "Recovered \"j.txt\": check the text, then :w writes it, or :q! gives it up");
+  quitWith(*t, ":wq");
+  EXPECT_EQ(dir_.read("j.txt"), want);
 }
 
 TEST_F(ViFaults, ASecondSessionKeepsItsOwnCopyAndKnowsWhetherTheFirstRuns) {

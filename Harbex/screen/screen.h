@@ -163,6 +163,9 @@ class Screen {
     if (!ev) return ev.error();
     return std::optional<Event>(std::move(*ev));
   }
+  // Makes a pollEventFor waiting on another thread return soon with no
+  // event (or the next one, when none waits); pollEvent goes on waiting.
+  virtual void wake() {}
 };
 
 // A screen that owns the terminal until it is closed.

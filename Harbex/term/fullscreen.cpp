@@ -4,7 +4,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "Harbex/term/input.h"
 
 namespace harbex::term {
 
@@ -13,12 +12,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr size_t kQueueRoom = 64;
-// How long one read waits: the time a lone Escape waits for the rest of a
-// sequence, and how soon the input thread notices a close.
+// The time a lone Escape waits for the rest of a sequence.
 constexpr auto kReadWait = 25ms;
-// How often the size thread looks whether the screen is closing.
-constexpr auto kSizeWait = 100ms;
+// The longest one read of a device that cannot be woken waits: how soon a
+// close on another thread is noticed, and a console window's new size that
+// came with no event (the Windows console looks at its size when a read
+// ends).
+constexpr auto kSliceWait = 250ms;
+// The longest one read waits at all (a day: any wait of the system's fits).
+constexpr std::chrono::milliseconds kLongestWait = 24h;
 
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
@@ -62,7 +64,8 @@ Screen::Screen(std::shared_ptr<Tty> device, Terminfo description, ScreenSettings
       keyDevice_(dynamic_cast<KeyTty*>(tty_.get())),
       dec_(newKeyDecoder(ti_)),
       settings_(fitted(settings, ti_)),
-      painter_(ti_, settings_.caps.colors, settings_.shapes) {}
+      painter_(ti_, settings_.caps.colors, settings_.shapes),
+      input_(dec_) {}
 
 Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<Tty> device, Terminfo description,
                                                ScreenSettings settings) {
@@ -85,8 +88,6 @@ Result<std::shared_ptr<Screen>> Screen::create(std::shared_ptr<Tty> device, Term
     return written.error();
   }
   s->tty_->setUndoBytes(s->undoBytes(false));
-  s->input_ = std::thread(&Screen::readInput, s.get());
-  s->sizer_ = std::thread(&Screen::watchSize, s.get());
   return s;
 }
 
@@ -149,6 +150,11 @@ void Screen::sync() {
   painter_.forget();
 }
 
+void Screen::wake() {
+  woken_.store(true);
+  tty_->wake();
+}
+
 Status Screen::flush() {
   std::lock_guard lock(mu_);
   return flushLocked();
@@ -195,15 +201,10 @@ Status Screen::close() {
       closed_ = true;
       shapeSent = painter_.shapeSent();
     }
-    {
-      std::lock_guard lock(queueMu_);
-      stop_ = true;
-    }
-    ready_.notify_all();
-    room_.notify_all();
-    tty_->resized().post();
-    if (input_.joinable()) input_.join();
-    if (sizer_.joinable()) sizer_.join();
+    stop_.store(true);
+    // A poll on another thread returns, and none reads the device after.
+    tty_->wake();
+    std::lock_guard reading(inputMu_);
 
     Result<size_t> written = tty_->write(undoBytes(shapeSent));
     tty_->setUndoBytes("");
@@ -214,96 +215,90 @@ Status Screen::close() {
 }
 
 Result<Event> Screen::pollEvent() {
-  std::unique_lock lock(queueMu_);
-  ready_.wait(lock, [this] { return stop_ || error_ || !events_.empty(); });
-  Result<std::optional<Event>> got = take(lock);
-  if (!got) return got.error();
-  return std::move(**got);
+  for (;;) {
+    Result<std::optional<Event>> got = wait(std::nullopt);
+    if (!got) return got.error();
+    if (*got) return std::move(**got);
+  }
 }
 
 Result<std::optional<Event>> Screen::pollEventFor(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(queueMu_);
-  ready_.wait_for(lock, timeout, [this] { return stop_ || error_ || !events_.empty(); });
-  return take(lock);
+  return wait(Clock::now() + timeout);
 }
 
-// The end of input once closing, else the next event, else the read error
-// (which stays for every later call), else nothing.
-Result<std::optional<Event>> Screen::take(std::unique_lock<std::mutex>& lock) {
-  if (stop_) return makeError("EOF", ErrKind::Eof);
-  if (!events_.empty()) {
-    Event ev = std::move(events_.front());
-    events_.pop_front();
-    room_.notify_one();
-    return std::optional<Event>(std::move(ev));
+Result<std::optional<Event>> Screen::wait(std::optional<Clock::time_point> deadline) {
+  std::lock_guard reading(inputMu_);
+  // The device is read at least once, even when the deadline has passed.
+  for (bool read = false;; read = true) {
+    if (Result<std::optional<Event>> got = take(); !got || *got) return got;
+    if (error_) return *error_;
+    if (woken_.exchange(false)) return std::optional<Event>();
+    takeSignals();
+    if (!events_.empty()) continue;
+    Clock::time_point now = Clock::now();
+    // Held bytes are decoded as they are once the rest of their sequence
+    // is late, whatever the caller's deadline.
+    if (read && deadline && now >= *deadline && !input_.waiting()) return std::optional<Event>();
+    Clock::time_point until = deadline ? *deadline : Clock::time_point::max();
+    if (input_.waiting()) until = std::min(until, lastBytes_ + kReadWait);
+    if (!tty_->canWake()) until = std::min(until, now + kSliceWait);
+    readOnce(until);
   }
-  if (error_) return *error_;
-  return std::optional<Event>();
 }
 
-bool Screen::stopping() {
-  std::lock_guard lock(queueMu_);
-  return stop_;
+// The end of input once closing, else the next event, else nothing.
+Result<std::optional<Event>> Screen::take() {
+  if (stop_.load()) return makeError("EOF", ErrKind::Eof);
+  if (events_.empty()) return std::optional<Event>();
+  Event ev = std::move(events_.front());
+  events_.pop_front();
+  return std::optional<Event>(std::move(ev));
 }
 
-bool Screen::deliver(Event ev) {
-  std::unique_lock lock(queueMu_);
-  room_.wait(lock, [this] { return stop_ || events_.size() < kQueueRoom; });
-  if (stop_) return false;
+void Screen::readOnce(Clock::time_point until) {
+  Clock::time_point now = Clock::now();
+  Clock::duration gap = until <= now ? Clock::duration::zero() : until - now;
+  if (gap > kLongestWait) gap = kLongestWait;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(gap);
+  std::vector<Event> got;
+  if (keyDevice_) {
+    Result<std::vector<Event>> events = keyDevice_->readKeys(left);
+    if (!events) {
+      if (!error_) error_ = events.error();
+      return;
+    }
+    got = std::move(*events);
+  } else {
+    std::array<char, 256> buf;
+    Result<size_t> n = tty_->readTimeout(buf.data(), buf.size(), left);
+    if (!n) {
+      if (!error_) error_ = n.error();
+      return;
+    }
+    now = Clock::now();
+    if (*n > 0) {
+      got = input_.feed(std::string_view(buf.data(), *n), false);
+      lastBytes_ = now;
+    } else if (input_.waiting() && now >= lastBytes_ + kReadWait) {
+      got = input_.feed({}, true);
+    }
+  }
+  for (Event& ev : got) events_.push_back(std::move(ev));
+}
+
+void Screen::takeSignals() {
+  if (SignalQueue* continued = tty_->continued(); continued && continued->tryTake()) afterContinue();
+  if (!tty_->resized().tryTake()) return;
+  Result<std::pair<int, int>> size = tty_->size();
+  if (!size || size->first <= 0 || size->second <= 0) return;
+  {
+    std::lock_guard lock(mu_);
+    if (closed_ || *size == std::pair{cols_, rows_}) return;
+    resizeTo(size->first, size->second);
+  }
+  Event ev;
+  ev.resize = true;
   events_.push_back(std::move(ev));
-  ready_.notify_one();
-  return true;
-}
-
-void Screen::fail(Error err) {
-  std::lock_guard lock(queueMu_);
-  if (!error_) error_ = std::move(err);
-  ready_.notify_all();
-}
-
-void Screen::readInput() {
-  InputDecoder input(dec_);
-  std::array<char, 256> buf;
-  while (!stopping()) {
-    if (keyDevice_) {
-      Result<std::vector<Event>> events = keyDevice_->readKeys(kReadWait);
-      if (!events) return fail(events.error());
-      for (Event& ev : *events) {
-        if (!deliver(std::move(ev))) return;
-      }
-      continue;
-    }
-    Result<size_t> n = tty_->readTimeout(buf.data(), buf.size(), kReadWait);
-    if (!n) return fail(n.error());
-    for (Event& ev : input.feed(std::string_view(buf.data(), *n), *n == 0)) {
-      if (!deliver(std::move(ev))) return;
-    }
-  }
-}
-
-void Screen::watchSize() {
-  while (true) {
-    while (!tty_->resized().waitFor(kSizeWait)) {
-      if (stopping()) return;
-    }
-    if (stopping()) return;
-    if (SignalQueue* continued = tty_->continued(); continued && continued->tryTake()) afterContinue();
-    Result<std::pair<int, int>> size = tty_->size();
-    if (!size || size->first <= 0 || size->second <= 0) continue;
-    bool changed = false;
-    {
-      std::lock_guard lock(mu_);
-      if (!closed_ && *size != std::pair{cols_, rows_}) {
-        resizeTo(size->first, size->second);
-        changed = true;
-      }
-    }
-    if (changed) {
-      Event ev;
-      ev.resize = true;
-      if (!deliver(std::move(ev))) return;
-    }
-  }
 }
 
 }  // namespace harbex::term

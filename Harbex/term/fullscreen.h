@@ -1,21 +1,22 @@
 // The full-screen terminal both editors draw on: a drawing buffer the
 // program writes cells into, a second buffer that mirrors what the terminal
-// shows, and frames that send only what changed. Two threads read input
-// (keys, mouse, pastes) and watch the size, feeding a queue of events.
+// shows, and frames that send only what changed. Input (keys, mouse,
+// pastes, size changes) is read by whoever polls for an event, in one wait
+// on the terminal and its signals: an idle screen costs no wake-ups.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Harbex/screen/screen.h"
 #include "Harbex/term/decode.h"
+#include "Harbex/term/input.h"
 #include "Harbex/term/paint.h"
 #include "Harbex/term/terminfo.h"
 #include "Harbex/term/tty.h"
@@ -43,10 +44,9 @@ Result<ScreenSettings> screenSettingsFor(const char* term, bool noColor);
 class Screen : public screen::Terminal {
  public:
   // Takes over the device: writes the sequences that set the terminal up
-  // (alternate screen, keypad, mouse, paste, a cleared screen), registers
-  // the ones that undo them with the device and starts the input and size
-  // threads. On a failed write the device is restored and the error
-  // returned.
+  // (alternate screen, keypad, mouse, paste, a cleared screen) and registers
+  // the ones that undo them with the device. On a failed write the device
+  // is restored and the error returned.
   static Result<std::shared_ptr<Screen>> create(std::shared_ptr<Tty> device, Terminfo description,
                                                 ScreenSettings settings);
   // Closes the screen if the program did not.
@@ -56,8 +56,8 @@ class Screen : public screen::Terminal {
   Screen& operator=(const Screen&) = delete;
 
   screen::Caps caps() override { return settings_.caps; }
-  // Stops both threads, writes the undo sequences and restores the device;
-  // later calls return the first call's result.
+  // Ends a poll waiting on another thread, writes the undo sequences and
+  // restores the device; later calls return the first call's result.
   Status close() override;
   // One write with everything that changed since the last frame; "the screen
   // is closed" after Close.
@@ -70,8 +70,9 @@ class Screen : public screen::Terminal {
   // The next Flush clears the terminal and sends everything again, modes
   // and style included.
   void sync() override;
-  // Input is read ahead by a thread: a caller may poll as often as it likes
-  // without losing keys.
+  void wake() override;
+  // Input read and not yet taken stays queued between polls: a caller may
+  // poll as often as it likes without losing keys.
   bool readAhead() const { return true; }
 
  private:
@@ -83,13 +84,15 @@ class Screen : public screen::Terminal {
   void afterContinue();
   void resizeTo(int cols, int rows);
 
-  void readInput();
-  void watchSize();
-  // Waits for room in the queue; false once the screen is closing.
-  bool deliver(screen::Event ev);
-  void fail(Error err);
-  bool stopping();
-  Result<std::optional<screen::Event>> take(std::unique_lock<std::mutex>& lock);
+  using Clock = std::chrono::steady_clock;
+  // The next event, waiting until the deadline (none: for ever); nothing
+  // when it passed.
+  Result<std::optional<screen::Event>> wait(std::optional<Clock::time_point> deadline);
+  // One read from the device, its events queued.
+  void readOnce(Clock::time_point until);
+  // A size change or a continue the device signalled, handled.
+  void takeSignals();
+  Result<std::optional<screen::Event>> take();
 
   const Terminfo ti_;
   const std::shared_ptr<Tty> tty_;
@@ -110,14 +113,14 @@ class Screen : public screen::Terminal {
   std::once_flag closing_;
   Status closeResult_;
 
-  std::mutex queueMu_;  // guards the queue, the error and stop_
-  std::condition_variable ready_;  // an event, an error or the stop
-  std::condition_variable room_;   // room in the queue, or the stop
+  std::mutex inputMu_;  // held by the one caller reading the device; guards down to error_
+  InputDecoder input_;
+  Clock::time_point lastBytes_{};  // when the decoder's held bytes came
   std::deque<screen::Event> events_;
   std::optional<Error> error_;
-  bool stop_ = false;
 
-  std::thread input_, sizer_;
+  std::atomic<bool> stop_{false};   // closing: every poll gives the end of input
+  std::atomic<bool> woken_{false};  // the next poll returns at once
 };
 
 // Opens the full-screen terminal on this system's terminal device, with

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace harbex::term {
 namespace {
@@ -12,13 +13,15 @@ namespace {
 using namespace screen;
 using namespace std::chrono_literals;
 
-// A terminal device for screens: the test types bytes that the input
-// thread reads, changes the size, and looks at what was written.
+// A terminal device for screens: the test types bytes that a poll reads,
+// changes the size, and looks at what was written.
 class FakeDevice : public Tty {
  public:
   Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mu_);
-    arrived_.wait_for(lock, timeout, [this] { return !input_.empty() || readError_; });
+    reads++;
+    arrived_.wait_for(lock, timeout, [this] { return !input_.empty() || readError_ || woken_; });
+    if (std::exchange(woken_, false)) return size_t{0};
     if (!input_.empty()) {
       size_t n = std::min(len, input_.size());
       input_.copy(buf, n);
@@ -29,6 +32,12 @@ class FakeDevice : public Tty {
     return size_t{0};
   }
   SignalQueue& resized() override { return resized_; }
+  void wake() override {
+    std::lock_guard lock(mu_);
+    woken_ = true;
+    arrived_.notify_all();
+  }
+  bool canWake() const override { return true; }
   Status restore() override {
     std::lock_guard lock(mu_);
     restores++;
@@ -66,7 +75,9 @@ class FakeDevice : public Tty {
       reportedSize = std::pair{cols, rows};
     }
     resized_.post();
+    wake();
   }
+  std::mutex& mu() { return mu_; }
   std::string takeWritten() {
     std::lock_guard lock(mu_);
     return std::exchange(written, "");
@@ -77,6 +88,7 @@ class FakeDevice : public Tty {
   std::string undo;
   int writes = 0;
   int restores = 0;
+  int reads = 0;
   std::optional<Error> writeError;
   Status restoreResult;
   Result<std::pair<int, int>> reportedSize = std::pair{10, 4};
@@ -86,6 +98,7 @@ class FakeDevice : public Tty {
   std::condition_variable arrived_;
   std::string input_;
   std::optional<Error> readError_;
+  bool woken_ = false;
   SignalQueue resized_;
 };
 
@@ -327,6 +340,12 @@ TEST(ScreenTest, EventsKeysMouseAndPaste) {
   Result<std::optional<Event>> none = s->pollEventFor(30ms);
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->has_value());
+
+  // A look that does not wait still reads what has come.
+  dev->type("q");
+  Result<std::optional<Event>> now = s->pollEventFor(0ms);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(*now, std::optional<Event>(runeEvent('q')));
 }
 
 TEST(ScreenTest, ReadErrorStays) {
@@ -367,6 +386,42 @@ TEST(ScreenTest, ResizeGivesOneEventAndARepaint) {
   Result<std::optional<Event>> none = s->pollEventFor(150ms);
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->has_value());
+}
+
+// Waiting costs one read of the device, however long it lasts; a close on
+// another thread ends it, and a size change wakes it.
+TEST(ScreenTest, OneWaitPerPollAndCloseEndsIt) {
+  auto dev = std::make_shared<FakeDevice>();
+  auto s = openOn(dev);
+  ASSERT_TRUE(s);
+  Result<std::optional<Event>> none = s->pollEventFor(300ms);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+  {
+    std::lock_guard lock(dev->mu());
+    EXPECT_EQ(dev->reads, 1);
+  }
+
+  std::thread resizer([&] {
+    std::this_thread::sleep_for(50ms);
+    dev->resize(30, 8);
+  });
+  Result<Event> ev = s->pollEvent();
+  resizer.join();
+  ASSERT_TRUE(ev);
+  EXPECT_TRUE(ev->resize);
+
+  std::thread closer([&] {
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(s->close());
+  });
+  auto began = std::chrono::steady_clock::now();
+  ev = s->pollEvent();
+  closer.join();
+  ASSERT_FALSE(ev);
+  EXPECT_TRUE(ev.error().is(ErrKind::Eof));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+  EXPECT_EQ(dev->restores, 1);
 }
 
 TEST(ScreenTest, SizeFallsBack) {

@@ -37,8 +37,15 @@ class SignalQueue {
 class Tty {
  public:
   virtual ~Tty() = default;
-  // Reads what has arrived, waiting up to the time-out; 0 on time-out.
+  // Reads what has arrived, waiting up to the time-out; 0 on time-out, or
+  // sooner when a token came to resized() or continued(), or wake() was
+  // called.
   virtual Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) = 0;
+  // Makes a read waiting on another thread (or the next read) return at
+  // once, so that its caller looks at its state again. A device that cannot
+  // (canWake() false) is read in short slices instead.
+  virtual void wake() {}
+  virtual bool canWake() const { return false; }
   // Receives a token when the size changed.
   virtual SignalQueue& resized() = 0;
   // Puts the device back as it was found.
@@ -62,7 +69,7 @@ class Tty {
 class KeyTty {
  public:
   virtual ~KeyTty() = default;
-  // No events on time-out.
+  // No events on time-out, or sooner when a token came to resized().
   virtual Result<std::vector<screen::Event>> readKeys(std::chrono::milliseconds timeout) = 0;
 };
 

@@ -50,6 +50,7 @@ std::atomic<int> heldSignal{0};
 constexpr char kWakeResize = 'w';
 constexpr char kWakeContinue = 'c';
 constexpr char kWakeEnd = 'e';
+constexpr char kWakeCaller = 'r';  // the program itself: look at your state
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -243,20 +244,28 @@ PosixTty::~PosixTty() {
 }
 
 // Takes what the signal handlers left in the pipe: a size change, or a
-// continue after a stop (raw input again; the size may have changed too).
-void PosixTty::drainWakeups() {
+// continue after a stop (raw input again; the size may have changed too),
+// or a wake-up from the program.
+bool PosixTty::drainWakeups() {
   char why[64];
-  bool resized = false, continued = false;
+  bool resized = false, continued = false, woken = false;
   ssize_t n;
   while ((n = read(wakeRead_, why, sizeof why)) > 0) {
     for (ssize_t i = 0; i < n; i++) {
       resized = resized || why[i] == kWakeResize;
       continued = continued || why[i] == kWakeContinue;
+      woken = woken || why[i] == kWakeCaller;
     }
   }
   if (continued && slot_ >= 0 && slots[slot_].raw.load()) (void)setMode(fd_, raw_);
   if (continued) continued_.post();
   if (resized || continued) resized_.post();
+  return resized || continued || woken;
+}
+
+void PosixTty::wake() {
+  ssize_t n = ::write(wakeWrite_, &kWakeCaller, 1);
+  (void)n;  // a full pipe already holds a wake-up
 }
 
 std::optional<Error> PosixTty::endedBySignal() const {
@@ -282,7 +291,7 @@ Result<size_t> PosixTty::readTimeout(char* buf, size_t len, std::chrono::millise
       return errnoError("cannot wait for the terminal");
     }
     if (fds[1].revents & POLLIN) {
-      drainWakeups();
+      if (drainWakeups()) return size_t{0};
       continue;
     }
     if (fds[0].revents & POLLNVAL) return makeError("the terminal is closed");

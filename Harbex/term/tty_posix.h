@@ -34,8 +34,12 @@ class PosixTty : public Tty, public Pauser {
   PosixTty(const PosixTty&) = delete;
   PosixTty& operator=(const PosixTty&) = delete;
 
-  // Also notices size changes: a read posts on Resized when one came in.
+  // Also notices size changes: a read posts on Resized when one came in,
+  // and returns.
   Result<size_t> readTimeout(char* buf, size_t len, std::chrono::milliseconds timeout) override;
+  // Through the pipe the signal handlers write to.
+  void wake() override;
+  bool canWake() const override { return true; }
   SignalQueue& resized() override { return resized_; }
   // Puts back the mode found at opening; later calls return the first result.
   Status restore() override;
@@ -53,7 +57,8 @@ class PosixTty : public Tty, public Pauser {
 
  private:
   PosixTty() = default;
-  void drainWakeups();
+  // Whether anything but the end of input came.
+  bool drainWakeups();
   std::optional<Error> endedBySignal() const;
 
   int fd_ = -1;

@@ -260,6 +260,9 @@ TEST_F(PtyScreenTest, ContinuingSetsRawInputAgainAndRedraws) {
   // What a shell does to the terminal while the program is stopped.
   ASSERT_EQ(tcsetattr(observer_, TCSANOW, &cooked_), 0);
   raise(SIGCONT);
+  // A poll (the editors wait in one whenever they are idle) takes it.
+  Result<std::optional<screen::Event>> none = s->pollEventFor(std::chrono::milliseconds(50));
+  ASSERT_TRUE(none);
   EXPECT_TRUE(eventually([&] { return isRaw(); }));
   std::string redraw;
   EXPECT_TRUE(eventually([&] {
