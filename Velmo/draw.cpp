@@ -310,6 +310,14 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
     put(at, y, mark, SlotStatus, x - 2);
     end = std::max(at - 1, 1);
   }
+  // Changes not yet saved are marked left of that.
+  if (dirty) {
+    constexpr std::string_view kLong = "Modified";
+    std::string_view mark = end - 2 - static_cast<int>(kLong.size()) >= 7 ? kLong : "*";
+    int at = std::max(end - 1 - static_cast<int>(mark.size()), 1);
+    put(at, y, mark, SlotStatus, end);
+    end = std::max(at - 1, 1);
+  }
   // On a narrow screen the text gives way to the position.
   put(1, y, text, SlotStatus, end);
   put(x, y, pos, SlotStatus);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,8 @@ struct FileState {
   bool known = false;  // info is valid
   bool locked = false;  // the user may not write the file: its changes need Save As
   bool told = false;    // the first change of a locked file was announced
+  // The version on disk the user chose not to reload.
+  std::optional<harbex::FileInfo> declined;
 };
 
 // The state Find, Replace, Find Next and Find Previous share.
@@ -313,6 +316,12 @@ class Editor {
   // Whether the user may write the file (the status line shows when not).
   void noteLocked(const std::string& path);
   bool changedOnDisk(const std::string& path);
+  // When the text has no changes and its file was changed on disk since it
+  // was loaded or saved (and the user did not already decline that version),
+  // offers to load it again. True when it asked.
+  bool offerReload();
+  // How long without input before offerReload looks at the file.
+  std::chrono::milliseconds reloadIdle{1000};
   static std::string describe(const harbex::Error& e);
 
   // Search, replace and Go To Line.
@@ -369,6 +378,10 @@ class Editor {
   // Declared last: its thread ends before the rest of the editor goes.
   std::unique_ptr<harbex::RecoveryKeeper> keeper_;
 };
+
+// The status message after a save: "Saved 1,234 lines" (the lines the
+// file holds as written).
+std::string savedMessage(const LineList& lines, const Format& fmt);
 
 // The system clipboard's text as the editor takes it: at most 1 MiB (cut
 // back to whole UTF-8 characters), line ends made "\n", control characters

@@ -124,6 +124,7 @@ bool Editor::saveTo(const std::string& path) {
   markClean();
   undoLog.kind = ChangeKind::None;
   dirty = false;
+  ui.message = savedMessage(lines, fmt);
   return true;
 }
 

@@ -1,0 +1,112 @@
+// EDIT in a real terminal, for what users of today's small editors ask
+// for: the modified mark and the save message, loading a file again that
+// another program changed, regular-expression search and replace with a
+// history of the texts, soft wrap and line numbers, and the terminal's
+// clipboard.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e.h"
+#include "tests/tmux_harness.h"
+
+namespace {
+
+using e2e::TmuxSession;
+using namespace std::chrono_literals;
+
+std::string position(int line, int col) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%05d:%03d", line, col);
+  return text;
+}
+
+class EditMoreE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    home = dir.path() + "/home";
+    std::filesystem::create_directory(home);
+  }
+
+  std::unique_ptr<TmuxSession> edit(const std::string& args, std::vector<std::string> env = {},
+                                    int cols = 80, int rows = 24) {
+    env.insert(env.end(), {"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"});
+    auto t = std::make_unique<TmuxSession>(
+        std::vector<std::string>{QORSH_BINARY, "/c", "edit " + args},
+        e2e::TmuxOptions{.cols = cols,
+                         .rows = rows,
+                         .dir = dir.path(),
+                         .env = env,
+                         .unset = {"XDG_CONFIG_HOME", "USERPROFILE", "QORSH_OSC52"}});
+    EXPECT_TRUE(t->ok()) << t->error();
+    EXPECT_TRUE(t->waitFor(position(1, 1))) << t->screen();
+    return t;
+  }
+
+  // The text of a line of the window, without the frame and the scroll bar.
+  static std::string textRow(TmuxSession& t, int line) {
+    std::string row = t.row(line + 2);
+    const std::string frame = "│";
+    if (row.rfind(frame, 0) != 0) return "<no frame: " + row + ">";
+    row.erase(0, frame.size());
+    while (!row.empty() && (static_cast<unsigned char>(row.back()) & 0xC0) == 0x80) row.pop_back();
+    if (!row.empty()) row.pop_back();
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+  }
+  static bool waitText(TmuxSession& t, int line, const std::string& want) {
+    return t.waitUntil([&] { return textRow(t, line) == want; });
+  }
+  static void quit(TmuxSession& t) {
+    t.keys({"C-q"});
+    ASSERT_TRUE(t.waitExit()) << t.screen();
+    EXPECT_EQ(t.exitStatus(), 0) << t.screen();
+  }
+
+  e2e::TempDir dir;
+  std::string home;
+};
+
+TEST_F(EditMoreE2E, MarksChangesTellsWhatWasSavedAndOffersAChangedFileAgain) {
+  dir.write("f.txt", "one\ntwo\n");
+  auto t = edit("f.txt");
+  EXPECT_EQ(t->row(23).find("Modified"), std::string::npos) << t->screen();
+  t->type("x");
+  ASSERT_TRUE(t->waitFor("Modified │ 00001:002")) << t->screen();
+  t->keys({"C-s"});
+  ASSERT_TRUE(t->waitFor("Saved 2 lines")) << t->screen();
+  EXPECT_EQ(t->row(23).find("Modified"), std::string::npos) << t->screen();
+  EXPECT_EQ(dir.read("f.txt"), "xone\ntwo\n");
+
+  // Another program changes the file while the editor waits for input.
+  dir.write("f.txt", "first\nsecond\nthird\n");
+  std::this_thread::sleep_for(1200ms);
+  t->keys({"Down"});
+  ASSERT_TRUE(t->waitFor("The file was changed on disk by another program.")) << t->screen();
+  t->type("y");
+  ASSERT_TRUE(waitText(*t, 2, "third")) << t->screen();
+  EXPECT_TRUE(t->waitFor(position(1, 2))) << "the waking key only woke the editor\n" << t->screen();
+
+  // With changes of its own the text is never replaced, and nothing asks.
+  t->type("!");
+  dir.write("f.txt", "gone\n");
+  std::this_thread::sleep_for(1200ms);
+  t->keys({"End"});
+  ASSERT_TRUE(t->waitFor(position(1, 7))) << t->screen();
+  EXPECT_EQ(t->screen().find("changed on disk"), std::string::npos) << t->screen();
+  EXPECT_EQ(textRow(*t, 0), "f!irst");
+  t->keys({"C-q"});
+  ASSERT_TRUE(t->waitFor("Save it now?")) << t->screen();
+  t->type("n");
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+  EXPECT_EQ(dir.read("f.txt"), "gone\n");
+}
+
+}  // namespace
