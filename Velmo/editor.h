@@ -25,6 +25,7 @@
 #include "Velmo/fileformat.h"
 #include "Velmo/files.h"
 #include "Velmo/options.h"
+#include "Velmo/regex.h"
 #include "Velmo/settings.h"
 #include "Velmo/theme.h"
 #include "Velmo/undo.h"
@@ -72,6 +73,13 @@ struct FindState {
   bool matchCase = false;
   bool wholeWord = false;
   bool used = false;  // a search text was set by a dialog or by Find Next
+  bool regex = false;  // what is a regular expression; to may name its groups
+  // The texts of earlier searches and replacements, oldest first.
+  std::vector<std::string> whatHistory{}, toHistory{};
+  // what compiled, for the next search (with the case rule it had).
+  mutable std::shared_ptr<const LineRegex> re{};
+  mutable std::string reFor{};
+  mutable bool reCase = false;
 };
 
 // Recovery copies of this session and the offer of an earlier one's.
@@ -333,6 +341,18 @@ class Editor {
   void findPrevious();
   std::string wordAt() const;
   bool matchAt(LineView l, size_t index, const std::u32string& pattern) const;
+  // The compiled pattern in regular-expression mode (null otherwise, and
+  // for a pattern that does not compile).
+  std::shared_ptr<const LineRegex> findRegex() const;
+  // The first match of the search text in the line starting in [from, to),
+  // the last one starting in [from, to] for lastMatchIn.
+  std::optional<Span> firstMatchIn(LineView l, size_t from, size_t to) const;
+  std::optional<Span> lastMatchIn(LineView l, size_t from, size_t to) const;
+  // What replaces the match at index of the line.
+  std::u32string replacementAt(LineView l, const Span& m) const;
+  // The reason the dialog's search or replacement text cannot be used (in
+  // regular-expression mode), empty when it can.
+  std::vector<std::string> badPattern(const Dialog& d) const;
   // Line and character index of the next match (the previous one for
   // searchPrev), wrapping around the text.
   std::tuple<int64_t, size_t, bool> search(bool skipAtCursor) const;

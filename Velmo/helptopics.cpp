@@ -146,7 +146,13 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "proposing the word at the cursor, and selects the next place where it\n"
      "is. Match Upper/Lowercase and Whole Word narrow the search.\n"
      "\n"
-     "    <Search menu>"},
+     "With Regular Expression the text is a pattern: . any character,\n"
+     "[a-z] one of a set, x* x+ x? repeats, ^ and $ the line's start and end,\n"
+     "\\b a word's edge, (...) a group, a|b either. A match never spans lines.\n"
+     "\n"
+     "Up and Down in the field bring back the texts of earlier searches.\n"
+     "\n"
+     "    <Search menu>    <Replace>"},
     {"Find Next",
      "Find Next (F3) finds the text of the last Find or Replace again, after\n"
      "the cursor, going on from the start of the file at its end.\n"
@@ -162,6 +168,10 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Replace (Ctrl+R; Ctrl+Q,A in the WordStar keys) finds text and replaces\n"
      "it. Find and Verify shows each place and asks; Replace All replaces every\n"
      "one. Both say how many were changed.\n"
+     "\n"
+     "With Regular Expression (see <Find>), \\1 to \\9 in the replacement stand\n"
+     "for the text of each group of the match, \\0 for the whole match and \\\\\n"
+     "for one backslash. Up and Down in either field bring back earlier texts.\n"
      "\n"
      "    <Search menu>"},
     {"Display",

@@ -109,4 +109,52 @@ TEST_F(EditMoreE2E, MarksChangesTellsWhatWasSavedAndOffersAChangedFileAgain) {
   EXPECT_EQ(dir.read("f.txt"), "gone\n");
 }
 
+TEST_F(EditMoreE2E, SearchesAndReplacesWithRegularExpressionsAndRemembersTheTexts) {
+  dir.write("r.txt", "name=ann age=31\nname=bob age=7\n");
+  auto t = edit("r.txt");
+  // Find: the check box, then Enter; the match is selected.
+  t->keys({"C-f"});
+  ASSERT_TRUE(t->waitFor("[ ] Regular Expression")) << t->screen();
+  t->type("[0-9]+");
+  t->keys({"M-r"});
+  ASSERT_TRUE(t->waitFor("[X] Regular Expression")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(position(1, 16))) << t->screen();
+  t->keys({"F3"});
+  ASSERT_TRUE(t->waitFor(position(2, 15))) << "F3 goes on with the pattern\n" << t->screen();
+
+  // Replace All with groups.
+  t->keys({"C-r"});
+  ASSERT_TRUE(t->waitFor("Replace With")) << t->screen();
+  t->type("(\\w+)=(\\w+)");
+  t->keys({"Tab"});
+  t->type("\\2:\\1");
+  t->keys({"M-a"});
+  ASSERT_TRUE(t->waitFor("4 occurrences changed")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitText(*t, 0, "ann:name 31:age")) << t->screen();
+  EXPECT_EQ(textRow(*t, 1), "bob:name 7:age");
+
+  // A pattern that does not compile is told, and the dialog comes back.
+  t->keys({"C-f"});
+  ASSERT_TRUE(t->waitFor("Find What:")) << t->screen();
+  t->type("(x");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor("The regular expression is not valid:")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitGone("not valid")) << t->screen();
+  ASSERT_TRUE(t->waitFor("Find What:")) << t->screen();
+  // Up brings back the earlier texts.
+  t->keys({"Up"});
+  ASSERT_TRUE(t->waitFor("(\\w+)=(\\w+)")) << t->screen();
+  t->keys({"Up"});
+  ASSERT_TRUE(t->waitFor("[0-9]+")) << t->screen();
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->waitGone("Find What:")) << t->screen();
+  t->keys({"C-s"});
+  ASSERT_TRUE(t->waitFor("Saved 2 lines")) << t->screen();
+  EXPECT_EQ(dir.read("r.txt"), "ann:name 31:age\nbob:name 7:age\n");
+  quit(*t);
+}
+
 }  // namespace
