@@ -270,6 +270,38 @@ class Editor {
   int hThumb() const;
   int vThumbRow() const;
 
+  // Soft wrap and line numbers (wrap.cpp).
+
+  // One row of the window: a part of a line, or nothing past the text.
+  struct RowSpan {
+    int64_t line = -1;          // -1: past the end of the text
+    int64_t from = 0;           // the first display column it shows
+    int64_t to = INT64_MAX;     // the column where the next row of the line starts
+    int sub = 0;                // which row of its line
+  };
+  bool wrapping() const { return settings.wrap; }
+  // Cells of the line-number column (0 without one).
+  int gutter() const;
+  // The first column of each screen row of a line when wrapped ({0} when
+  // not); the cursor's line gets more rows where the cursor stands past
+  // its end.
+  std::vector<int64_t> wrapStarts(int64_t row) const;
+  // Which of a line's rows holds column col.
+  static int rowOfCol(const std::vector<int64_t>& starts, int64_t col);
+  // The window's rows from top (and topSub).
+  std::vector<RowSpan> windowRows() const;
+  // The window's row that shows the cursor (-1 when none).
+  int cursorWindowRow(const std::vector<RowSpan>& rows) const;
+  // show and vertical when wrapped.
+  void showWrapped();
+  void verticalRows(int64_t n, bool extend);
+  // The number drawn beside a line's first row, right-aligned in the column.
+  std::string lineNumberText(int64_t row) const;
+  int64_t topSub = 0;          // wrapped: the first row of line top shown
+  int64_t wantX = 0;           // wrapped: the column within a row Up and Down keep
+  int64_t wantFor = -1;        // the want that wantX was taken from
+  std::vector<RowSpan> drawnRows;  // the rows the window was last drawn with
+
   // The menus.
 
   // The menu mode, on menu (its pull-down open or not), until an item is

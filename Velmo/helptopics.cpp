@@ -179,6 +179,10 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "scroll bars show, and the distance between tab stops. OK keeps the\n"
      "choice in the settings file for the next time.\n"
      "\n"
+     "Wrap long lines shows a line wider than the window on as many rows as it\n"
+     "needs; Up and Down then move by those rows. Line numbers shows each\n"
+     "line's number left of it.\n"
+     "\n"
      "    <Options menu>"},
     {"Keys",
      "Keys chooses the shortcut keys: the modern ones (Ctrl+C, Ctrl+V,\n"

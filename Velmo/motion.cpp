@@ -7,6 +7,11 @@
 namespace velmo {
 
 void Editor::show() {
+  if (wrapping()) {
+    showWrapped();
+    return;
+  }
+  topSub = 0;
   if (top > cy) top = cy;
   if (winH > 0 && cy >= top + winH) top = cy - winH + 1;
   if (left > cx) left = cx;
@@ -92,6 +97,10 @@ int64_t Editor::firstNonBlank(int64_t row) const {
 }
 
 void Editor::vertical(int64_t n, bool extend) {
+  if (wrapping()) {
+    verticalRows(n, extend);
+    return;
+  }
   int64_t row = std::clamp<int64_t>(cy + n, 0, lastLine());
   move(snap(row, want), row, extend);
 }
@@ -107,11 +116,13 @@ void Editor::scroll(int64_t n) {
 
 void Editor::page(int64_t n, bool extend) {
   int64_t step = n * std::max<int64_t>(winH, 1);
-  top = std::clamp<int64_t>(top + step, 0, lastLine());
+  // Wrapped, a page is a window of rows.
+  if (!wrapping()) top = std::clamp<int64_t>(top + step, 0, lastLine());
   vertical(step, extend);
 }
 
 void Editor::scrollSide(int64_t n) {
+  if (wrapping()) return;  // nothing is out of sight to the side
   int64_t step = n * std::max<int64_t>(winW, 1);
   left = std::max<int64_t>(left + step, 0);
   cx = want = std::max<int64_t>(cx + step, 0);

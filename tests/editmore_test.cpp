@@ -157,4 +157,36 @@ TEST_F(EditMoreE2E, SearchesAndReplacesWithRegularExpressionsAndRemembersTheText
   quit(*t);
 }
 
+TEST_F(EditMoreE2E, WrapsLongLinesNumbersThemAndKeepsTheChoice) {
+  std::string digits;
+  for (int i = 0; i < 10; ++i) digits += "0123456789";
+  dir.write("w.txt", digits + "\nend\n");
+  auto t = edit("w.txt");
+  t->keys({"M-o"});
+  ASSERT_TRUE(t->waitFor("Display...")) << t->screen();
+  t->type("d");
+  ASSERT_TRUE(t->waitFor("[ ] Wrap long lines")) << t->screen();
+  t->keys({"M-w", "M-l"});
+  ASSERT_TRUE(t->waitFor("[X] Line numbers")) << t->screen();
+  t->keys({"Enter"});
+  ASSERT_TRUE(waitText(*t, 0, "  1 " + digits.substr(0, 74))) << t->screen();
+  EXPECT_EQ(textRow(*t, 1), "    " + digits.substr(74));
+  EXPECT_EQ(textRow(*t, 2), "  2 end");
+  // Down goes to the line's next row, then to the next line.
+  t->keys({"Right", "Right", "Down"});
+  ASSERT_TRUE(t->waitFor(position(1, 77))) << t->screen();
+  EXPECT_EQ(t->cursor(), std::make_pair(7, 3));
+  t->keys({"Down"});
+  ASSERT_TRUE(t->waitFor(position(2, 3))) << t->screen();
+  t->keys({"Up"});
+  ASSERT_TRUE(t->waitFor(position(1, 77))) << t->screen();
+  quit(*t);
+  EXPECT_EQ(dir.read("home/.config/velmo/velmo.ini"),
+            "[Velmo]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n"
+            "WrapLines=1\nLineNumbers=1\n");
+  auto again = edit("w.txt");
+  EXPECT_TRUE(waitText(*again, 1, "    " + digits.substr(74))) << again->screen();
+  quit(*again);
+}
+
 }  // namespace
