@@ -120,6 +120,13 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Copy (Ctrl+C in the modern keys; Ctrl+Ins) copies the selected text to\n"
      "the Clipboard; the text stays as it is.\n"
      "\n"
+     "Cut and Copy also give the text to the terminal's own clipboard, so\n"
+     "that other programs can paste it (over ssh too), where the terminal is\n"
+     "known to take it that way (kitty, Alacritty, foot, WezTerm, iTerm2) or\n"
+     "the variable QORSH_OSC52 is on; inside tmux that needs its option\n"
+     "set-clipboard on. Text pasted with the terminal's paste key arrives as\n"
+     "typed text.\n"
+     "\n"
      "    <Edit menu>"},
     {"Paste",
      "Paste (Ctrl+V in the modern keys; Shift+Ins) puts the Clipboard's text\n"

@@ -189,4 +189,38 @@ TEST_F(EditMoreE2E, WrapsLongLinesNumbersThemAndKeepsTheChoice) {
   quit(*again);
 }
 
+TEST_F(EditMoreE2E, CutAndCopySetTheTerminalsClipboardWhenAllowed) {
+  dir.write("c.txt", "two words\nnext line\nlast\n");
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "QORSH_OSC52=on" : "tmux not known to take it");
+    auto t = edit("c.txt", on ? std::vector<std::string>{"QORSH_OSC52=on"} : std::vector<std::string>{});
+    ASSERT_TRUE(t->tmux({"set-option", "-s", "set-clipboard", "on"})) << "tmux takes OSC 52";
+    t->startRecording();
+    t->keys({"S-End", "C-c"});
+    // The line below, cut whole: the clipboard gets it with its line end.
+    t->keys({"Home", "Down", "S-Down", "C-x"});
+    ASSERT_TRUE(t->waitFor(position(2, 1))) << t->screen();
+    ASSERT_TRUE(waitText(*t, 1, "last")) << t->screen();
+    if (on) {
+      // "two words" and "next line\n" in base64.
+      ASSERT_TRUE(t->waitRecorded([](const std::string& out) {
+        return out.find("\x1b]52;c;dHdvIHdvcmRz\a") != std::string::npos &&
+               out.find("\x1b]52;c;bmV4dCBsaW5lCg==\a") != std::string::npos;
+      })) << t->recorded();
+      auto buffer = t->tmux({"show-buffer"});
+      ASSERT_TRUE(buffer);
+      EXPECT_EQ(*buffer, "next line\n");
+    } else {
+      EXPECT_EQ(t->recorded().find("\x1b]52"), std::string::npos);
+    }
+    // Paste still comes from the terminal's own paste.
+    t->paste("pasted");
+    ASSERT_TRUE(waitText(*t, 1, "pastedlast")) << t->screen();
+    t->keys({"C-q"});
+    ASSERT_TRUE(t->waitFor("Save it now?")) << t->screen();
+    t->type("n");
+    ASSERT_TRUE(t->waitExit()) << t->screen();
+  }
+}
+
 }  // namespace

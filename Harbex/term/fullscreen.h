@@ -70,6 +70,7 @@ class Screen : public screen::Terminal {
   // The next Flush clears the terminal and sends everything again, modes
   // and style included.
   void sync() override;
+  void copyToClipboard(std::string_view text) override;
   // Input is read ahead by a thread: a caller may poll as often as it likes
   // without losing keys.
   bool readAhead() const { return true; }
@@ -104,6 +105,7 @@ class Screen : public screen::Terminal {
   std::vector<unsigned char> changedRows_;  // rows SetCell changed since the last frame
   CursorWish cursor_;
   bool full_ = true;
+  std::string clipboardOut_;  // OSC 52 bytes for the next frame
   bool shapeRegistered_ = false;
   bool closed_ = false;
 
