@@ -294,6 +294,8 @@ class Editor {
   int cursorWindowRow(const std::vector<RowSpan>& rows) const;
   // show and vertical when wrapped.
   void showWrapped();
+  // Puts the window's first row that many rows above the cursor's.
+  void topRowsAbove(int64_t above);
   void verticalRows(int64_t n, bool extend);
   // The number drawn beside a line's first row, right-aligned in the column.
   std::string lineNumberText(int64_t row) const;

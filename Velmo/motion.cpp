@@ -107,6 +107,7 @@ void Editor::vertical(int64_t n, bool extend) {
 
 void Editor::scroll(int64_t n) {
   top = std::clamp<int64_t>(top + n, 0, lastLine());
+  topSub = 0;
   int64_t bottom = top + std::max<int64_t>(winH, 1) - 1;
   cy = std::clamp(cy, top, std::min(bottom, lastLine()));
   cx = snap(cy, want);
@@ -116,8 +117,14 @@ void Editor::scroll(int64_t n) {
 
 void Editor::page(int64_t n, bool extend) {
   int64_t step = n * std::max<int64_t>(winH, 1);
-  // Wrapped, a page is a window of rows.
-  if (!wrapping()) top = std::clamp<int64_t>(top + step, 0, lastLine());
+  if (wrapping()) {
+    // A window of rows, the cursor keeping its row in the window.
+    int at = cursorWindowRow(windowRows());
+    vertical(step, extend);
+    if (at >= 0) topRowsAbove(at);
+    return;
+  }
+  top = std::clamp<int64_t>(top + step, 0, lastLine());
   vertical(step, extend);
 }
 

@@ -103,7 +103,11 @@ void Editor::showWrapped() {
   d += csub - (cy == top ? topSub : 0);
   if (d < winH) return;
   // The window ends with the cursor's row.
-  int64_t row = cy, sub = csub, above = winH - 1;
+  topRowsAbove(winH - 1);
+}
+
+void Editor::topRowsAbove(int64_t above) {
+  int64_t row = cy, sub = rowOfCol(wrapStarts(cy), cx);
   while (above > sub && row > 0) {
     above -= sub + 1;
     --row;

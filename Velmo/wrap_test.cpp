@@ -110,6 +110,14 @@ TEST(WrapTest, TheCursorIsAlwaysInTheWindow) {
     rig.press({ev});
     EXPECT_TRUE(inWindow()) << "at " << rig.cursor().first << "," << rig.cursor().second;
   }
+  // A page down keeps the cursor on its row of the window.
+  rig.press({key(KeyHome, ModCtrl), key(KeyDown)});
+  rig.drawn();
+  int row = rig.screen->cursorY;
+  rig.press({key(KeyPgDn)});
+  EXPECT_EQ(rig.cursor(), (std::pair<int64_t, int64_t>{36, 1})) << "four rows on";
+  rig.drawn();
+  EXPECT_EQ(rig.screen->cursorY, row);
   // The end of a full row: the cursor goes on a row of its own.
   EditorRig full = wrapped(std::string(18, 'z'));
   full.press({key(KeyEnd)});
