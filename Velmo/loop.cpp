@@ -36,11 +36,12 @@ harbex::Status Editor::run() {
       continue;
     }
     // Back after a while: the file may have been changed by someone else.
-    // The key that woke the editor was pressed before the question showed.
+    // The key that woke the editor was pressed before the question showed;
+    // a paste is text, and goes in after it.
     auto now = std::chrono::steady_clock::now();
     bool asked = now - idleSince >= reloadIdle && offerReload();
     idleSince = now;
-    if (asked) continue;
+    if (asked && ev->key != KeyPaste) continue;
     ui.message.clear();
     if (auto st = handle(*ev); !st) return lost(st);
     saveRecovery(false);

@@ -108,11 +108,20 @@ TEST_F(ReloadTest, TheMainLoopAsksWhenInputComesBackAndDropsTheWakingKey) {
   rig->queue({runeEvent('x'), runeEvent('y'), key(KeyEnd), runeEvent('!')});
   ASSERT_TRUE(rig->ed->run());
   EXPECT_EQ(rig->text(), "new!");
+  // A paste that wakes it still goes in, into the text loaded again.
+  rig->press({ctrl('z')});
+  ASSERT_FALSE(rig->ed->dirty);
+  fs->addFile("/d/f", "again\n");
+  Event paste = key(KeyPaste);
+  paste.text = "P";
+  rig->queue({paste, runeEvent('y')});
+  ASSERT_TRUE(rig->ed->run());
+  EXPECT_EQ(rig->text(), "agaPin");
   rig->ed->reloadIdle = std::chrono::hours(1);
   fs->addFile("/d/f", "newer\n");
   rig->queue({runeEvent('x')});
   ASSERT_TRUE(rig->ed->run());
-  EXPECT_EQ(rig->text(), "new!x") << "not idle long enough";
+  EXPECT_EQ(rig->text(), "agaPxin") << "not idle long enough";
 }
 
 }  // namespace
