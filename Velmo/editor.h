@@ -91,6 +91,20 @@ struct RecoveryState {
   std::optional<harbex::Time> time;  // when it was written
 };
 
+// A file open beside the one being edited, with everything that is its own:
+// the text, the cursor and the window, the selection, bookmarks, the file's
+// state, undo and its recovery copy.
+struct Document {
+  Buffer buf;
+  int64_t cx = 0, cy = 0, want = 0, top = 0, left = 0, topSub = 0;
+  bool sel = false, all = false, dirty = false;
+  int64_t ax = 0, ay = 0;
+  std::array<Mark, 4> marks{};
+  FileState file{};
+  UndoState undoLog{};
+  RecoveryState rec{};
+};
+
 // Message box answers are button ids: the label without "&", in lower case.
 using ButtonId = std::string;
 
@@ -411,6 +425,26 @@ class Editor {
   void offerRecovery();
   harbex::Status loadRecovery();
   RecoveryState rec;
+
+  // Several files (documents.cpp).
+
+  // The other open files, the one edited before this first.
+  std::vector<Document> others;
+  // Exchanges the file being edited with others[i].
+  void switchTo(size_t i);
+  // F6: the file edited before this one.
+  void nextFile();
+  // File > Close: this file goes (asking about its changes); the one edited
+  // before it comes back, or an empty Untitled when there is none.
+  void cmdClose();
+  // Makes an open file the one edited; false when path is not open.
+  bool switchToOpen(const std::string& path);
+  // Before Open loads another file: keeps this one open beside it, with an
+  // empty text in its place; false (nothing done) for an empty Untitled
+  // text without changes, which the new file replaces.
+  bool putAside();
+  // Asks about the changes of every other open file; false when cancelled.
+  bool askSaveOthers();
 
   // Settings.
 

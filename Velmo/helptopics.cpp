@@ -37,8 +37,8 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "they are not UTF-8, as code page 437, and they are saved the same way\n"
      "with the same line endings.\n"
      "\n"
-     "  <New>  <Open>  <Save>  <Save As>  <Print>\n"
-     "  <Exit>"},
+     "  <New>  <Open>  <Save>  <Save As>  <Close>  <Next File>\n"
+     "  <Print>  <Exit>"},
     {"Edit menu",
      "The Edit menu takes back changes and moves text through the Clipboard.\n"
      "Cut, Copy and Clear need a selection.\n"
@@ -69,7 +69,20 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "left, the directories and the drives on the right. A name with * or ?\n"
      "changes the pattern; \"..\" goes up a directory and [-X-] changes to\n"
      "drive X.\n"
-     "Changes that are not saved are asked about first.\n"
+     "The file edited before stays open beside the new one (an empty Untitled\n"
+     "text is replaced); F6 goes back to it, and opening a file that is open\n"
+     "already goes to it.\n"
+     "\n"
+     "    <File menu>    <Next File>    <Close>"},
+    {"Close",
+     "Close closes the file being edited, asking first about changes that\n"
+     "are not saved. The file edited before it comes back; when it was the\n"
+     "only one, an empty Untitled text takes its place.\n"
+     "\n"
+     "    <File menu>"},
+    {"Next File",
+     "Next File (F6) goes to another open file, in turn, each with its own\n"
+     "cursor and its own Undo. Exit asks about every file with changes.\n"
      "\n"
      "    <File menu>"},
     {"Save",

@@ -223,4 +223,42 @@ TEST_F(EditMoreE2E, CutAndCopySetTheTerminalsClipboardWhenAllowed) {
   }
 }
 
+TEST_F(EditMoreE2E, KeepsSeveralFilesOpenEachWithItsUndo) {
+  dir.write("a.txt", "alpha\n");
+  dir.write("b.txt", "beta\n");
+  auto t = edit("a.txt");
+  t->keys({"End"});
+  t->type("1");
+  t->keys({"C-o"});
+  ASSERT_TRUE(t->waitFor("File Name:")) << t->screen();
+  t->type("b.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(" B.TXT ")) << t->screen();
+  ASSERT_TRUE(waitText(*t, 0, "beta")) << t->screen();
+  t->type("2");
+  t->keys({"F6"});
+  ASSERT_TRUE(t->waitFor(" A.TXT ")) << t->screen();
+  ASSERT_TRUE(waitText(*t, 0, "alpha1")) << t->screen();
+  EXPECT_TRUE(t->waitFor(position(1, 7))) << "its own cursor\n" << t->screen();
+  // Undo takes back a's change only.
+  t->keys({"C-z"});
+  ASSERT_TRUE(waitText(*t, 0, "alpha")) << t->screen();
+  t->keys({"C-z", "F6"});
+  ASSERT_TRUE(waitText(*t, 0, "2beta")) << t->screen();
+  // The File menu has Close and Next File.
+  t->keys({"M-f"});
+  ASSERT_TRUE(t->waitFor("Next File")) << t->screen();
+  EXPECT_NE(t->screen().find("F6"), std::string::npos) << t->screen();
+  t->keys({"Escape", "Escape"});
+  ASSERT_TRUE(t->waitGone("Next File")) << t->screen();
+  // Leaving asks about b; a has no changes left.
+  t->keys({"C-q"});
+  ASSERT_TRUE(t->waitFor("Save it now?")) << t->screen();
+  t->type("y");
+  ASSERT_TRUE(t->waitExit()) << t->screen();
+  EXPECT_EQ(t->exitStatus(), 0);
+  EXPECT_EQ(dir.read("a.txt"), "alpha\n");
+  EXPECT_EQ(dir.read("b.txt"), "2beta\n");
+}
+
 }  // namespace
