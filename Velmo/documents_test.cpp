@@ -103,6 +103,10 @@ TEST_F(DocumentsTest, ExitAsksAboutEveryFileWithChanges) {
   EXPECT_FALSE(rig->ed->quit) << "cancelled at a";
   EXPECT_EQ(fs->contents("/d/c"), "3gamma\n");
   EXPECT_EQ(rig->ed->file.name, "/d/a");
+  EXPECT_TRUE(rig->ed->modified()) << "a has changes";
+  rig->press({key(KeyF6)});
+  EXPECT_FALSE(rig->ed->dirty);
+  EXPECT_TRUE(rig->ed->modified()) << "a, open beside, still has them";
   rig->queue({runeEvent('n')});
   rig->ed->cmdExit();
   EXPECT_TRUE(rig->ed->quit);

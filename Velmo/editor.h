@@ -122,7 +122,13 @@ class Editor {
   // The event loop, until the user quits or the input ends (both normal
   // ends; quit tells them apart). A screen error is returned.
   harbex::Status run();
-  bool modified() const { return dirty; }
+  // Changes not saved, in any open file.
+  bool modified() const {
+    for (const Document& d : others) {
+      if (d.dirty) return true;
+    }
+    return dirty;
+  }
   // Replaces the text (UTF-8, split at "\n"), as New and Open do.
   void setText(std::string_view utf8);
   std::string text() const { return buf.string(); }

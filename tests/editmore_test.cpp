@@ -4,8 +4,10 @@
 // history of the texts, soft wrap and line numbers, and the terminal's
 // clipboard.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -44,7 +46,7 @@ class EditMoreE2E : public testing::Test {
                          .rows = rows,
                          .dir = dir.path(),
                          .env = env,
-                         .unset = {"XDG_CONFIG_HOME", "USERPROFILE", "QORSH_OSC52"}});
+                         .unset = {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE", "QORSH_OSC52"}});
     EXPECT_TRUE(t->ok()) << t->error();
     EXPECT_TRUE(t->waitFor(position(1, 1))) << t->screen();
     return t;
@@ -259,6 +261,34 @@ TEST_F(EditMoreE2E, KeepsSeveralFilesOpenEachWithItsUndo) {
   EXPECT_EQ(t->exitStatus(), 0);
   EXPECT_EQ(dir.read("a.txt"), "alpha\n");
   EXPECT_EQ(dir.read("b.txt"), "2beta\n");
+}
+
+TEST_F(EditMoreE2E, AHangUpKeepsTheChangesOfEveryOpenFile) {
+  dir.write("a.txt", "alpha\n");
+  dir.write("b.txt", "beta\n");
+  auto t = edit("a.txt");
+  t->type("1");
+  t->keys({"C-o"});
+  ASSERT_TRUE(t->waitFor("File Name:")) << t->screen();
+  t->type("b.txt");
+  t->keys({"Enter"});
+  ASSERT_TRUE(t->waitFor(" B.TXT ")) << t->screen();
+  t->type("2");
+  ASSERT_TRUE(waitText(*t, 0, "2beta")) << t->screen();
+  ASSERT_TRUE(t->signal(SIGHUP));
+  ASSERT_TRUE(t->waitExit(5s)) << t->screen();
+  std::vector<std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator(home + "/.local/state/velmo")) {
+    if (e.path().extension() == ".brv") kept.push_back(dir.read(e.path().string()));
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  auto keptWith = [&](const std::string& text) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](const std::string& k) { return k.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(keptWith("1alpha\n")) << "the file put aside";
+  EXPECT_TRUE(keptWith("2beta\n")) << "the file being edited";
+  EXPECT_EQ(dir.read("a.txt"), "alpha\n");
 }
 
 }  // namespace
