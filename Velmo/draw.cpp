@@ -218,8 +218,10 @@ void Editor::drawMenuBar(int selected, bool active) {
 
 void Editor::drawWindow() {
   box(0, 1, ui.cols, ui.rows - 2, title(), SlotFrame, SlotTitle);
+  // Worked out once for the whole window, and only for this drawing.
   drawnRows = windowRows();
   for (int i = 0; i < winH; ++i) drawLine(i);
+  drawnRows.clear();
   if (settings.scrollBars) drawScrollBars();
 }
 
