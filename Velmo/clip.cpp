@@ -106,6 +106,8 @@ void Editor::insertPaste(std::string_view utf8) {
 void Editor::flushClip() {
   if (!clipOut) return;
   clipOut = false;
+  // The terminal's clipboard too, where it takes one (over ssh as well).
+  if (scr && scr->caps().clipboard) scr->copyToClipboard(clip.joined());
   if (!opts.clipboard) return;
   auto st = opts.clipboard->set(clip.joined());
   if (!st && !clipWarned) {

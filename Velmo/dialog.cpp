@@ -260,6 +260,29 @@ void textKey(Item& it, const Event& ev) {
     case KeyEnd: it.cur = len; break;
     case KeyLeft: it.cur = std::max(it.cur - 1, 0); break;
     case KeyRight: it.cur = std::min(it.cur + 1, len); break;
+    case KeyUp:
+    case KeyDown: {
+      if (ev.mod != 0 || it.history.empty()) return;
+      int n = static_cast<int>(it.history.size());
+      if (it.hpos < 0 && ev.key == KeyDown) return;
+      if (it.hpos < 0) {
+        it.draft = it.text;
+        it.hpos = n - 1;
+        // The newest entry when the field shows it already is passed over.
+        if (n > 1 && it.history.back() == it.textUtf8()) it.hpos = n - 2;
+      } else if (ev.key == KeyUp) {
+        it.hpos = std::max(it.hpos - 1, 0);
+      } else if (++it.hpos >= n) {
+        // Past the newest: the text that was being typed.
+        it.hpos = -1;
+        it.text = it.draft;
+        it.cur = static_cast<int>(it.text.size());
+        it.off = 0;
+        break;
+      }
+      setField(it, it.history[static_cast<size_t>(it.hpos)], true);
+      return;
+    }
     default: return;
   }
   it.selAll = false;

@@ -31,6 +31,11 @@ struct Item {
   bool selAll = false;  // the next character typed replaces the text
   int maxLen = 0;       // 0 or less: no limit
   int view = 0;         // cells of the field on the screen (0: w), fewer on a narrow one
+  // Earlier texts of the field, oldest first, that Up and Down bring back;
+  // hpos is the one shown (-1: the text being typed, kept in draft).
+  std::vector<std::string> history;
+  int hpos = -1;
+  std::u32string draft;
 
   bool checked = false;
 
@@ -80,7 +85,8 @@ struct Dialog {
 };
 
 // A key for a focused text field: typing, Backspace, Del, Home, End, Left,
-// Right; the first change replaces a wholly selected text.
+// Right, and Up and Down through its history; the first change replaces a
+// wholly selected text.
 void textKey(Item& it, const harbex::screen::Event& ev);
 // A key for a focused list: a letter goes to the next row starting with
 // it; arrows, Home, End, PgUp and PgDn move the highlight.

@@ -124,10 +124,18 @@ void Editor::box(int x, int y, int w, int h, std::string_view text, int frameSlo
 }
 
 char32_t Editor::shown(int x, int y) const {
-  if (x < 1 || x > winW || y < 2 || y > winH + 1) return ' ';
-  int64_t row = top + y - 2;
-  if (row > lastLine()) return ' ';
-  int64_t col = left + x - 1;
+  int g = gutter();
+  if (x < 1 || x > winW + g || y < 2 || y > winH + 1) return ' ';
+  RowSpan span = windowRows()[static_cast<size_t>(y - 2)];
+  if (x <= g) {
+    std::string number = span.line >= 0 && span.sub == 0 ? lineNumberText(span.line) : "";
+    return static_cast<size_t>(x - 1) < number.size() ? static_cast<char32_t>(number[static_cast<size_t>(x - 1)]) : U' ';
+  }
+  x -= g;
+  int64_t row = span.line;
+  if (row < 0) return ' ';
+  int64_t col = span.from + x - 1;
+  if (col >= span.to) return ' ';
   ColPos p = colIndex(row, col);
   LineView l = line(row);
   if (p.index >= l.size()) return ' ';
@@ -192,6 +200,7 @@ void Editor::layout() {
   ui.rows = std::max(h, 6);
   winW = ui.cols - 2;
   winH = ui.rows - 4;
+  winW -= gutter();
 }
 
 std::string Editor::title() const {
@@ -236,15 +245,28 @@ void Editor::drawMenuBar(int selected, bool active) {
 
 void Editor::drawWindow() {
   box(0, 1, ui.cols, ui.rows - 2, title(), SlotFrame, SlotTitle);
+  // Worked out once for the whole window, and only for this drawing.
+  drawnRows = windowRows();
   for (int i = 0; i < winH; ++i) drawLine(i);
+  drawnRows.clear();
   if (settings.scrollBars) drawScrollBars();
 }
 
 void Editor::drawLine(int i) {
   int y = i + 2;
-  int64_t row = top + i;
-  if (row > lastLine()) {
-    fill(1, y, static_cast<int>(winW), 1, ' ', SlotText);
+  RowSpan span = static_cast<size_t>(i) < drawnRows.size() ? drawnRows[static_cast<size_t>(i)]
+                                                           : windowRows()[static_cast<size_t>(i)];
+  int64_t row = span.line;
+  int64_t left = span.from;
+  int g = gutter();
+  if (g > 0) {
+    // The number on a line's first row only.
+    std::string number = row >= 0 && span.sub == 0 ? lineNumberText(row) : std::string();
+    fill(1, y, g, 1, ' ', SlotFrame);
+    put(1, y, number, SlotFrame, 1 + g);
+  }
+  if (row < 0) {
+    fill(1 + g, y, static_cast<int>(winW), 1, ' ', SlotText);
     return;
   }
   // The row's cells from the character covering column left; 0 marks the
@@ -282,10 +304,10 @@ void Editor::drawLine(int i) {
   for (int64_t j = 0; j < winW; ++j) {
     int64_t c = left + j;
     size_t idx = static_cast<size_t>(c - start.col);
-    char32_t r = idx < cells.size() ? cells[idx] : U' ';
+    char32_t r = idx < cells.size() && c < span.to ? cells[idx] : U' ';
     bool selected = rowSelected || (chars && c >= lo && c < hi);
     int slot = selected ? SlotSelected : SlotText;
-    int x = static_cast<int>(j) + 1;
+    int x = static_cast<int>(j) + 1 + g;
     if (r == 0) {
       if (j == 0) setCell(x, y, ' ', slot);
       continue;
@@ -351,6 +373,14 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
     put(at, y, mark, SlotStatus, x - 2);
     end = std::max(at - 1, 1);
   }
+  // Changes not yet saved are marked left of that.
+  if (dirty) {
+    constexpr std::string_view kLong = "Modified";
+    std::string_view mark = end - 2 - static_cast<int>(kLong.size()) >= 7 ? kLong : "*";
+    int at = std::max(end - 1 - static_cast<int>(mark.size()), 1);
+    put(at, y, mark, SlotStatus, end);
+    end = std::max(at - 1, 1);
+  }
   // On a narrow screen the text gives way to the position.
   put(1, y, text, SlotStatus, end);
   put(x, y, pos, SlotStatus);
@@ -359,7 +389,15 @@ void Editor::drawRef(std::string_view text, bool withPosition) {
 
 void Editor::placeCursor() {
   if (!scr) return;
-  scr->showCursor(static_cast<int>(cx - left + 1), static_cast<int>(cy - top + 2),
+  if (wrapping()) {
+    std::vector<RowSpan> rows = windowRows();
+    int i = cursorWindowRow(rows);
+    int64_t from = i >= 0 ? rows[static_cast<size_t>(i)].from : 0;
+    scr->showCursor(static_cast<int>(cx - from + 1 + gutter()), std::max(i, 0) + 2,
+                    i < 0 ? CursorHidden : over ? CursorBlock : CursorUnderline);
+    return;
+  }
+  scr->showCursor(static_cast<int>(cx - left + 1 + gutter()), static_cast<int>(cy - top + 2),
                   over ? CursorBlock : CursorUnderline);
 }
 

@@ -344,5 +344,17 @@ TEST(ClipboardTest, SystemClipboardExchange) {
   EXPECT_EQ(rig.ed->ui.message, "");
 }
 
+TEST(ClipboardTest, CutAndCopyReachTheTerminalsClipboardWhereItTakesOne) {
+  for (bool takes : {false, true}) {
+    EditorRig rig("one two\nthree");
+    rig.screen->shownCaps.clipboard = takes;
+    rig.press({key(KeyEnd, ModShift), ctrl('c')});          // copy a line's characters
+    rig.press({key(KeyHome), key(KeyDown, ModShift), ctrl('x')});  // cut a whole line
+    rig.press({key(KeyRight, ModShift), ctrl('x'), ctrl('v')});      // cut, and paste: no copy
+    const std::vector<std::string> want = {"one two", "one two\n", "t"};
+    EXPECT_EQ(rig.screen->copied, takes ? want : std::vector<std::string>{}) << takes;
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "Velmo/fileformat.h"
 #include "Velmo/files.h"
 #include "Velmo/options.h"
+#include "Velmo/regex.h"
 #include "Velmo/settings.h"
 #include "Velmo/theme.h"
 #include "Velmo/undo.h"
@@ -60,6 +62,8 @@ struct FileState {
   bool known = false;  // info is valid
   bool locked = false;  // the user may not write the file: its changes need Save As
   bool told = false;    // the first change of a locked file was announced
+  // The version on disk the user chose not to reload.
+  std::optional<harbex::FileInfo> declined;
 };
 
 // The state Find, Replace, Find Next and Find Previous share.
@@ -69,6 +73,13 @@ struct FindState {
   bool matchCase = false;
   bool wholeWord = false;
   bool used = false;  // a search text was set by a dialog or by Find Next
+  bool regex = false;  // what is a regular expression; to may name its groups
+  // The texts of earlier searches and replacements, oldest first.
+  std::vector<std::string> whatHistory{}, toHistory{};
+  // what compiled, for the next search (with the case rule it had).
+  mutable std::shared_ptr<const LineRegex> re{};
+  mutable std::string reFor{};
+  mutable bool reCase = false;
 };
 
 // Recovery copies of this session and the offer of an earlier one's.
@@ -78,6 +89,20 @@ struct RecoveryState {
   bool offered = false;  // an earlier session's copy waits for the user
   std::string identity;  // that copy's session
   std::optional<harbex::Time> time;  // when it was written
+};
+
+// A file open beside the one being edited, with everything that is its own:
+// the text, the cursor and the window, the selection, bookmarks, the file's
+// state, undo and its recovery copy.
+struct Document {
+  Buffer buf;
+  int64_t cx = 0, cy = 0, want = 0, top = 0, left = 0, topSub = 0;
+  bool sel = false, all = false, dirty = false;
+  int64_t ax = 0, ay = 0;
+  std::array<Mark, 4> marks{};
+  FileState file{};
+  UndoState undoLog{};
+  RecoveryState rec{};
 };
 
 // Message box answers are button ids: the label without "&", in lower case.
@@ -97,7 +122,13 @@ class Editor {
   // The event loop, until the user quits or the input ends (both normal
   // ends; quit tells them apart). A screen error is returned.
   harbex::Status run();
-  bool modified() const { return dirty; }
+  // Changes not saved, in any open file.
+  bool modified() const {
+    for (const Document& d : others) {
+      if (d.dirty) return true;
+    }
+    return dirty;
+  }
   // Replaces the text (UTF-8, split at "\n"), as New and Open do.
   void setText(std::string_view utf8);
   std::string text() const { return buf.string(); }
@@ -261,6 +292,40 @@ class Editor {
   int hThumb() const;
   int vThumbRow() const;
 
+  // Soft wrap and line numbers (wrap.cpp).
+
+  // One row of the window: a part of a line, or nothing past the text.
+  struct RowSpan {
+    int64_t line = -1;          // -1: past the end of the text
+    int64_t from = 0;           // the first display column it shows
+    int64_t to = INT64_MAX;     // the column where the next row of the line starts
+    int sub = 0;                // which row of its line
+  };
+  bool wrapping() const { return settings.wrap; }
+  // Cells of the line-number column (0 without one).
+  int gutter() const;
+  // The first column of each screen row of a line when wrapped ({0} when
+  // not); the cursor's line gets more rows where the cursor stands past
+  // its end.
+  std::vector<int64_t> wrapStarts(int64_t row) const;
+  // Which of a line's rows holds column col.
+  static int rowOfCol(const std::vector<int64_t>& starts, int64_t col);
+  // The window's rows from top (and topSub).
+  std::vector<RowSpan> windowRows() const;
+  // The window's row that shows the cursor (-1 when none).
+  int cursorWindowRow(const std::vector<RowSpan>& rows) const;
+  // show and vertical when wrapped.
+  void showWrapped();
+  // Puts the window's first row that many rows above the cursor's.
+  void topRowsAbove(int64_t above);
+  void verticalRows(int64_t n, bool extend);
+  // The number drawn beside a line's first row, right-aligned in the column.
+  std::string lineNumberText(int64_t row) const;
+  int64_t topSub = 0;          // wrapped: the first row of line top shown
+  int64_t wantX = 0;           // wrapped: the column within a row Up and Down keep
+  int64_t wantFor = -1;        // the want that wantX was taken from
+  std::vector<RowSpan> drawnRows;  // the window's rows while drawWindow draws them
+
   // The menus.
 
   // The menu mode, on menu (its pull-down open or not), until an item is
@@ -315,6 +380,12 @@ class Editor {
   // Whether the user may write the file (the status line shows when not).
   void noteLocked(const std::string& path);
   bool changedOnDisk(const std::string& path);
+  // When the text has no changes and its file was changed on disk since it
+  // was loaded or saved (and the user did not already decline that version),
+  // offers to load it again. True when it asked.
+  bool offerReload();
+  // How long without input before offerReload looks at the file.
+  std::chrono::milliseconds reloadIdle{1000};
   static std::string describe(const harbex::Error& e);
 
   // Search, replace and Go To Line.
@@ -326,6 +397,18 @@ class Editor {
   void findPrevious();
   std::string wordAt() const;
   bool matchAt(LineView l, size_t index, const std::u32string& pattern) const;
+  // The compiled pattern in regular-expression mode (null otherwise, and
+  // for a pattern that does not compile).
+  std::shared_ptr<const LineRegex> findRegex() const;
+  // The first match of the search text in the line starting in [from, to),
+  // the last one starting in [from, to] for lastMatchIn.
+  std::optional<Span> firstMatchIn(LineView l, size_t from, size_t to) const;
+  std::optional<Span> lastMatchIn(LineView l, size_t from, size_t to) const;
+  // What replaces the match at index of the line.
+  std::u32string replacementAt(LineView l, const Span& m) const;
+  // The reason the dialog's search or replacement text cannot be used (in
+  // regular-expression mode), empty when it can.
+  std::vector<std::string> badPattern(const Dialog& d) const;
   // Line and character index of the next match (the previous one for
   // searchPrev), wrapping around the text.
   std::tuple<int64_t, size_t, bool> search(bool skipAtCursor) const;
@@ -351,6 +434,26 @@ class Editor {
   harbex::Status loadRecovery();
   RecoveryState rec;
 
+  // Several files (documents.cpp).
+
+  // The other open files, the one edited before this first.
+  std::vector<Document> others;
+  // Exchanges the file being edited with others[i].
+  void switchTo(size_t i);
+  // F6: the file edited before this one.
+  void nextFile();
+  // File > Close: this file goes (asking about its changes); the one edited
+  // before it comes back, or an empty Untitled when there is none.
+  void cmdClose();
+  // Makes an open file the one edited; false when path is not open.
+  bool switchToOpen(const std::string& path);
+  // Before Open loads another file: keeps this one open beside it, with an
+  // empty text in its place; false (nothing done) for an empty Untitled
+  // text without changes, which the new file replaces.
+  bool putAside();
+  // Asks about the changes of every other open file; false when cancelled.
+  bool askSaveOthers();
+
   // Settings.
 
   void loadSettings();
@@ -371,6 +474,10 @@ class Editor {
   // Declared last: its thread ends before the rest of the editor goes.
   std::unique_ptr<harbex::RecoveryKeeper> keeper_;
 };
+
+// The status message after a save: "Saved 1,234 lines" (the lines the
+// file holds as written).
+std::string savedMessage(const LineList& lines, const Format& fmt);
 
 // The system clipboard's text as the editor takes it: at most 1 MiB (cut
 // back to whole UTF-8 characters), line ends made "\n", control characters

@@ -29,6 +29,9 @@ class FakeScreen : public harbex::screen::Screen {
   harbex::screen::Cursor cursorShape = harbex::screen::CursorHidden;
 
   harbex::screen::Caps caps() override { return shownCaps; }
+  // What was put on the terminal's clipboard.
+  std::vector<std::string> copied;
+  void copyToClipboard(std::string_view text) override { copied.emplace_back(text); }
   harbex::Status flush() override {
     if (failFlush) return harbex::makeError("terminal lost");
     ++flushes;

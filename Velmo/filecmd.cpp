@@ -124,6 +124,7 @@ bool Editor::saveTo(const std::string& path) {
   markClean();
   undoLog.kind = ChangeKind::None;
   dirty = false;
+  ui.message = savedMessage(lines, fmt);
   return true;
 }
 
@@ -144,7 +145,10 @@ void Editor::cmdSave() {
 void Editor::cmdSaveAs() { saveAs(); }
 
 void Editor::cmdExit() {
-  if (askSave()) quit = true;
+  if (!askSave() || !askSaveOthers()) return;
+  quit = true;
+  // Every other file was saved or given up: their copies go.
+  for (const Document& d : others) removeRecovery(d.file.name);
 }
 
 }  // namespace velmo

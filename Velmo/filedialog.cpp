@@ -234,17 +234,18 @@ bool Editor::saveAs() {
 }
 
 void Editor::cmdOpen() {
-  if (!files || !askSave()) return;
+  if (!files) return;
   std::string path = fileDialog(true);
-  if (path.empty()) return;
+  if (path.empty() || switchToOpen(path)) return;
   auto block = files->readFile(path);
   if (!block) {
     bool missing = block.error().is(harbex::ErrKind::NotExist);
     msgBox("", {missing ? "File not found" : describe(block.error())}, kOkHelp);
     return;
   }
-  // The text that is put aside was saved or given up at the question.
-  if (!rec.name.empty()) removeRecovery(rec.name);
+  // The earlier file stays open beside the new one; an empty Untitled
+  // text is replaced.
+  if (!putAside() && !rec.name.empty()) removeRecovery(rec.name);
   takeText(decodeFile(*block, tabStop));
   file.name = path;
   file.dir = PathRules{files->slashNames()}.dir(path);

@@ -42,7 +42,7 @@ TEST(HelpTest, Links) {
 // ones fit the window of an 80-column screen.
 TEST(HelpTest, TheTopicTable) {
   std::vector<std::string_view> names = tableTopicNames();
-  EXPECT_EQ(names.size(), 28u);
+  EXPECT_EQ(names.size(), 30u);
   std::set<std::string> known(names.begin(), names.end());
   known.insert({"Keyboard", "Key Codes"});
   std::vector<std::string> all(known.begin(), known.end());
@@ -142,8 +142,8 @@ TEST(HelpTest, KeyboardPages) {
     const char* intro;
     int rows;
   };
-  const Case cases[] = {{KeyMode::Modern, "These are the modern keys", 43},
-                        {KeyMode::WordStar, "These are the WordStar keys", 39}};
+  const Case cases[] = {{KeyMode::Modern, "These are the modern keys", 44},
+                        {KeyMode::WordStar, "These are the WordStar keys", 40}};
   for (const Case& c : cases) {
     std::string text = keyboardTopic(c.keys);
     EXPECT_EQ(text.rfind(c.intro, 0), 0u) << text;

@@ -37,8 +37,8 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "they are not UTF-8, as code page 437, and they are saved the same way\n"
      "with the same line endings.\n"
      "\n"
-     "  <New>  <Open>  <Save>  <Save As>  <Print>\n"
-     "  <Exit>"},
+     "  <New>  <Open>  <Save>  <Save As>  <Close>  <Next File>\n"
+     "  <Print>  <Exit>"},
     {"Edit menu",
      "The Edit menu takes back changes and moves text through the Clipboard.\n"
      "Cut, Copy and Clear need a selection.\n"
@@ -70,7 +70,20 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "left, the directories and the drives on the right. A name with * or ?\n"
      "changes the pattern; \"..\" goes up a directory and [-X-] changes to\n"
      "drive X.\n"
-     "Changes that are not saved are asked about first.\n"
+     "The file edited before stays open beside the new one (an empty Untitled\n"
+     "text is replaced); F6 goes back to it, and opening a file that is open\n"
+     "already goes to it.\n"
+     "\n"
+     "    <File menu>    <Next File>    <Close>"},
+    {"Close",
+     "Close closes the file being edited, asking first about changes that\n"
+     "are not saved. The file edited before it comes back; when it was the\n"
+     "only one, an empty Untitled text takes its place.\n"
+     "\n"
+     "    <File menu>"},
+    {"Next File",
+     "Next File (F6) goes to another open file, in turn, each with its own\n"
+     "cursor and its own Undo. Exit asks about every file with changes.\n"
      "\n"
      "    <File menu>"},
     {"Save",
@@ -121,6 +134,13 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Copy (Ctrl+C in the modern keys; Ctrl+Ins) copies the selected text to\n"
      "the Clipboard; the text stays as it is.\n"
      "\n"
+     "Cut and Copy also give the text to the terminal's own clipboard, so\n"
+     "that other programs can paste it (over ssh too), where the terminal is\n"
+     "known to take it that way (kitty, Alacritty, foot, WezTerm, iTerm2) or\n"
+     "the variable QORSH_OSC52 is on; inside tmux that needs its option\n"
+     "set-clipboard on. Text pasted with the terminal's paste key arrives as\n"
+     "typed text.\n"
+     "\n"
      "    <Edit menu>"},
     {"Paste",
      "Paste (Ctrl+V in the modern keys; Shift+Ins) puts the Clipboard's text\n"
@@ -147,7 +167,13 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "proposing the word at the cursor, and selects the next place where it\n"
      "is. Match Upper/Lowercase and Whole Word narrow the search.\n"
      "\n"
-     "    <Search menu>"},
+     "With Regular Expression the text is a pattern: . any character,\n"
+     "[a-z] one of a set, x* x+ x? repeats, ^ and $ the line's start and end,\n"
+     "\\b a word's edge, (...) a group, a|b either. A match never spans lines.\n"
+     "\n"
+     "Up and Down in the field bring back the texts of earlier searches.\n"
+     "\n"
+     "    <Search menu>    <Replace>"},
     {"Find Next",
      "Find Next (F3) finds the text of the last Find or Replace again, after\n"
      "the cursor, going on from the start of the file at its end.\n"
@@ -164,6 +190,10 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "it. Find and Verify shows each place and asks; Replace All replaces every\n"
      "one. Both say how many were changed.\n"
      "\n"
+     "With Regular Expression (see <Find>), \\1 to \\9 in the replacement stand\n"
+     "for the text of each group of the match, \\0 for the whole match and \\\\\n"
+     "for one backslash. Up and Down in either field bring back earlier texts.\n"
+     "\n"
      "    <Search menu>"},
     {"Check Batch File",
      "Check Batch File looks for the common mistakes of batch files in the\n"
@@ -178,6 +208,10 @@ constexpr std::pair<std::string_view, std::string_view> kTopics[] = {
      "Display sets the colours of the text and its background, whether the\n"
      "scroll bars show, and the distance between tab stops. OK keeps the\n"
      "choice in the settings file for the next time.\n"
+     "\n"
+     "Wrap long lines shows a line wider than the window on as many rows as it\n"
+     "needs; Up and Down then move by those rows. Line numbers shows each\n"
+     "line's number left of it.\n"
      "\n"
      "    <Options menu>"},
     {"Keys",

@@ -142,6 +142,9 @@ bool Editor::editKey(const Event& ev) {
         repeatFind();
       }
       return true;
+    case KeyF6:
+      nextFile();
+      return true;
     default: return false;
   }
 }

@@ -1,6 +1,8 @@
 // The main loop: draw, wait for an event, handle it. Handling takes a
 // snapshot first, so that a change can be recorded for Undo, or taken back
 // in read-only mode.
+#include <chrono>
+
 #include "Velmo/editor.h"
 #include "Velmo/help.h"
 #include "Velmo/menu.h"
@@ -21,6 +23,7 @@ harbex::Status Editor::run() {
     if (!st && st.error().is(harbex::ErrKind::Eof)) return harbex::Status{};
     return st;
   };
+  auto idleSince = std::chrono::steady_clock::now();
   while (!quit) {
     draw();
     if (auto st = scr->flush(); !st) return lost(st);
@@ -32,6 +35,13 @@ harbex::Status Editor::run() {
       show();
       continue;
     }
+    // Back after a while: the file may have been changed by someone else.
+    // The key that woke the editor was pressed before the question showed;
+    // a paste is text, and goes in after it.
+    auto now = std::chrono::steady_clock::now();
+    bool asked = now - idleSince >= reloadIdle && offerReload();
+    idleSince = now;
+    if (asked && ev->key != KeyPaste) continue;
     ui.message.clear();
     if (auto st = handle(*ev); !st) return lost(st);
     saveRecovery(false);

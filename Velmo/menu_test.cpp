@@ -173,7 +173,7 @@ TEST(MenuTest, Geometry) {
   EXPECT_EQ(menuAt(ms, 80, 6), 0);
   EXPECT_EQ(menuAt(ms, 80, 7), 1);
   EXPECT_EQ(menuAt(ms, 80, 79), -1);
-  EXPECT_EQ(menuItemAt(ms, 0, 80, KeyMode::Modern, 3, 6), -1);  // separator
+  EXPECT_EQ(menuItemAt(ms, 0, 80, KeyMode::Modern, 3, 8), -1);  // separator
   EXPECT_EQ(menuItemAt(ms, 0, 80, KeyMode::Modern, 1, 2), -1);  // frame
   EXPECT_EQ(menuItemAt(ms, 0, 80, KeyMode::Modern, 3, 2), 0);
   EXPECT_EQ(menuHotkeys(ms, 3, true), (std::vector<char32_t>{'f', 'e', 's', 'o', 'h', 'd', 'k'}));

@@ -7,6 +7,11 @@
 namespace velmo {
 
 void Editor::show() {
+  if (wrapping()) {
+    showWrapped();
+    return;
+  }
+  topSub = 0;
   if (top > cy) top = cy;
   if (winH > 0 && cy >= top + winH) top = cy - winH + 1;
   if (left > cx) left = cx;
@@ -92,12 +97,17 @@ int64_t Editor::firstNonBlank(int64_t row) const {
 }
 
 void Editor::vertical(int64_t n, bool extend) {
+  if (wrapping()) {
+    verticalRows(n, extend);
+    return;
+  }
   int64_t row = std::clamp<int64_t>(cy + n, 0, lastLine());
   move(snap(row, want), row, extend);
 }
 
 void Editor::scroll(int64_t n) {
   top = std::clamp<int64_t>(top + n, 0, lastLine());
+  topSub = 0;
   int64_t bottom = top + std::max<int64_t>(winH, 1) - 1;
   cy = std::clamp(cy, top, std::min(bottom, lastLine()));
   cx = snap(cy, want);
@@ -107,11 +117,19 @@ void Editor::scroll(int64_t n) {
 
 void Editor::page(int64_t n, bool extend) {
   int64_t step = n * std::max<int64_t>(winH, 1);
+  if (wrapping()) {
+    // A window of rows, the cursor keeping its row in the window.
+    int at = cursorWindowRow(windowRows());
+    vertical(step, extend);
+    if (at >= 0) topRowsAbove(at);
+    return;
+  }
   top = std::clamp<int64_t>(top + step, 0, lastLine());
   vertical(step, extend);
 }
 
 void Editor::scrollSide(int64_t n) {
+  if (wrapping()) return;  // nothing is out of sight to the side
   int64_t step = n * std::max<int64_t>(winW, 1);
   left = std::max<int64_t>(left + step, 0);
   cx = want = std::max<int64_t>(cx + step, 0);

@@ -9,6 +9,20 @@ namespace velmo {
 using namespace harbex::screen;
 
 std::pair<int64_t, int64_t> Editor::textAt(int x, int y) const {
+  x = std::max(x - gutter(), 1);
+  if (wrapping()) {
+    std::vector<RowSpan> rows = windowRows();
+    auto i = static_cast<size_t>(std::clamp<int64_t>(y - 2, 0, std::max<int64_t>(winH - 1, 0)));
+    if (i >= rows.size() || rows[i].line < 0) {
+      // Below the text: its last row.
+      int64_t last = lastLine();
+      std::vector<int64_t> starts = wrapStarts(last);
+      return {snap(last, starts.back() + x - 1), last};
+    }
+    const RowSpan& r = rows[i];
+    int64_t col = std::min(r.from + x - 1, r.to - 1);
+    return {snap(r.line, col), r.line};
+  }
   int64_t row = std::clamp<int64_t>(top + y - 2, 0, lastLine());
   int64_t col = std::max<int64_t>(left + x - 1, 0);
   return {snap(row, col), row};
@@ -20,7 +34,7 @@ void Editor::mouse(const Event& ev) {
       drag = Drag::None;
       prefix = 0;
       if (ev.y == 0) return;  // the menu bar
-      if (ev.x >= 1 && ev.x <= winW && ev.y >= 2 && ev.y <= winH + 1) {
+      if (ev.x >= 1 && ev.x <= winW + gutter() && ev.y >= 2 && ev.y <= winH + 1) {
         auto [col, row] = textAt(ev.x, ev.y);
         move(col, row, ev.mod & ModShift);
         want = cx;

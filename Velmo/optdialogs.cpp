@@ -24,7 +24,7 @@ void Editor::displayDialog() {
   Dialog d;
   d.title = "Display";
   d.w = 60;
-  d.h = 18;
+  d.h = 20;
   d.addLabel(2, 1, "Colors");
   d.addLabel(4, 3, "Normal Text");
   d.addLabel(24, 2, "&Foreground");
@@ -35,6 +35,8 @@ void Editor::displayDialog() {
   d.addCheck("scroll", 4, 12, "&Scroll Bars", settings.scrollBars);
   d.addLabel(28, 12, "&Tab Stops:");
   d.addField("tabs", 40, 12, 3, 2, std::to_string(settings.tabStops));
+  d.addCheck("wrap", 4, 14, "&Wrap long lines", settings.wrap);
+  d.addCheck("numbers", 28, 14, "&Line numbers", settings.lineNumbers);
   addButtons(d, {"OK", "Cancel", "&Help"});
   int tabs = 0;
   for (;;) {
@@ -51,6 +53,8 @@ void Editor::displayDialog() {
   settings.back = static_cast<harbex::screen::Color>(d.find("bg")->pick);
   settings.scrollBars = d.find("scroll")->checked;
   settings.tabStops = tabs;
+  settings.wrap = d.find("wrap")->checked;
+  settings.lineNumbers = d.find("numbers")->checked;
   applySettings();
   cx = want = indexCol(cy, cursorIndex) + cursorPast;
   ax = indexCol(ay, anchorIndex);

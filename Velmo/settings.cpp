@@ -60,6 +60,8 @@ Settings parseSettings(std::string_view data) {
     if (key == "BackColor" && v >= 0 && v <= 15) s.back = static_cast<harbex::screen::Color>(v);
     if (key == "TabStops" && v >= 1 && v <= 99) s.tabStops = static_cast<int>(v);
     if (key == "ScrollBars") s.scrollBars = v != 0;
+    if (key == "WrapLines") s.wrap = v != 0;
+    if (key == "LineNumbers") s.lineNumbers = v != 0;
   }
   return s;
 }
@@ -67,7 +69,9 @@ Settings parseSettings(std::string_view data) {
 std::string encodeSettings(const Settings& s) {
   return "[Velmo]\nTextColor=" + std::to_string(s.text) + "\nBackColor=" + std::to_string(s.back) +
          "\nScrollBars=" + (s.scrollBars ? "1" : "0") + "\nTabStops=" + std::to_string(s.tabStops) +
-         "\nKeys=" + std::string(keyModeName(s.keys)) + "\n";
+         "\nKeys=" + std::string(keyModeName(s.keys)) + "\n" +
+         // Written only when on, so that a file without them reads the same.
+         (s.wrap ? "WrapLines=1\n" : "") + (s.lineNumbers ? "LineNumbers=1\n" : "");
 }
 
 }  // namespace velmo

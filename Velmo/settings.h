@@ -20,6 +20,8 @@ struct Settings {
   bool scrollBars = true;
   int tabStops = 8;  // 1 to 99
   KeyMode keys = KeyMode::Modern;
+  bool wrap = false;         // long lines go on in the rows below
+  bool lineNumbers = false;  // a column of line numbers left of the text
 
   bool operator==(const Settings&) const = default;
 };

@@ -30,6 +30,8 @@ TEST(SettingsTest, Parse) {
        with([](Settings& s) { s.tabStops = 12; })},
       {"not a number", "TabStops=4x\nTextColor=\nBackColor=+-2", d},
       {"unknown keys and lines without =", "[Other]\nColor=3\njunk", d},
+      {"wrap and line numbers", "WrapLines=1\nLineNumbers=2",
+       with([](Settings& s) { s.wrap = s.lineNumbers = true; })},
   };
   for (const Case& c : cases) EXPECT_EQ(parseSettings(c.data), c.want) << c.what;
 }
@@ -41,6 +43,12 @@ TEST(SettingsTest, EncodeIsExactAndReadsBack) {
   EXPECT_EQ(parseSettings(encodeSettings(s)), s);
   EXPECT_EQ(encodeSettings(Settings{}),
             "[Velmo]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n");
+  Settings on;
+  on.wrap = on.lineNumbers = true;
+  EXPECT_EQ(encodeSettings(on),
+            "[Velmo]\nTextColor=7\nBackColor=1\nScrollBars=1\nTabStops=8\nKeys=modern\n"
+            "WrapLines=1\nLineNumbers=1\n");
+  EXPECT_EQ(parseSettings(encodeSettings(on)), on);
 }
 
 }  // namespace

@@ -317,7 +317,7 @@ TEST_F(EditFaultsE2E, AHangUpInAnyWindowKeepsTheChangesAndEnds) {
       {"a menu", {"M-e"}, "Takes back the last change", SIGTERM},
       {"help", {"F1"}, "HELP: Getting Started", SIGHUP},
       {"the question before leaving", {"C-q"}, "Save it now?", SIGTERM},
-      {"the file dialog", {"C-o"}, "Loaded file is not saved", SIGHUP},
+      {"the file dialog", {"C-o"}, "File Name:", SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -212,7 +212,7 @@ TEST_F(EditMenuE2E, HelpLinksBackAndGeneratedPages) {
   // F1 in a pull-down: the highlighted item's topic.
   t->keys({"M-f"});
   ASSERT_TRUE(t->waitFor("Removes the file")) << t->screen();
-  t->keys({"Up", "Up", "Up"});
+  t->keys({"Up", "Up", "Up", "Up", "Up"});
   ASSERT_TRUE(t->waitFor("Saves the file under a new name")) << t->screen();
   t->keys({"F1"});
   ASSERT_TRUE(t->waitFor("HELP: Save As")) << t->screen();

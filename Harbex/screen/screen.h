@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct Caps {
   // Alt (Option) with a letter arrives as a special character rather than as
   // a modifier.
   bool optionChars = false;
+  // The terminal takes clipboard text from the program (OSC 52).
+  bool clipboard = false;
 
   bool operator==(const Caps&) const = default;
 };
@@ -155,6 +158,9 @@ class Screen {
   // (for a redraw the user asks for, or after something else wrote to the
   // terminal).
   virtual void sync() {}
+  // Puts text on the system clipboard through the terminal, with the next
+  // Flush, where caps() says the terminal takes it; else nothing.
+  virtual void copyToClipboard(std::string_view text) { (void)text; }
   // Like PollEvent, but gives up after the time-out and then returns no
   // event. A screen that cannot wait with a time-out returns its next event
   // as PollEvent does.

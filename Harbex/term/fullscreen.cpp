@@ -1,4 +1,5 @@
 #include "Harbex/term/fullscreen.h"
+#include "Harbex/term/osc52.h"
 
 #include <array>
 #include <string_view>
@@ -160,9 +161,16 @@ Status Screen::flush() {
   return flushLocked();
 }
 
+void Screen::copyToClipboard(std::string_view text) {
+  if (!settings_.caps.clipboard) return;
+  std::lock_guard lock(mu_);
+  clipboardOut_ += osc52(text);
+}
+
 Status Screen::flushLocked() {
   if (closed_) return makeError("the screen is closed");
-  std::string out;
+  std::string out = std::move(clipboardOut_);
+  clipboardOut_.clear();
   painter_.frame(front_, back_, cols_, rows_, full_, cursor_, out, &changedRows_);
   std::fill(changedRows_.begin(), changedRows_.end(), 0);
   full_ = false;

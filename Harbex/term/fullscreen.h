@@ -71,6 +71,7 @@ class Screen : public screen::Terminal {
   // and style included.
   void sync() override;
   void wake() override;
+  void copyToClipboard(std::string_view text) override;
   // Input read and not yet taken stays queued between polls: a caller may
   // poll as often as it likes without losing keys.
   bool readAhead() const { return true; }
@@ -107,6 +108,7 @@ class Screen : public screen::Terminal {
   std::vector<unsigned char> changedRows_;  // rows SetCell changed since the last frame
   CursorWish cursor_;
   bool full_ = true;
+  std::string clipboardOut_;  // OSC 52 bytes for the next frame
   bool shapeRegistered_ = false;
   bool closed_ = false;
 
