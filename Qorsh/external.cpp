@@ -354,6 +354,43 @@ std::vector<std::string> programDirs(const Shell& sh) {
 
 namespace {
 
+// Whether a directory of PATH translates to the same host path whatever
+// the other drives' current directories are: all but "D:dir" and "D:".
+bool fixedDir(std::string_view d) {
+  return !(d.size() >= 2 && d[1] == ':' && isAsciiLetter(d[0]) &&
+           (d.size() == 2 || (d[2] != '\\' && d[2] != '/')));
+}
+
+// The host directory a PATH directory stands for, as "dir\\" translates.
+harbex::Result<std::string> hostDirOf(const Shell& sh, std::string_view d) {
+  if (!d.empty() && d.back() == '\\') d.remove_suffix(1);
+  return sh.hostPath(std::string(d) + "\\");
+}
+
+const PathMemo& pathMemo(const Shell& sh) {
+  const EnvVar* var = sh.storedVar("PATH");
+  PathMemo& m = sh.pathMemo;
+  if (m.valid && m.path.has_value() == (var != nullptr) && (!var || *m.path == var->value) &&
+      m.cwd == sh.cwd && m.drives == sh.drives.map()) {
+    return m;
+  }
+  m = PathMemo{};
+  if (var) m.path = var->value;
+  m.cwd = sh.cwd;
+  m.drives = sh.drives.map();
+  for (auto& d : programDirs(sh)) {
+    PathMemo::Dir dir{std::move(d), false, std::nullopt};
+    if (fixedDir(dir.dir)) {
+      dir.known = true;
+      if (auto host = hostDirOf(sh, dir.dir)) dir.host = std::move(*host);
+    }
+    m.dirs.push_back(std::move(dir));
+  }
+  if (var) m.hostPath = hostSearchPath(sh.drives, var->value, sh.cwd);
+  m.valid = true;
+  return m;
+}
+
 // The search of findProgram for the name as it is typed; with stemOnly, for
 // the name alone as an executable file, ignoring case.
 FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly) {
@@ -367,8 +404,9 @@ FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly
     exts = programExtensions(sh);
     exts.push_back(kMarker);
   }
-  std::vector<std::string> dirs{""};
-  if (name.find_first_of("\\/:") == std::string_view::npos) dirs = programDirs(sh);
+  static const std::vector<PathMemo::Dir> kNoDir{{"", true, std::nullopt}};
+  const std::vector<PathMemo::Dir>& dirs =
+      name.find_first_of("\\/:") == std::string_view::npos ? pathMemo(sh).dirs : kNoDir;
 
   // A name that is one plain component (with each extension) is joined to
   // the directory's host path, translated once per directory: the same path
@@ -379,13 +417,16 @@ FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly
   bool joinable = !isHostName(name) && plain(name);
   for (const auto& ext : exts) joinable = joinable && (ext == kMarker || plain(ext) || ext.empty());
   Search search(sh);
-  for (const auto& dir : dirs) {
+  for (const auto& [dir, known, knownHost] : dirs) {
     harbex::Result<std::string> hostDir = harbex::makeError("");
     if (joinable && !dir.empty()) {
-      std::string_view d = dir;
-      if (d.back() == '\\') d.remove_suffix(1);
-      hostDir = sh.hostPath(std::string(d) + "\\");
-      if (!hostDir) continue;
+      if (known) {
+        if (!knownHost) continue;
+        hostDir = *knownHost;
+      } else {
+        hostDir = hostDirOf(sh, dir);
+        if (!hostDir) continue;
+      }
     }
     for (const auto& ext : exts) {
       bool marker = ext == kMarker;
@@ -512,9 +553,7 @@ std::vector<std::string> childEnviron(const Shell& sh) {
     env.push_back(v.name);
     env.back().append("=").append(v.value);
   }
-  if (const EnvVar* path = sh.storedVar("PATH")) {
-    env.push_back("PATH=" + hostSearchPath(sh.drives, path->value, sh.cwd));
-  }
+  if (sh.storedVar("PATH")) env.push_back("PATH=" + pathMemo(sh).hostPath);
   std::sort(env.begin(), env.end());
   return env;
 #endif
