@@ -114,14 +114,34 @@ void sortListing(std::vector<Listed>& list, const DirOptions& o) {
     };
     std::vector<Prefixed> keyed(list.size());
     for (uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {bigEndian(list[i].key, 0), bigEndian(list[i].key, 8), i};
-    std::sort(keyed.begin(), keyed.end(), [&list](const Prefixed& a, const Prefixed& b) {
-      if (a.high != b.high) return a.high < b.high;
-      if (a.low != b.low) return a.low < b.low;
+    // The prefixes sorted a byte at a time from the last (a stable counting
+    // sort per byte, skipping bytes that all prefixes share: most of a
+    // directory's names have a common beginning and end), then each run of
+    // equal prefixes by the whole keys.
+    auto byteOf = [](const Prefixed& p, int at) {
+      return static_cast<unsigned>((at < 8 ? p.high >> (56 - 8 * at) : p.low >> (120 - 8 * at)) & 0xff);
+    };
+    std::vector<Prefixed> moved(keyed.size());
+    for (int at = 15; at >= 0 && keyed.size() > 1; --at) {
+      size_t counts[257] = {};
+      for (const Prefixed& p : keyed) ++counts[byteOf(p, at) + 1];
+      if (counts[byteOf(keyed[0], at) + 1] == keyed.size()) continue;
+      for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+      for (const Prefixed& p : keyed) moved[counts[byteOf(p, at)]++] = p;
+      keyed.swap(moved);
+    }
+    auto whole = [&list](const Prefixed& a, const Prefixed& b) {
       const Listed& x = list[a.index];
       const Listed& y = list[b.index];
       int c = x.key.compare(y.key);
       return c != 0 ? c < 0 : x.name < y.name;
-    });
+    };
+    for (size_t i = 0; i < keyed.size();) {
+      size_t j = i + 1;
+      while (j < keyed.size() && keyed[j].high == keyed[i].high && keyed[j].low == keyed[i].low) ++j;
+      if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), whole);
+      i = j;
+    }
     for (uint32_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
   } else {
     std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
