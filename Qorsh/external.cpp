@@ -113,7 +113,11 @@ class Search {
     // The candidates of one directory come one after another.
     std::string_view prefix = std::string_view(hostPath).substr(0, slash == std::string::npos ? 0 : slash + 1);
     if (!lastPrefix_ || *lastPrefix_ != prefix) {
-      lastListing_ = listingOf(slash == std::string::npos ? "." : cleanPath(prefix));
+      // The directory without the slash at its end, which cleaning would
+      // only take off again.
+      lastListing_ = listingOf(slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : cleanPath(prefix.substr(0, slash)));
       lastPrefix_ = std::string(prefix);
     }
     return lastListing_ && !lastListing_->files.contains(foldKey(name));
