@@ -58,9 +58,13 @@ struct Listed {
   static constexpr uint32_t kSameAsName = UINT32_MAX;
   uint32_t nameAt = 0, nameSize = 0;
   uint32_t keyAt = 0, keySize = 0;
+  bool isDir = false;
+};
+
+// The size and time of an entry shown, for a listing that needs them.
+struct ListedInfo {
   std::int64_t size = 0;
   std::optional<harbex::Time> modTime;
-  bool isDir = false;
 };
 
 // One directory read for DIR: what the pattern and filter keep, and its
@@ -68,6 +72,7 @@ struct Listed {
 struct Reading {
   std::string names, keys;
   std::vector<Listed> shown;    // as read
+  std::vector<ListedInfo> info;  // beside shown, where sizes or times are needed
   std::vector<uint32_t> order;  // of shown, sorted
   std::vector<std::string> subdirs;  // sorted by lower-cased name
 
@@ -104,12 +109,12 @@ class DateColumn {
   bool valid_ = false;
 };
 
-bool keyLess(const Reading& r, const Listed& a, const Listed& b, char order) {
+bool keyLess(const Reading& r, uint32_t a, uint32_t b, char order) {
   switch (order) {
-    case 'S': return a.size < b.size;
-    case 'D': return a.modTime.value_or(harbex::Time::min()) <
-                     b.modTime.value_or(harbex::Time::min());
-    default: return r.key(a) < r.key(b);
+    case 'S': return r.info[a].size < r.info[b].size;
+    case 'D': return r.info[a].modTime.value_or(harbex::Time::min()) <
+                     r.info[b].modTime.value_or(harbex::Time::min());
+    default: return r.key(r.shown[a]) < r.key(r.shown[b]);
   }
 }
 
@@ -179,8 +184,8 @@ std::vector<uint32_t> sortListing(const Reading& r, const DirOptions& o) {
       const Listed& a = list[ia];
       const Listed& b = list[ib];
       if (o.order == 'G' && a.isDir != b.isDir) return a.isDir;
-      if (o.descending ? keyLess(r, b, a, o.order) : keyLess(r, a, b, o.order)) return true;
-      if (o.descending ? keyLess(r, a, b, o.order) : keyLess(r, b, a, o.order)) return false;
+      if (o.descending ? keyLess(r, ib, ia, o.order) : keyLess(r, ia, ib, o.order)) return true;
+      if (o.descending ? keyLess(r, ia, ib, o.order) : keyLess(r, ib, ia, o.order)) return false;
       return r.name(a) < r.name(b);
     });
   }
@@ -201,6 +206,7 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
   const std::string want = lower(pattern);
   const bool matchAll = want == "*";
   const bool needInfo = !o.bare || o.order == 'S' || o.order == 'D';
+  if (needInfo) r.info.reserve(r.shown.capacity());
   const bool dirsOnly = o.attr == "D", filesOnly = o.attr == "-D";
   std::vector<std::pair<std::string, std::string>> subdirs;
   auto read = dir.eachEntry([&](harbex::DirEntry& e) {
@@ -213,7 +219,8 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
     // point, which its listing marks as one).
     if (o.recurse && e.isDir && !(e.type & harbex::kModeSymlink)) subdirs.emplace_back(key, e.name);
     Listed item{static_cast<uint32_t>(r.names.size()), static_cast<uint32_t>(e.name.size()),
-                static_cast<uint32_t>(keyAt), static_cast<uint32_t>(key.size()), 0, std::nullopt, e.isDir};
+                static_cast<uint32_t>(keyAt), static_cast<uint32_t>(key.size()), e.isDir};
+    ListedInfo info;
     bool keep = matchAll || wildMatch(want, key);
     const bool link = (e.type & harbex::kModeSymlink) != 0;
     if (keep && (needInfo || link)) {
@@ -223,8 +230,7 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
       keep = static_cast<bool>(fi);
       if (fi) {
         item.isDir = fi->isDir;
-        item.size = fi->size;
-        item.modTime = fi->modTime;
+        info = {fi->size, fi->modTime};
       }
     }
     if (keep && ((dirsOnly && !item.isDir) || (filesOnly && item.isDir))) keep = false;
@@ -238,6 +244,7 @@ Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOpt
     }
     r.names += e.name;
     r.shown.push_back(item);
+    if (needInfo) r.info.push_back(std::move(info));
   });
   if (!read) return Reading{};
   r.order = sortListing(r, o);
@@ -363,18 +370,19 @@ class DirLister {
     char size[48];
     for (uint32_t at : r.order) {
       const Listed& item = shown[at];
+      const ListedInfo& info = r.info[at];
       if (item.isDir) {
-        dirLine(item.modTime, r.name(item));
+        dirLine(info.modTime, r.name(item));
         ++t.dirs;
         continue;
       }
-      out_.add(dates_.of(item.modTime));
-      std::snprintf(size, sizeof size, " %17s ", commas(item.size).c_str());
+      out_.add(dates_.of(info.modTime));
+      std::snprintf(size, sizeof size, " %17s ", commas(info.size).c_str());
       out_.add(size);
       out_.addName(r.name(item));
       out_.add("\r\n");
       ++t.files;
-      t.bytes += item.size;
+      t.bytes += info.size;
     }
     totalLines(out_, t, !o_.recurse);
     all.files += t.files;
