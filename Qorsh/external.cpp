@@ -554,8 +554,9 @@ std::vector<std::string> childEnviron(const Shell& sh) {
   env.reserve(sh.vars.size());
   for (const auto& [key, v] : sh.vars) {
     if (key == "PATH") continue;
-    env.push_back(v.name);
-    env.back().append("=").append(v.value);
+    std::string& entry = env.emplace_back();
+    entry.reserve(v.name.size() + 1 + v.value.size());
+    entry.append(v.name).append("=").append(v.value);
   }
   if (sh.storedVar("PATH")) env.push_back("PATH=" + pathMemo(sh).hostPath);
   std::sort(env.begin(), env.end());
