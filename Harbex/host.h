@@ -164,6 +164,14 @@ class Dir {
   // directory is read without a closure per entry): ask stat() for the
   // names that need it.
   virtual Result<std::vector<DirEntry>> entries(bool sorted = true) = 0;
+  // The entries of entries(false) handed to each one at a time as they are
+  // read, without a list of them all.
+  virtual Status eachEntry(const std::function<void(DirEntry&)>& each) {
+    auto list = entries(false);
+    if (!list) return list.error();
+    for (DirEntry& e : *list) each(e);
+    return {};
+  }
   // An entry's information; follow: through a final symbolic link.
   virtual Result<FileInfo> stat(const std::string& name, bool follow) = 0;
   // A subdirectory; a symbolic link is never followed (an error instead).

@@ -134,10 +134,11 @@ Status statusOf(int result) {
   return {};
 }
 
-// Entries of an open directory descriptor (which stays open), sorted by
-// name; infoOfName(name) gives each entry's info closure, or none.
-template <class InfoOf>
-Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName = true) {
+// Each entry of an open directory descriptor (which stays open) as it is
+// read, with its info from infoOfName(name); before the first, the
+// directory's size in bytes (0 when unknown) to sizeHint.
+template <class InfoOf, class SizeHint, class Each>
+Status readEach(int fd, InfoOf infoOfName, SizeHint sizeHint, Each each) {
   int dupFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (dupFd < 0) return osError(errno);
   DIR* dir = ::fdopendir(dupFd);
@@ -147,13 +148,8 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
     return osError(e);
   }
   ::rewinddir(dir);
-  std::vector<DirEntry> entries;
-  // Room for about as many entries as the directory's size suggests (a
-  // dozen bytes or more each on the usual file systems), so that a large
-  // directory is not moved again and again as it is read; pages reserved
-  // but not filled cost nothing.
   if (struct stat st {}; ::fstat(fd, &st) == 0 && st.st_size > 0) {
-    entries.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 12, size_t{1} << 17));
+    sizeHint(static_cast<size_t>(st.st_size));
   }
   for (;;) {
     errno = 0;
@@ -162,7 +158,7 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
       int e = errno;
       ::closedir(dir);
       if (e != 0) return osError(e);
-      break;
+      return {};
     }
     const char* n = d->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
@@ -177,8 +173,22 @@ Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName
     }
     entry.isDir = (entry.type & kModeDir) != 0;
     entry.info = infoOfName(entry.name);
-    entries.push_back(std::move(entry));
+    each(entry);
   }
+}
+
+// Entries of an open directory descriptor (which stays open), sorted by
+// name; infoOfName(name) gives each entry's info closure, or none.
+template <class InfoOf>
+Result<std::vector<DirEntry>> readEntries(int fd, InfoOf infoOfName, bool byName = true) {
+  std::vector<DirEntry> entries;
+  // Room for about as many entries as the directory's size suggests (a
+  // dozen bytes or more each on the usual file systems), so that a large
+  // directory is not moved again and again as it is read; pages reserved
+  // but not filled cost nothing.
+  auto hint = [&entries](size_t bytes) { entries.reserve(std::min<size_t>(bytes / 12, size_t{1} << 17)); };
+  auto read = readEach(fd, infoOfName, hint, [&entries](DirEntry& e) { entries.push_back(std::move(e)); });
+  if (!read) return read.error();
   if (!byName) return entries;
   // Sorted through indices: moving the entries themselves costs more than
   // comparing their names.
@@ -209,6 +219,12 @@ class OSDir : public Dir {
   Result<std::vector<DirEntry>> entries(bool sorted) override {
     return readEntries(
         fd_, [](const std::string&) { return std::function<Result<FileInfo>()>(); }, sorted);
+  }
+
+  Status eachEntry(const std::function<void(DirEntry&)>& each) override {
+    return readEach(
+        fd_, [](const std::string&) { return std::function<Result<FileInfo>()>(); },
+        [](size_t) {}, each);
   }
 
   Result<FileInfo> stat(const std::string& name, bool follow) override {

@@ -2,6 +2,7 @@
 
 #include "Harbex/osfiles.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -372,6 +373,13 @@ TEST_F(OSFilesTest, HandlesIdentityAndCopying) {
   for (const auto& e : *entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "hard", "up"}));
   EXPECT_TRUE((*entries)[3].type & kModeSymlink);
+  // One at a time, the same entries in the order read.
+  std::vector<std::string> each;
+  ASSERT_TRUE((*d)->eachEntry([&each](DirEntry& e) {
+    each.push_back(e.name + ((e.type & kModeSymlink) ? "@" : ""));
+  }));
+  std::sort(each.begin(), each.end());
+  EXPECT_EQ(each, (std::vector<std::string>{"a", "c", "hard", "up@"}));
   EXPECT_TRUE((*d)->stat("up", false)->isSymlink());
   EXPECT_FALSE((*d)->openDir("up"));
   EXPECT_TRUE((*d)->stat("up", true)->isDir);

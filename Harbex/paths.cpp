@@ -31,8 +31,27 @@ std::string dirName(std::string_view path) {
   return keep == std::string_view::npos ? "/" : std::string(path.substr(0, keep + 1));
 }
 
+namespace {
+
+// Whether cleaning leaves the path as it is: no empty, "." or ".." element
+// and no slash at the end, but for the root itself.
+bool isClean(std::string_view path) {
+  if (path == "/") return true;
+  size_t at = path[0] == '/' ? 1 : 0;
+  for (;;) {
+    size_t slash = path.find('/', at);
+    std::string_view elem = path.substr(at, slash == std::string_view::npos ? slash : slash - at);
+    if (elem.empty() || elem == "." || elem == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    at = slash + 1;
+  }
+}
+
+}  // namespace
+
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
+  if (isClean(path)) return std::string(path);
   bool rooted = path[0] == '/';
   std::vector<std::string_view> out;
   size_t keptDotDots = 0;  // leading ".." of a relative path, never removed

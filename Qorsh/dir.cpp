@@ -1,6 +1,8 @@
 // DIR: directory listings, in columns with totals or as bare names.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "Harbex/localtime.h"
@@ -49,12 +51,35 @@ DirOptions readOptions(const SwitchArgs& a) {
   return o;
 }
 
+// One entry shown; its name and its lower-cased name (the key) are in the
+// texts of its Reading, one after another; a key that is the name itself
+// (a name in lower case already) is not kept twice.
 struct Listed {
-  std::string name;
-  std::string key;  // lower-cased name
+  static constexpr uint32_t kSameAsName = UINT32_MAX;
+  uint32_t nameAt = 0, nameSize = 0;
+  uint32_t keyAt = 0, keySize = 0;
+  bool isDir = false;
+};
+
+// The size and time of an entry shown, for a listing that needs them.
+struct ListedInfo {
   std::int64_t size = 0;
   std::optional<harbex::Time> modTime;
-  bool isDir = false;
+};
+
+// One directory read for DIR: what the pattern and filter keep, and its
+// subdirectories for /S.
+struct Reading {
+  std::string names, keys;
+  std::vector<Listed> shown;    // as read
+  std::vector<ListedInfo> info;  // beside shown, where sizes or times are needed
+  std::vector<uint32_t> order;  // of shown, sorted
+  std::vector<std::string> subdirs;  // sorted by lower-cased name
+
+  std::string_view name(const Listed& l) const { return {names.data() + l.nameAt, l.nameSize}; }
+  std::string_view key(const Listed& l) const {
+    return l.keyAt == Listed::kSameAsName ? name(l) : std::string_view(keys.data() + l.keyAt, l.keySize);
+  }
 };
 
 // Local date and time as 25/12/2024  09:05; "??" fields when the time
@@ -84,19 +109,20 @@ class DateColumn {
   bool valid_ = false;
 };
 
-bool keyLess(const Listed& a, const Listed& b, char order) {
+bool keyLess(const Reading& r, uint32_t a, uint32_t b, char order) {
   switch (order) {
-    case 'S': return a.size < b.size;
-    case 'D': return a.modTime.value_or(harbex::Time::min()) <
-                     b.modTime.value_or(harbex::Time::min());
-    default: return a.key < b.key;
+    case 'S': return r.info[a].size < r.info[b].size;
+    case 'D': return r.info[a].modTime.value_or(harbex::Time::min()) <
+                     r.info[b].modTime.value_or(harbex::Time::min());
+    default: return r.key(r.shown[a]) < r.key(r.shown[b]);
   }
 }
 
-// Sorts by the order's key; equal keys keep the byte order of the names, the
-// order in which a directory is listed. Indices move rather than the
-// records.
-void sortListing(std::vector<Listed>& list, const DirOptions& o) {
+// The records' indices sorted by the order's key; equal keys keep the byte
+// order of the names, the order in which a directory is listed. Indices
+// move rather than the records.
+std::vector<uint32_t> sortListing(const Reading& r, const DirOptions& o) {
+  const std::vector<Listed>& list = r.shown;
   std::vector<uint32_t> order(list.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   if (o.order == 'N' && !o.descending) {
@@ -107,86 +133,121 @@ void sortListing(std::vector<Listed>& list, const DirOptions& o) {
       uint64_t high, low;
       uint32_t index;
     };
-    auto bigEndian = [](const std::string& key, size_t from) {
+    auto bigEndian = [](std::string_view key, size_t from) {
+      unsigned char bytes[8] = {};
+      if (from < key.size()) std::memcpy(bytes, key.data() + from, std::min<size_t>(8, key.size() - from));
       uint64_t v = 0;
-      for (size_t i = from; i < from + 8; ++i) v = v << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+      for (unsigned char b : bytes) v = v << 8 | b;
       return v;
     };
     std::vector<Prefixed> keyed(list.size());
-    for (uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {bigEndian(list[i].key, 0), bigEndian(list[i].key, 8), i};
-    std::sort(keyed.begin(), keyed.end(), [&list](const Prefixed& a, const Prefixed& b) {
-      if (a.high != b.high) return a.high < b.high;
-      if (a.low != b.low) return a.low < b.low;
+    for (uint32_t i = 0; i < keyed.size(); ++i) {
+      std::string_view key = r.key(list[i]);
+      keyed[i] = {bigEndian(key, 0), bigEndian(key, 8), i};
+    }
+    // The prefixes sorted a byte at a time from the last (a stable counting
+    // sort per byte, skipping bytes that all prefixes share: most of a
+    // directory's names have a common beginning and end), then each run of
+    // equal prefixes by the whole keys.
+    auto byteOf = [](const Prefixed& p, int at) {
+      return static_cast<unsigned>((at < 8 ? p.high >> (56 - 8 * at) : p.low >> (120 - 8 * at)) & 0xff);
+    };
+    uint64_t highDiffers = 0, lowDiffers = 0;
+    for (const Prefixed& p : keyed) {
+      highDiffers |= p.high ^ keyed[0].high;
+      lowDiffers |= p.low ^ keyed[0].low;
+    }
+    std::vector<Prefixed> moved(keyed.size());
+    for (int at = 15; at >= 0; --at) {
+      if (((at < 8 ? highDiffers >> (56 - 8 * at) : lowDiffers >> (120 - 8 * at)) & 0xff) == 0) continue;
+      size_t counts[257] = {};
+      for (const Prefixed& p : keyed) ++counts[byteOf(p, at) + 1];
+      for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+      for (const Prefixed& p : keyed) moved[counts[byteOf(p, at)]++] = p;
+      keyed.swap(moved);
+    }
+    auto whole = [&list, &r](const Prefixed& a, const Prefixed& b) {
       const Listed& x = list[a.index];
       const Listed& y = list[b.index];
-      int c = x.key.compare(y.key);
-      return c != 0 ? c < 0 : x.name < y.name;
-    });
+      int c = r.key(x).compare(r.key(y));
+      return c != 0 ? c < 0 : r.name(x) < r.name(y);
+    };
+    for (size_t i = 0; i < keyed.size();) {
+      size_t j = i + 1;
+      while (j < keyed.size() && keyed[j].high == keyed[i].high && keyed[j].low == keyed[i].low) ++j;
+      if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), whole);
+      i = j;
+    }
     for (uint32_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
   } else {
     std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
       const Listed& a = list[ia];
       const Listed& b = list[ib];
       if (o.order == 'G' && a.isDir != b.isDir) return a.isDir;
-      if (o.descending ? keyLess(b, a, o.order) : keyLess(a, b, o.order)) return true;
-      if (o.descending ? keyLess(a, b, o.order) : keyLess(b, a, o.order)) return false;
-      return a.name < b.name;
+      if (o.descending ? keyLess(r, ib, ia, o.order) : keyLess(r, ia, ib, o.order)) return true;
+      if (o.descending ? keyLess(r, ia, ib, o.order) : keyLess(r, ib, ia, o.order)) return false;
+      return r.name(a) < r.name(b);
     });
   }
-  // The records are put in that order in place, one cycle of the
-  // permutation at a time, without a second copy of the list.
-  for (uint32_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    Listed held = std::move(list[start]);
-    uint32_t at = start;
-    while (order[at] != start) {
-      uint32_t from = order[at];
-      list[at] = std::move(list[from]);
-      order[at] = at;
-      at = from;
-    }
-    list[at] = std::move(held);
-    order[at] = at;
-  }
+  return order;
 }
-
-// One directory read for DIR: what the pattern and filter keep, and its
-// subdirectories for /S.
-struct Reading {
-  std::vector<Listed> shown;
-  std::vector<std::string> subdirs;  // sorted by lower-cased name
-};
 
 Reading readDirectory(harbex::Dir& dir, const std::string& pattern, const DirOptions& o) {
   Reading r;
-  auto entries = dir.entries(false);
-  if (!entries) return r;
-  r.shown.reserve(entries->size());
+  // Room by the directory's size (its entries' names take less), so that a
+  // large one is not moved as it is read; room reserved but not filled
+  // costs nothing.
+  if (auto self = dir.info(); self && self->size > 0) {
+    size_t bytes = std::min<size_t>(static_cast<size_t>(self->size), size_t{1} << 24);
+    r.names.reserve(bytes);
+    r.keys.reserve(bytes);
+    r.shown.reserve(std::min<size_t>(bytes / 12, size_t{1} << 17));
+  }
   const std::string want = lower(pattern);
   const bool matchAll = want == "*";
   const bool needInfo = !o.bare || o.order == 'S' || o.order == 'D';
+  if (needInfo) r.info.reserve(r.shown.capacity());
+  const bool dirsOnly = o.attr == "D", filesOnly = o.attr == "-D";
   std::vector<std::pair<std::string, std::string>> subdirs;
-  for (auto& e : *entries) {
-    std::string key = lower(e.name);
+  auto read = dir.eachEntry([&](harbex::DirEntry& e) {
+    // The key goes at the end of the keys at once; it stays there only if
+    // the entry is shown.
+    const size_t keyAt = r.keys.size();
+    appendLower(r.keys, e.name);
+    std::string_view key = std::string_view(r.keys).substr(keyAt);
     // /S never goes through a link (on Windows a directory with a reparse
     // point, which its listing marks as one).
     if (o.recurse && e.isDir && !(e.type & harbex::kModeSymlink)) subdirs.emplace_back(key, e.name);
-    if (!matchAll && !wildMatch(want, key)) continue;
-    Listed item{std::move(e.name), std::move(key), 0, std::nullopt, e.isDir};
+    Listed item{static_cast<uint32_t>(r.names.size()), static_cast<uint32_t>(e.name.size()),
+                static_cast<uint32_t>(keyAt), static_cast<uint32_t>(key.size()), e.isDir};
+    ListedInfo info;
+    bool keep = matchAll || wildMatch(want, key);
     const bool link = (e.type & harbex::kModeSymlink) != 0;
-    if (needInfo || link) {
+    if (keep && (needInfo || link)) {
       // A link shows its target; a dangling one shows itself.
-      auto fi = dir.stat(item.name, true);
-      if (!fi && link) fi = dir.stat(item.name, false);
-      if (!fi) continue;
-      item.isDir = fi->isDir;
-      item.size = fi->size;
-      item.modTime = fi->modTime;
+      auto fi = dir.stat(e.name, true);
+      if (!fi && link) fi = dir.stat(e.name, false);
+      keep = static_cast<bool>(fi);
+      if (fi) {
+        item.isDir = fi->isDir;
+        info = {fi->size, fi->modTime};
+      }
     }
-    if ((o.attr == "D" && !item.isDir) || (o.attr == "-D" && item.isDir)) continue;
-    r.shown.push_back(std::move(item));
-  }
-  sortListing(r.shown, o);
+    if (keep && ((dirsOnly && !item.isDir) || (filesOnly && item.isDir))) keep = false;
+    if (!keep) {
+      r.keys.resize(keyAt);
+      return;
+    }
+    if (key == e.name) {
+      r.keys.resize(keyAt);
+      item.keyAt = Listed::kSameAsName;
+    }
+    r.names += e.name;
+    r.shown.push_back(item);
+    if (needInfo) r.info.push_back(std::move(info));
+  });
+  if (!read) return Reading{};
+  r.order = sortListing(r, o);
   std::stable_sort(subdirs.begin(), subdirs.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [key, name] : subdirs) r.subdirs.push_back(std::move(name));
@@ -249,7 +310,7 @@ class DirLister {
       }
       Reading r = readDirectory(*d, pattern, o_);
       const bool synthetic = !o_.bare && pattern == "*" && o_.attr != "-D";
-      if (show(*d, p.win, r.shown, synthetic, headed, all)) found = true;
+      if (show(*d, p.win, r, synthetic, headed, all)) found = true;
       if (!o_.recurse && pattern == "*" && r.shown.empty()) found = true;
       for (auto it = r.subdirs.rbegin(); it != r.subdirs.rend(); ++it) {
         pending.push_back({d, *it, childWin(p.win, *it)});
@@ -263,7 +324,7 @@ class DirLister {
   }
 
  private:
-  static std::string childWin(const std::string& dirWin, const std::string& name) {
+  static std::string childWin(const std::string& dirWin, std::string_view name) {
     std::string out = dirWin;
     if (out.empty() || out.back() != '\\') out += '\\';
     out += name;
@@ -271,11 +332,17 @@ class DirLister {
   }
 
   // Writes one directory's block; returns whether an entry line was written.
-  bool show(harbex::Dir& d, const std::string& win, const std::vector<Listed>& shown,
-            bool synthetic, bool& headed, Totals& all) {
+  bool show(harbex::Dir& d, const std::string& win, const Reading& r, bool synthetic,
+            bool& headed, Totals& all) {
+    const std::vector<Listed>& shown = r.shown;
     if (o_.bare) {
-      for (const auto& item : shown) {
-        out_.addName(o_.recurse ? childWin(win, item.name) : item.name);
+      for (uint32_t at : r.order) {
+        std::string_view name = r.name(shown[at]);
+        if (o_.recurse) {
+          out_.addName(childWin(win, name));
+        } else {
+          out_.addName(name);
+        }
         out_.add("\r\n");
       }
       return !shown.empty();
@@ -301,19 +368,21 @@ class DirLister {
       t.dirs += 2;
     }
     char size[48];
-    for (const auto& item : shown) {
+    for (uint32_t at : r.order) {
+      const Listed& item = shown[at];
+      const ListedInfo& info = r.info[at];
       if (item.isDir) {
-        dirLine(item.modTime, item.name);
+        dirLine(info.modTime, r.name(item));
         ++t.dirs;
         continue;
       }
-      out_.add(dates_.of(item.modTime));
-      std::snprintf(size, sizeof size, " %17s ", commas(item.size).c_str());
+      out_.add(dates_.of(info.modTime));
+      std::snprintf(size, sizeof size, " %17s ", commas(info.size).c_str());
       out_.add(size);
-      out_.addName(item.name);
+      out_.addName(r.name(item));
       out_.add("\r\n");
       ++t.files;
-      t.bytes += item.size;
+      t.bytes += info.size;
     }
     totalLines(out_, t, !o_.recurse);
     all.files += t.files;
@@ -322,7 +391,7 @@ class DirLister {
     return true;
   }
 
-  void dirLine(const std::optional<harbex::Time>& t, const std::string& name) {
+  void dirLine(const std::optional<harbex::Time>& t, std::string_view name) {
     out_.add(dates_.of(t));
     out_.add("    <DIR>          ");
     out_.addName(name);

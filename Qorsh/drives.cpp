@@ -127,11 +127,18 @@ std::string Drives::windowsPath(std::string_view hostPath) const {
   }
   std::string path = cleanPath(hostPath);
 
+  // Longer directories first, so that the deepest drive wins; one drive
+  // needs no order.
   std::vector<std::pair<char, const std::string*>> order;
-  for (const auto& [letter, dir] : map_) order.emplace_back(letter, &dir);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.second->size() > b.second->size();
-  });
+  if (map_.size() > 1) order.reserve(map_.size());
+  if (map_.size() > 1) {
+    for (const auto& [letter, dir] : map_) order.emplace_back(letter, &dir);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.second->size() > b.second->size();
+    });
+  } else if (!map_.empty()) {
+    order.emplace_back(map_.begin()->first, &map_.begin()->second);
+  }
 
   for (const auto& [letter, dirp] : order) {
     const std::string& dir = *dirp;

@@ -113,7 +113,11 @@ class Search {
     // The candidates of one directory come one after another.
     std::string_view prefix = std::string_view(hostPath).substr(0, slash == std::string::npos ? 0 : slash + 1);
     if (!lastPrefix_ || *lastPrefix_ != prefix) {
-      lastListing_ = listingOf(slash == std::string::npos ? "." : cleanPath(prefix));
+      // The directory without the slash at its end, which cleaning would
+      // only take off again.
+      lastListing_ = listingOf(slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : cleanPath(prefix.substr(0, slash)));
       lastPrefix_ = std::string(prefix);
     }
     return lastListing_ && !lastListing_->files.contains(foldKey(name));
@@ -354,6 +358,43 @@ std::vector<std::string> programDirs(const Shell& sh) {
 
 namespace {
 
+// Whether a directory of PATH translates to the same host path whatever
+// the other drives' current directories are: all but "D:dir" and "D:".
+bool fixedDir(std::string_view d) {
+  return !(d.size() >= 2 && d[1] == ':' && isAsciiLetter(d[0]) &&
+           (d.size() == 2 || (d[2] != '\\' && d[2] != '/')));
+}
+
+// The host directory a PATH directory stands for, as "dir\\" translates.
+harbex::Result<std::string> hostDirOf(const Shell& sh, std::string_view d) {
+  if (!d.empty() && d.back() == '\\') d.remove_suffix(1);
+  return sh.hostPath(std::string(d) + "\\");
+}
+
+const PathMemo& pathMemo(const Shell& sh) {
+  const EnvVar* var = sh.storedVar("PATH");
+  PathMemo& m = sh.pathMemo;
+  if (m.valid && m.path.has_value() == (var != nullptr) && (!var || *m.path == var->value) &&
+      m.cwd == sh.cwd && m.drives == sh.drives.map()) {
+    return m;
+  }
+  m = PathMemo{};
+  if (var) m.path = var->value;
+  m.cwd = sh.cwd;
+  m.drives = sh.drives.map();
+  for (auto& d : programDirs(sh)) {
+    PathMemo::Dir dir{std::move(d), false, std::nullopt};
+    if (fixedDir(dir.dir)) {
+      dir.known = true;
+      if (auto host = hostDirOf(sh, dir.dir)) dir.host = std::move(*host);
+    }
+    m.dirs.push_back(std::move(dir));
+  }
+  if (var) m.hostPath = hostSearchPath(sh.drives, var->value, sh.cwd);
+  m.valid = true;
+  return m;
+}
+
 // The search of findProgram for the name as it is typed; with stemOnly, for
 // the name alone as an executable file, ignoring case.
 FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly) {
@@ -367,8 +408,9 @@ FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly
     exts = programExtensions(sh);
     exts.push_back(kMarker);
   }
-  std::vector<std::string> dirs{""};
-  if (name.find_first_of("\\/:") == std::string_view::npos) dirs = programDirs(sh);
+  static const std::vector<PathMemo::Dir> kNoDir{{"", true, std::nullopt}};
+  const std::vector<PathMemo::Dir>& dirs =
+      name.find_first_of("\\/:") == std::string_view::npos ? pathMemo(sh).dirs : kNoDir;
 
   // A name that is one plain component (with each extension) is joined to
   // the directory's host path, translated once per directory: the same path
@@ -379,13 +421,16 @@ FoundProgram searchProgram(const Shell& sh, std::string_view name, bool stemOnly
   bool joinable = !isHostName(name) && plain(name);
   for (const auto& ext : exts) joinable = joinable && (ext == kMarker || plain(ext) || ext.empty());
   Search search(sh);
-  for (const auto& dir : dirs) {
+  for (const auto& [dir, known, knownHost] : dirs) {
     harbex::Result<std::string> hostDir = harbex::makeError("");
     if (joinable && !dir.empty()) {
-      std::string_view d = dir;
-      if (d.back() == '\\') d.remove_suffix(1);
-      hostDir = sh.hostPath(std::string(d) + "\\");
-      if (!hostDir) continue;
+      if (known) {
+        if (!knownHost) continue;
+        hostDir = *knownHost;
+      } else {
+        hostDir = hostDirOf(sh, dir);
+        if (!hostDir) continue;
+      }
     }
     for (const auto& ext : exts) {
       bool marker = ext == kMarker;
@@ -509,12 +554,11 @@ std::vector<std::string> childEnviron(const Shell& sh) {
   env.reserve(sh.vars.size());
   for (const auto& [key, v] : sh.vars) {
     if (key == "PATH") continue;
-    env.push_back(v.name);
-    env.back().append("=").append(v.value);
+    std::string& entry = env.emplace_back();
+    entry.reserve(v.name.size() + 1 + v.value.size());
+    entry.append(v.name).append("=").append(v.value);
   }
-  if (const EnvVar* path = sh.storedVar("PATH")) {
-    env.push_back("PATH=" + hostSearchPath(sh.drives, path->value, sh.cwd));
-  }
+  if (sh.storedVar("PATH")) env.push_back("PATH=" + pathMemo(sh).hostPath);
   std::sort(env.begin(), env.end());
   return env;
 #endif

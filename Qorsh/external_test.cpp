@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -159,6 +160,43 @@ TEST_F(ExternalTest, ProgramAddedToAListedDirectoryIsFoundAtOnce) {
   EXPECT_FALSE(findProgram(sh, "Newprog").found());
   touch("bin/newprog.EXE");
   EXPECT_EQ(findProgram(sh, "NEWPROG").hostPath, bin + "/newprog.EXE");
+}
+
+// What the search keeps from one command to the next follows PATH, the
+// current directory, the drives and a drive's own current directory.
+TEST_F(ExternalTest, SearchFollowsPathDirectoryAndDrivesAsTheyChange) {
+  std::string bin1 = mkdir("bin1"), bin2 = mkdir("bin2"), sub = mkdir("sub");
+  mkdir("sub/rel");
+  std::string t1 = touch("bin1/tool", true), t2 = touch("bin2/tool", true);
+  std::string t3 = touch("sub/rel/tool", true), t4 = touch("sub/tool", true);
+  sh.setVar("PATH", shellForm(bin1));
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t1);
+  sh.setVar("PATH", shellForm(bin2));
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t2);
+  EXPECT_THAT(childEnviron(sh), ::testing::Contains("PATH=" + bin2));
+  sh.setVar("PATH", "rel");
+  EXPECT_FALSE(findProgram(sh, "tool").found());
+  sh.setCwd(shellForm(sub));
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t4);
+  ASSERT_EQ(::unlink(t4.c_str()), 0);
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t3);
+
+  sh.drives.set('D', bin1);
+  sh.setVar("PATH", "D:\\");
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t1);
+  sh.drives.set('D', bin2);
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t2);
+  EXPECT_THAT(childEnviron(sh), ::testing::Contains("PATH=" + bin2));
+  sh.drives.set('D', root);
+  sh.setVar("PATH", "D:bin1");
+  sh.setVar("=D:", "D:\\");
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t1);
+  sh.setVar("=D:", "D:\\sub");
+  EXPECT_FALSE(findProgram(sh, "tool").found());
+  sh.setVar("PATH", "D:rel");
+  EXPECT_EQ(findProgram(sh, "tool").hostPath, t3);
+  sh.removeVar("PATH");
+  EXPECT_FALSE(findProgram(sh, "tool").found());
 }
 
 TEST_F(ExternalTest, FindIgnoringCase) {

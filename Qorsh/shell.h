@@ -99,6 +99,24 @@ class ErrorLevel {
   bool failed_ = false;
 };
 
+// What the search for programs works out from PATH: its directories in
+// search order with the host path of each that follows from PATH, the
+// current directory and the drives alone, and PATH in host form for the
+// programs started. Kept while those three stay as they were.
+struct PathMemo {
+  struct Dir {
+    std::string dir;                  // as PATH gives it; "." first
+    bool known = false;               // whether host was worked out here
+    std::optional<std::string> host;  // nothing when it does not translate
+  };
+  bool valid = false;
+  std::optional<std::string> path;
+  std::string cwd;
+  std::map<char, std::string> drives;
+  std::vector<Dir> dirs;
+  std::string hostPath;
+};
+
 struct BatchFile;
 struct LocalFrame;
 class LineEditor;
@@ -212,6 +230,9 @@ class Shell {
   // Batch lines and CALL texts already parsed, reused when the same text
   // runs again.
   ParseCache parsed;
+  // PATH as the search for programs reads it; each copy of a shell keeps
+  // its own.
+  mutable PathMemo pathMemo;
 };
 
 }  // namespace qorsh

@@ -48,6 +48,7 @@ TEST(WindowsEnv, KeepsWhatIsSetAndCanBeTurnedOff) {
   };
   const Case cases[] = {
       {{"os=Linux", "ComSpec=/bin/sh", "Temp=/var/tmp"}, 8},  // any case counts as set
+      {{"w\u0131ndir=x", "=OS=x", "TEMPS=x"}, 10},  // dotless i upper-cases to I
       {{"QORSH_WINDOWS_ENV=off"}, 0},
       {{"QORSH_WINDOWS_ENV=OFF"}, 0},
       {{"QORSH_WINDOWS_ENV=on"}, 11},

@@ -69,7 +69,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(QORSH_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QORSH_HOMEPAGE})
 endif()
-# The shared libraries' packages (utf8proc, the C library) come
+# The shared libraries' packages (the C library) come
 # from dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Manual pages in a package are compressed; a plain install keeps the page

@@ -72,7 +72,9 @@ std::string startDir(const Drives& drives) {
 }
 
 // The process environment; PATH is in shell form already.
-std::vector<std::string> startEnv(std::vector<std::string> env, const Drives&) { return env; }
+std::vector<std::string> startEnv(std::vector<std::string> env, const Drives&, const std::string&) {
+  return env;
+}
 
 // The raw text after the first /C or /K of the command line.
 std::optional<std::string> rawAfterSwitch() { return afterSwitch(harbex::narrow(GetCommandLineW())); }
@@ -107,7 +109,7 @@ std::string startDir(const Drives& drives) {
 
 // What batch files learn of a Windows session from its variables, read off
 // this host.
-HostFacts hostFacts(const std::vector<std::string>& env) {
+HostFacts hostFacts(const std::vector<std::string>& env, const std::string& program) {
   auto var = [&env](std::string_view name) -> std::string {
     for (const std::string& entry : env) {
       if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
@@ -118,18 +120,20 @@ HostFacts hostFacts(const std::vector<std::string>& env) {
     return "";
   };
   HostFacts f;
-  f.program = harbex::programPath();
+  f.program = program;
   f.user = var("USER");
   if (f.user.empty()) {
     if (const passwd* pw = getpwuid(getuid())) f.user = pw->pw_name;
   }
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) == 0) f.hostName = name;
   f.home = var("HOME");
   f.tempDir = var("TMPDIR");
   if (f.tempDir.empty() || f.tempDir[0] != '/') f.tempDir = "/tmp";
+  // The host's name is the node name uname gives (what gethostname reads).
   utsname u{};
-  if (uname(&u) == 0) f.machine = u.machine;
+  if (uname(&u) == 0) {
+    f.hostName = u.nodename;
+    f.machine = u.machine;
+  }
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   f.processors = n > 0 ? static_cast<unsigned>(n) : 1;
   return f;
@@ -137,14 +141,15 @@ HostFacts hostFacts(const std::vector<std::string>& env) {
 
 // The process environment, with PATH in shell form and the variables of a
 // Windows session that it lacks.
-std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& drives) {
+std::vector<std::string> startEnv(std::vector<std::string> env, const Drives& drives,
+                                  const std::string& program) {
   for (std::string& entry : env) {
     auto eq = entry.find('=');
     if (eq != std::string::npos && upper(entry.substr(0, eq)) == "PATH") {
       entry = entry.substr(0, eq + 1) + shellSearchPath(drives, entry.substr(eq + 1));
     }
   }
-  HostFacts facts = hostFacts(env);
+  HostFacts facts = hostFacts(env, program);
   return withWindowsEnv(std::move(env), facts, drives);
 }
 
@@ -188,9 +193,9 @@ int run(const std::vector<std::string>& words) {
   host.stdinStream = streams.in;
   host.stdoutStream = streams.out;
   host.stderrStream = streams.err;
-  host.env = startEnv(std::move(env), drives);
-  host.stack = harbex::threadStackRoom;
   host.program = harbex::programPath();
+  host.env = startEnv(std::move(env), drives, host.program);
+  host.stack = harbex::threadStackRoom;
 
   const std::string buildVersion = harbex::buildinfo::kBuildVersion;
   Version = buildVersion.starts_with('v') ? buildVersion.substr(1) : buildVersion;
