@@ -7,7 +7,10 @@
 namespace qorsh {
 namespace {
 
-class BatchBuiltinsTest : public ::testing::Test, public testkit::TestShell {};
+class BatchBuiltinsTest : public ::testing::Test, public testkit::TestShell {
+ public:
+  BatchBuiltinsTest() : TestShell({.realDisk = false}) {}
+};
 
 TEST_F(BatchBuiltinsTest, EchoForms) {
   struct Case {

@@ -115,7 +115,9 @@ inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::Str
 // an initializer, so that designated initializers may name only some.
 struct ShellSetup {
   std::string cwd = {};               // the shell's directory; empty: the scratch directory
-  bool files = true;                  // the real files (OSFiles); false: no files layer
+  bool files = true;                  // a files layer; false: none
+  bool realDisk = true;               // the real files (OSFiles); false: a FakeFiles disk,
+                                      // where the scratch directory is /work
   bool programs = false;              // real programs (OSProcesses); SIGPIPE is then ignored
   bool errorsToOutput = false;        // stream 2 writes into the same string as stream 1
   std::vector<std::string> env = {};  // NAME=value settings the shell starts with
@@ -131,14 +133,24 @@ class TestShell {
  public:
   explicit TestShell(ShellSetup setup = {}, std::string input = "") : setup_(std::move(setup)) {
     drives = rootDrive();
+    if (!setup_.realDisk) fake_ = std::make_shared<harbex::FakeFiles>();
     if (setup_.cwd.empty()) {
-      scratch_.emplace();
-      root = scratch_->path();
+      if (fake_) {
+        root = "/work";
+        fake_->addDir(root);
+      } else {
+        scratch_.emplace();
+        root = scratch_->path();
+      }
       cwd = drives.windowsPath(root);
     } else {
       cwd = setup_.cwd;
     }
-    if (setup_.files) files = std::make_shared<harbex::OSFiles>();
+    if (setup_.files && fake_) {
+      files = fake_;
+    } else if (setup_.files) {
+      files = std::make_shared<harbex::OSFiles>();
+    }
     if (setup_.programs) harbex::ignoreSigpipe();
     reset(std::move(input));
   }
@@ -161,12 +173,14 @@ class TestShell {
 
   // Writes a file in the scratch directory, making the directories it is in.
   void file(const std::string& name, const std::string& text) const {
+    if (fake_) return fake_->addFile(hostPath(name), text);
     std::filesystem::path path = hostPath(name);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
   // What a file in the scratch directory holds; empty if it is not there.
   std::string read(const std::string& name) const {
+    if (fake_) return fake_->content(hostPath(name)).value_or("");
     std::ifstream in(hostPath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
@@ -174,18 +188,23 @@ class TestShell {
   // its host path.
   std::string mkdir(const std::string& name) const {
     std::string path = hostPath(name);
-    std::filesystem::create_directories(path);
+    if (fake_) {
+      fake_->addDir(path);
+    } else {
+      std::filesystem::create_directories(path);
+    }
     return path;
   }
 
   std::string root;  // host path of the scratch directory; empty without one
   std::string cwd;   // the shell's directory when it starts
   Drives drives;
-  std::shared_ptr<harbex::OSFiles> files;          // empty without the files layer
+  std::shared_ptr<harbex::Files> files;            // empty without the files layer
   std::shared_ptr<harbex::StringWriter> out, err;  // the same string with errorsToOutput
   Shell sh;
 
  private:
+  std::shared_ptr<harbex::FakeFiles> fake_;  // the disk without realDisk
   std::string hostPath(const std::string& name) const {
     if (root.empty()) throw std::logic_error("no scratch directory for " + name);
     return root + "/" + name;
