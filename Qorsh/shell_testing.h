@@ -184,6 +184,18 @@ class TestShell {
     std::ifstream in(hostPath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  // The names in a directory of the scratch directory, in no given order;
+  // none if it is not there.
+  std::vector<std::string> names(const std::string& dir) const {
+    if (fake_) return fake_->names(hostPath(dir));
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(hostPath(dir), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      found.push_back(it->path().filename().string());
+    }
+    return found;
+  }
   // Makes a directory (and those above it) in the scratch directory; returns
   // its host path.
   std::string mkdir(const std::string& name) const {
