@@ -7,10 +7,7 @@
 namespace qorsh {
 namespace {
 
-class BatchBuiltinsTest : public ::testing::Test, public testkit::TestShell {
- public:
-  BatchBuiltinsTest() : TestShell({.realDisk = false}) {}
-};
+class BatchBuiltinsTest : public ::testing::Test, public testkit::TestShell {};
 
 TEST_F(BatchBuiltinsTest, EchoForms) {
   struct Case {

@@ -13,8 +13,6 @@ namespace {
 
 class BatchTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  BatchTest() : TestShell({.realDisk = false}) {}
-
   // Runs name.bat as the program does for a batch file on its command line.
   void runFile(const std::string& name, const std::string& text,
                std::vector<std::string> args = {}) {

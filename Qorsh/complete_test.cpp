@@ -14,8 +14,6 @@ using Lines = std::vector<std::string>;
 
 class Completion : public ::testing::Test, public testkit::TestShell {
  protected:
-  Completion() : TestShell({.realDisk = false}) {}
-
   void SetUp() override {
     for (auto f : {"Alpha.txt", "alps", "beta", "sub/inner.txt", "sub/inside"}) file(f, "x");
     mkdir("My Docs");

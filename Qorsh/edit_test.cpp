@@ -25,7 +25,7 @@ TEST(EditTest, TheSettingsFileFollowsTheProfileOrHome) {
       {{}, ""},
   };
   for (const Case& c : cases) {
-    TestShell t({.realDisk = false, .env = c.env});
+    TestShell t({.env = c.env});
     std::string want = c.want;
     if (want.starts_with("<root>")) want.replace(0, 6, t.root);
     EXPECT_EQ(editSettingsFile(t.sh), want) << testing::PrintToString(c.env);
@@ -33,7 +33,7 @@ TEST(EditTest, TheSettingsFileFollowsTheProfileOrHome) {
 }
 
 TEST(EditTest, ErrorsGoToStreamTwoAndSetTheErrorLevel) {
-  TestShell t({.realDisk = false});
+  TestShell t;
   t.line("edit notes.txt");
   EXPECT_EQ(t.err->text(), "EDIT: no terminal to edit on here\r\n");
   EXPECT_EQ(t.sh.errorlevel, 1);

@@ -9,7 +9,7 @@ namespace qorsh {
 namespace {
 
 TEST(ForDiskTest, RecursiveWalkSkipsLinkLoops) {
-  testkit::TestShell t;
+  testkit::TestShell t({.realDisk = true});
   for (auto p : {"sub/s.txt", "sub/deep/d.txt"}) t.file(p, "x");
   std::filesystem::create_directory_symlink(t.root, t.root + "/sub/loop");
   EXPECT_EQ(t.line("for /r sub %i in (*.txt) do echo %~nxi"), "s.txt\r\nd.txt\r\n");

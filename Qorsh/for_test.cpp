@@ -9,8 +9,6 @@ namespace {
 
 class ForTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  ForTest() : TestShell({.realDisk = false}) {}
-
   void SetUp() override {
     for (auto p : {"a.txt", "b.txt", "c.log", "sub/s.txt", "sub/deep/d.txt", "other/o.txt"})
       file(p, "x");

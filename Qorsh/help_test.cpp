@@ -12,8 +12,7 @@ namespace {
 
 // A shell in C:\ with no files layer; out holds both output and errors.
 struct Fixture : testkit::TestShell {
-  Fixture()
-      : TestShell({.cwd = "C:\\", .files = false, .realDisk = false, .errorsToOutput = true}) {}
+  Fixture() : TestShell({.cwd = "C:\\", .files = false, .errorsToOutput = true}) {}
 };
 
 TEST(HelpTest, OneCommand) {

@@ -151,7 +151,7 @@ TEST(HistoryFile, PlaceFollowsTheVariables) {
       {{}, ""},
   };
   for (const auto& c : cases) {
-    testkit::TestShell t({.cwd = "C:\\", .env = c.env});
+    testkit::TestShell t({.cwd = "C:\\", .realDisk = true, .env = c.env});
     auto h = openHistoryFile(t.sh);
     EXPECT_EQ(h ? h->path() : "", c.path) << (c.env.empty() ? "" : c.env[0]);
   }

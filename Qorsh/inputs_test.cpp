@@ -32,7 +32,7 @@ TEST(InputsTest, OperandsFilesAndFailures) {
     }
     return std::nullopt;
   });
-  testkit::TestShell t({.files = false, .realDisk = false});
+  testkit::TestShell t({.files = false});
   t.sh.host.files = fs;
   t.sh.cwd = "C:\\work";
 
@@ -58,7 +58,7 @@ TEST(InputsTest, OperandsFilesAndFailures) {
 }
 
 TEST(InputsTest, StandardInputOrNothing) {
-  testkit::TestShell t({.files = false, .realDisk = false}, "typed\nlines");
+  testkit::TestShell t({.files = false}, "typed\nlines");
   std::string seen;
   LineOutput out(t.sh);
   auto collect = [&](const TextInput& in) {

@@ -82,7 +82,7 @@ TEST(LineScannerTest, ReadErrorsAreReturned) {
 }
 
 TEST(LineOutputTest, CollectsAndStopsAfterAFailedWrite) {
-  testkit::TestShell t({.files = false, .realDisk = false});
+  testkit::TestShell t({.files = false});
   {
     LineOutput out(t.sh, 16);
     out.line("one");

@@ -15,7 +15,7 @@ namespace {
 // A shell in C:\Users\ann with no files layer, reading input.
 struct PromptShell : testkit::TestShell {
   explicit PromptShell(std::string input = "")
-      : TestShell({.cwd = "C:\\Users\\ann", .files = false, .realDisk = false}, std::move(input)) {}
+      : TestShell({.cwd = "C:\\Users\\ann", .files = false}, std::move(input)) {}
 };
 
 TEST(Prompt, ReplacesDollarCodes) {

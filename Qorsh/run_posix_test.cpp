@@ -21,7 +21,7 @@ std::string searchPath() {
 // A shell over the real host in a fresh directory, its output captured.
 class RunTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  RunTest() : TestShell({.programs = true, .env = {"PATH=" + searchPath()}}) {}
+  RunTest() : TestShell({.realDisk = true, .programs = true, .env = {"PATH=" + searchPath()}}) {}
 };
 
 TEST_F(RunTest, SequencesTestWhetherTheirLeftSideSucceeded) {

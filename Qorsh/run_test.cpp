@@ -22,7 +22,7 @@ class NoRoomForBig : public harbex::StringWriter {
 // and ERRORLEVEL 1: the rest of the line runs, each FOR pass on its own,
 // and its redirections are undone.
 TEST(Run, CommandThatRunsOutOfMemoryFailsAlone) {
-  testkit::TestShell t({.realDisk = false});
+  testkit::TestShell t;
   auto out = std::make_shared<NoRoomForBig>();
   t.sh.fds[1] = std::make_shared<FDesc>(FDesc{nullptr, out});
   t.sh.runLine("echo BIG& echo after %errorlevel%");

@@ -13,7 +13,7 @@ namespace {
 // but those a test sets.
 struct Fixture : testkit::TestShell {
   explicit Fixture(std::string input = "")
-      : TestShell({.cwd = "C:\\", .files = false, .realDisk = false}, std::move(input)) {
+      : TestShell({.cwd = "C:\\", .files = false}, std::move(input)) {
     sh.vars.clear();
   }
 };

@@ -1,7 +1,8 @@
 // Scaffolding for the interpreter's unit tests: a scratch directory that goes
-// away with everything in it, a shell over the real host, and a shell over an
-// in-memory host (FakeFiles and FakeProcesses), each with a given text as
-// input and its output and errors captured in strings.
+// away with everything in it, a shell to test (on a fake disk, or on the real
+// one where that is the point), and a shell over an in-memory host (FakeFiles
+// and FakeProcesses), each with a given text as input and its output and
+// errors captured in strings.
 #pragma once
 
 #include <stdlib.h>
@@ -111,14 +112,16 @@ inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::Str
 }
 
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
-// its own, over the real files, with no programs to start. Every member has
-// an initializer, so that designated initializers may name only some.
+// its own on a fake disk, with no programs to start. Every member has an
+// initializer, so that designated initializers may name only some.
 struct ShellSetup {
   std::string cwd = {};               // the shell's directory; empty: the scratch directory
   bool files = true;                  // a files layer; false: none
-  bool realDisk = true;               // the real files (OSFiles); false: a FakeFiles disk,
-                                      // where the scratch directory is /work
-  bool programs = false;              // real programs (OSProcesses); SIGPIPE is then ignored
+  bool realDisk = false;              // the real files (OSFiles) and a real scratch
+                                      // directory; false: a FakeFiles disk, the scratch
+                                      // directory /work
+  bool programs = false;              // real programs (OSProcesses), with realDisk;
+                                      // SIGPIPE is then ignored
   bool errorsToOutput = false;        // stream 2 writes into the same string as stream 1
   std::vector<std::string> env = {};  // NAME=value settings the shell starts with
 };

@@ -75,7 +75,7 @@ class ScriptedTerminal : public scr::Terminal {
 
 class ViCommandTest : public testing::Test, public TestShell {
  protected:
-  ViCommandTest() : TestShell({.realDisk = false}) {
+  ViCommandTest() {
     sh.setVar("XDG_STATE_HOME", root + "/state");
     sh.setVar("HOME", root);
     sh.setVar("LOCALAPPDATA", cwd + "\\state");
