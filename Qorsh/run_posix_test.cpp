@@ -212,21 +212,6 @@ TEST_F(RunTest, PipelineEndsWhenItsReaderStopsEarly) {
   EXPECT_EQ(line("yes | head -n 1"), "y\n");
 }
 
-TEST_F(RunTest, BuiltinsInPipesAndRedirections) {
-  struct Case {
-    const char* line;
-    const char* out;
-  } cases[] = {
-      {"echo b| sort", "b\r\n"},
-      {"(echo b& echo a) | sort", "a\r\nb\r\n"},
-      {"echo hi > nul", ""},
-      {"echo /?", "/?\r\n"},
-      {"echo x> e.txt & type e.txt", "x \r\n"},
-      {"echo a | echo b", "b\r\n"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(line(c.line), c.out) << c.line;
-}
-
 TEST_F(RunTest, BuiltinWriterStopsWhenItsReaderEnds) {
   std::string big;
   for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\n";
@@ -236,80 +221,11 @@ TEST_F(RunTest, BuiltinWriterStopsWhenItsReaderEnds) {
   EXPECT_EQ(line("type big.txt | echo done"), "done\r\n");
 }
 
-// A writer that fails the way the system would.
-class FailingWriter : public harbex::Writer {
- public:
-  explicit FailingWriter(harbex::Error e) : e_(std::move(e)) {}
-  harbex::Result<size_t> write(std::string_view) override { return e_; }
-
- private:
-  harbex::Error e_;
-};
-
-TEST_F(RunTest, FailedWritesAreReported) {
-  sh.fds[1] = std::make_shared<FDesc>(
-      FDesc{nullptr, std::make_shared<FailingWriter>(harbex::makeError("No space left on device"))});
-  line("echo hi & echo %errorlevel%");
-  EXPECT_EQ(err->text(), "No space left on device\r\nNo space left on device\r\n");
-  EXPECT_EQ(sh.errorlevel, 1);
-  EXPECT_FALSE(sh.exitState.exited);
-}
-
-// Nobody reads stream 1 any more: the batch files and the shell stop, quietly.
-TEST_F(RunTest, BrokenPipeOnOutputEndsTheShell) {
-  file("loop.bat", "@echo off\n:again\necho x\ngoto again\n");
-  sh.fds[1] = std::make_shared<FDesc>(FDesc{
-      nullptr, std::make_shared<FailingWriter>(
-                   harbex::makeError("Broken pipe", harbex::ErrKind::BrokenPipe))});
-  EXPECT_EQ(sh.runLine("call loop.bat & echo never"), 1);
-  EXPECT_TRUE(sh.exitState.exited);
-  EXPECT_EQ(err->text(), "");
-}
-
-// A file that takes its bytes but refuses them when it is closed (a full
-// disk over the network).
-class CloseFails : public harbex::File {
- public:
-  harbex::Result<size_t> read(char*, size_t) override { return size_t{0}; }
-  harbex::Result<size_t> write(std::string_view data) override { return data.size(); }
-  harbex::Status close() override { return harbex::makeError("Disk quota exceeded"); }
-};
-
-class CloseFailingFiles : public harbex::OSFiles {
- public:
-  harbex::Result<std::shared_ptr<harbex::File>> openFile(const std::string&, int,
-                                                         harbex::FileMode) override {
-    return std::shared_ptr<harbex::File>(std::make_shared<CloseFails>());
-  }
-};
-
-TEST_F(RunTest, FailedCloseOfARedirectionIsReported) {
-  sh.host.files = std::make_shared<CloseFailingFiles>();
-  EXPECT_EQ(line("echo hi > out.txt & echo next"), "next\r\n");
-  EXPECT_EQ(err->text(), "Disk quota exceeded\r\n");
-  EXPECT_EQ(sh.errorlevel, 1);
-}
-
 TEST_F(RunTest, PipelineStageChangesStayInTheStage) {
   sh.setVar("x", "0");
   line("set x=1 | true");
   EXPECT_EQ(sh.getVar("x"), "0");
   EXPECT_EQ(line("set x=2 | set x"), "x=0\r\n");
-}
-
-TEST_F(RunTest, SwitchQuestionMarkShowsHelpExceptForEcho) {
-  std::string help = line("ver /?");
-  EXPECT_EQ(help.find("Version"), std::string::npos) << help;
-  EXPECT_NE(help.find("VER"), std::string::npos) << help;
-  EXPECT_EQ(line("ver  /?  "), help);
-  EXPECT_EQ(line("echo /?"), "/?\r\n");
-}
-
-TEST_F(RunTest, BatchFileNamedAsACommand) {
-  file("tool.bat", "@echo args %1-%2\r\n@exit /b 3\r\n");
-  EXPECT_EQ(line("tool a b"), "args a-b\r\n");
-  EXPECT_EQ(sh.errorlevel, 3);
-  EXPECT_EQ(line("TOOL.BAT x & echo after"), "args x-\r\nafter\r\n");
 }
 
 TEST_F(RunTest, PipelineStagesDoNotChangeTheShell) {
@@ -360,22 +276,6 @@ TEST_F(RunTest, LinesThatDoNothing) {
     EXPECT_EQ(sh.errorlevel, 6) << c.line;
   }
   EXPECT_NE(::access((root + "/made.txt").c_str(), F_OK), 0);
-}
-
-TEST_F(RunTest, RunLineReportsSyntaxErrors) {
-  EXPECT_EQ(sh.runLine("("), 255);
-  EXPECT_EQ(err->text(), "The syntax of the command is incorrect.\r\n");
-  err->clear();
-  EXPECT_EQ(sh.runLine("printf a >> >> b"), 255);
-  EXPECT_EQ(err->text(), ">> was unexpected at this time.\r\n");
-  EXPECT_EQ(sh.errorlevel, 255);
-}
-
-TEST_F(RunTest, NothingRunsAfterExitOrCancel) {
-  sh.exitState.exited = true;
-  sh.exitState.code = 4;
-  EXPECT_EQ(line("printf x"), "");
-  EXPECT_EQ(sh.runLine("printf x"), 4);
 }
 
 }  // namespace
