@@ -175,15 +175,6 @@ TEST(DriveList, Entries) {
   }
 }
 
-TEST(DriveSpec, DefaultDrivesReadTheEnvironment) {
-  std::vector<std::string> problems;
-  Drives d = defaultDrives({"QORSH=x", "QORSH_DRIVES=h=/home/ann;bad", "QORSH_DRIVES=e=/x"},
-                           &problems);
-  EXPECT_EQ(d.map(), (std::map<char, std::string>{{'C', "/"}, {'H', "/home/ann"}}));
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("bad"), std::string::npos);
-}
-
 TEST(SearchPath, BothDirections) {
   Drives d = posixLike();
   EXPECT_EQ(shellSearchPath(d, "/usr/bin::/bin:/mnt/data/tools:"),

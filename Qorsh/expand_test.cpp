@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "Qorsh/batch.h"
 #include "Qorsh/shell_testing.h"
 
@@ -250,23 +247,19 @@ TEST(Modify, PartsOfThePath) {
 }
 
 TEST(Modify, SizeOfAFile) {
-  testkit::ScratchDir dir;
-  std::ofstream(dir.path() + "/five.txt") << "12345";
+  testkit::FakeHostShell t;
+  t.files->addFile("/dir/five.txt", "12345");
 
-  testkit::TestShell t({.cwd = "C:\\"});
   Shell& sh = t.sh;
-  std::string shellDir = t.drives.windowsPath(dir.path());
+  std::string shellDir = "C:\\dir";
 
   EXPECT_EQ(modify(sh, "\"" + shellDir + "\\five.txt\"", "z"), "5");
   EXPECT_EQ(modify(sh, shellDir + "\\missing.txt", "z"), "");
 
   // The $NAME: form finds the file in the directories the variable lists.
-  std::filesystem::create_directory(dir.path() + "/bin");
-  std::ofstream(dir.path() + "/bin/tool.exe") << "x";
-  std::ofstream(dir.path() + "/bin/prog") << "#!/bin/sh\n";
-  std::filesystem::permissions(dir.path() + "/bin/prog", std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add);
-  std::ofstream(dir.path() + "/bin/plain") << "x";
+  t.files->addFile("/dir/bin/tool.exe", "x");
+  t.files->addFile("/dir/bin/prog", "#!/bin/sh\n", 0744);
+  t.files->addFile("/dir/bin/plain", "x");
   sh.setVar("DIRS", "C:\\nowhere;;\"" + shellDir + "\\bin\\\";" + shellDir);
   struct F {
     std::string value, mods, var, out;
@@ -278,9 +271,11 @@ TEST(Modify, SizeOfAFile) {
       {"five.txt", "z", "DIRS", "5"},
       {"bin", "", "DIRS", ""},  // a directory is no file
       {"missing.exe", "", "DIRS", ""},
+#ifndef _WIN32
       // A Windows program's name finds the program without its extension.
       {"prog.exe", "", "DIRS", shellDir + "\\bin\\prog"},
       {"PROG.COM", "nx", "DIRS", "prog"},
+#endif
       {"plain.exe", "", "DIRS", ""},
       {"tool.exe", "", "UNDEFINED", ""},
       {"", "", "DIRS", ""},

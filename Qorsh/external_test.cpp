@@ -17,7 +17,7 @@ using ::testing::ElementsAre;
 
 class ExternalTest : public ::testing::Test, public testkit::TestShell {
  protected:
-  ExternalTest() : TestShell({.programs = true}) {}
+  ExternalTest() : TestShell({.realDisk = true, .programs = true}) {}
 
   std::string touch(const std::string& rel, bool exec = false) {
     file(rel, "#!/bin/sh\n");

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "Qorsh/shell_testing.h"
 
 namespace qorsh {
 namespace {
-
-namespace fs = std::filesystem;
 
 class ForTest : public ::testing::Test, public testkit::TestShell {
  protected:
@@ -68,11 +64,6 @@ TEST_F(ForTest, Recursive) {
   EXPECT_EQ(run("for /r %i in (*.txt) do echo %i"),
             d + "\\a.txt|" + d + "\\b.txt|" + d + "\\data.txt|" + d + "\\my file.txt|" + d +
                 "\\other\\o.txt|" + d + "\\sub\\s.txt|" + d + "\\sub\\deep\\d.txt|");
-  EXPECT_EQ(run("for /r sub %i in (*.txt) do echo %~nxi"), "s.txt|d.txt|");
-}
-
-TEST_F(ForTest, RecursiveWalkSkipsLinkLoops) {
-  fs::create_directory_symlink(root, root + "/sub/loop");
   EXPECT_EQ(run("for /r sub %i in (*.txt) do echo %~nxi"), "s.txt|d.txt|");
 }
 

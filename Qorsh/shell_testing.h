@@ -1,7 +1,8 @@
 // Scaffolding for the interpreter's unit tests: a scratch directory that goes
-// away with everything in it, a shell over the real host, and a shell over an
-// in-memory host (FakeFiles and FakeProcesses), each with a given text as
-// input and its output and errors captured in strings.
+// away with everything in it, a shell to test (on a fake disk, or on the real
+// one where that is the point), and a shell over an in-memory host (FakeFiles
+// and FakeProcesses), each with a given text as input and its output and
+// errors captured in strings.
 #pragma once
 
 #include <stdlib.h>
@@ -111,12 +112,16 @@ inline std::string runCaptured(Shell& sh, harbex::StringWriter& out, harbex::Str
 }
 
 // How a TestShell is set up. The defaults: a shell in a scratch directory of
-// its own, over the real files, with no programs to start. Every member has
-// an initializer, so that designated initializers may name only some.
+// its own on a fake disk, with no programs to start. Every member has an
+// initializer, so that designated initializers may name only some.
 struct ShellSetup {
   std::string cwd = {};               // the shell's directory; empty: the scratch directory
-  bool files = true;                  // the real files (OSFiles); false: no files layer
-  bool programs = false;              // real programs (OSProcesses); SIGPIPE is then ignored
+  bool files = true;                  // a files layer; false: none
+  bool realDisk = false;              // the real files (OSFiles) and a real scratch
+                                      // directory; false: a FakeFiles disk, the scratch
+                                      // directory /work
+  bool programs = false;              // real programs (OSProcesses), with realDisk;
+                                      // SIGPIPE is then ignored
   bool errorsToOutput = false;        // stream 2 writes into the same string as stream 1
   std::vector<std::string> env = {};  // NAME=value settings the shell starts with
 };
@@ -131,14 +136,24 @@ class TestShell {
  public:
   explicit TestShell(ShellSetup setup = {}, std::string input = "") : setup_(std::move(setup)) {
     drives = rootDrive();
+    if (!setup_.realDisk) fake_ = std::make_shared<harbex::FakeFiles>();
     if (setup_.cwd.empty()) {
-      scratch_.emplace();
-      root = scratch_->path();
+      if (fake_) {
+        root = "/work";
+        fake_->addDir(root);
+      } else {
+        scratch_.emplace();
+        root = scratch_->path();
+      }
       cwd = drives.windowsPath(root);
     } else {
       cwd = setup_.cwd;
     }
-    if (setup_.files) files = std::make_shared<harbex::OSFiles>();
+    if (setup_.files && fake_) {
+      files = fake_;
+    } else if (setup_.files) {
+      files = std::make_shared<harbex::OSFiles>();
+    }
     if (setup_.programs) harbex::ignoreSigpipe();
     reset(std::move(input));
   }
@@ -161,31 +176,50 @@ class TestShell {
 
   // Writes a file in the scratch directory, making the directories it is in.
   void file(const std::string& name, const std::string& text) const {
+    if (fake_) return fake_->addFile(hostPath(name), text);
     std::filesystem::path path = hostPath(name);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
   // What a file in the scratch directory holds; empty if it is not there.
   std::string read(const std::string& name) const {
+    if (fake_) return fake_->content(hostPath(name)).value_or("");
     std::ifstream in(hostPath(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The names in a directory of the scratch directory, in no given order;
+  // none if it is not there.
+  std::vector<std::string> names(const std::string& dir) const {
+    if (fake_) return fake_->names(hostPath(dir));
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(hostPath(dir), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      found.push_back(it->path().filename().string());
+    }
+    return found;
   }
   // Makes a directory (and those above it) in the scratch directory; returns
   // its host path.
   std::string mkdir(const std::string& name) const {
     std::string path = hostPath(name);
-    std::filesystem::create_directories(path);
+    if (fake_) {
+      fake_->addDir(path);
+    } else {
+      std::filesystem::create_directories(path);
+    }
     return path;
   }
 
   std::string root;  // host path of the scratch directory; empty without one
   std::string cwd;   // the shell's directory when it starts
   Drives drives;
-  std::shared_ptr<harbex::OSFiles> files;          // empty without the files layer
+  std::shared_ptr<harbex::Files> files;            // empty without the files layer
   std::shared_ptr<harbex::StringWriter> out, err;  // the same string with errorsToOutput
   Shell sh;
 
  private:
+  std::shared_ptr<harbex::FakeFiles> fake_;  // the disk without realDisk
   std::string hostPath(const std::string& name) const {
     if (root.empty()) throw std::logic_error("no scratch directory for " + name);
     return root + "/" + name;

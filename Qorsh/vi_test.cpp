@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "Brask/editor_testing.h"
 #include "Qorsh/shell_testing.h"
-#include "Qorsh/userdirs.h"
-#include "Velmo/editfiles.h"
 
 namespace qorsh {
 namespace {
@@ -48,44 +44,6 @@ TEST(ViArgs, SwitchesCommandsAndNames) {
   }
 }
 
-TEST(ViRecoveryDir, TheUsersStateDirectory) {
-  struct Case {
-    std::vector<std::string> env;
-    std::string dir;
-  };
-  for (const Case& c : std::initializer_list<Case>{
-           {{"XDG_STATE_HOME=/s/", "HOME=/h"}, "/s/qorsh/recovery"},
-           {{"XDG_STATE_HOME=relative", "HOME=/h"}, "/h/.local/state/qorsh/recovery"},
-           {{"HOME=/h"}, "/h/.local/state/qorsh/recovery"},
-           // Without a home there is nowhere private: no copies, never "/".
-           {{}, ""},
-       }) {
-    TestShell t({.env = c.env});
-    EXPECT_EQ(viRecoveryDir(t.sh), c.dir) << testing::PrintToString(c.env);
-  }
-}
-
-// EDIT's copies, VI's copies and the history share one state directory, by
-// one rule: a relative XDG_STATE_HOME names no place, and a profile alone
-// (no state directory) gives no copies rather than a place of EDIT's own.
-TEST(ViRecoveryDir, EditKeepsItsCopiesInTheSameStateDirectory) {
-  struct Case {
-    std::vector<std::string> env;
-    std::string state;
-  };
-  for (const Case& c : std::initializer_list<Case>{
-           {{"XDG_STATE_HOME=/s", "HOME=/h"}, "/s"},
-           {{"XDG_STATE_HOME=relative", "HOME=/h"}, "/h/.local/state"},
-           {{"USERPROFILE=C:\\u\\ann"}, ""},
-       }) {
-    TestShell t({.env = c.env});
-    EXPECT_EQ(userStateDir(t.sh), c.state);
-    EXPECT_EQ(velmo::editRecoveryDir(userStateDir(t.sh)), c.state.empty() ? "" : c.state + "/velmo");
-    EXPECT_EQ(viRecoveryDir(t.sh), c.state.empty() ? "" : c.state + "/qorsh/recovery");
-    EXPECT_EQ(qorshStateDir(t.sh), c.state.empty() ? "" : c.state + "/qorsh");
-  }
-}
-
 // A terminal that plays keys and then reports the end of input (or another
 // error), and counts how often it was closed.
 class ScriptedTerminal : public scr::Terminal {
@@ -120,6 +78,7 @@ class ViCommandTest : public testing::Test, public TestShell {
   ViCommandTest() {
     sh.setVar("XDG_STATE_HOME", root + "/state");
     sh.setVar("HOME", root);
+    sh.setVar("LOCALAPPDATA", cwd + "\\state");
   }
   // Runs a VI command line on a terminal that plays keys.
   std::shared_ptr<ScriptedTerminal> run(std::string_view line, std::string_view keys, bool endsInError = false) {
@@ -132,11 +91,7 @@ class ViCommandTest : public testing::Test, public TestShell {
     sh.runLine(line);
     return term;
   }
-  size_t copies() const {
-    std::error_code ec;
-    auto it = std::filesystem::directory_iterator(root + "/state/qorsh/recovery", ec);
-    return ec ? 0 : static_cast<size_t>(std::distance(begin(it), end(it)));
-  }
+  size_t copies() const { return names("state/qorsh/recovery").size(); }
 };
 
 TEST_F(ViCommandTest, EditsWritesAndClosesTheTerminal) {

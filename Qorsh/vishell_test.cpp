@@ -1,7 +1,6 @@
 #include "Qorsh/vishell.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -14,12 +13,15 @@ namespace {
 
 using testkit::TestShell;
 
+// What reaches a child: an interrupt (SIGINT) or a kill (SIGKILL).
+enum class Signal { Interrupt, Kill };
+
 // A started child that ends when it is killed or released, and remembers
 // the signals it was sent.
 class FakeProcess : public harbex::Process {
  public:
-  harbex::Status interrupt() override { return note(SIGINT); }
-  harbex::Status kill() override { return note(SIGKILL); }
+  harbex::Status interrupt() override { return note(Signal::Interrupt); }
+  harbex::Status kill() override { return note(Signal::Kill); }
   harbex::Result<int> wait() override {
     std::unique_lock lock(mu_);
     cond_.wait(lock, [&] { return ended_; });
@@ -35,16 +37,16 @@ class FakeProcess : public harbex::Process {
     std::unique_lock lock(mu_);
     cond_.wait(lock, [&] { return signals_.size() >= n; });
   }
-  std::vector<int> signals() {
+  std::vector<Signal> signals() {
     std::lock_guard lock(mu_);
     return signals_;
   }
 
  private:
-  harbex::Status note(int sig) {
+  harbex::Status note(Signal sig) {
     std::lock_guard lock(mu_);
     signals_.push_back(sig);
-    if (sig == SIGKILL) {
+    if (sig == Signal::Kill) {
       ended_ = true;
       code_ = 137;
     }
@@ -53,7 +55,7 @@ class FakeProcess : public harbex::Process {
   }
   std::mutex mu_;
   std::condition_variable cond_;
-  std::vector<int> signals_;
+  std::vector<Signal> signals_;
   bool ended_ = false;
   int code_ = 0;
 };
@@ -129,7 +131,7 @@ TEST_F(ViShellTest, CtrlCInterruptsACommandAndASecondKillsIt) {
   procs->proc->waitForSignals(1);
   sig->raise();
   running.join();
-  EXPECT_EQ(procs->proc->signals(), (std::vector<int>{SIGINT, SIGKILL}));
+  EXPECT_EQ(procs->proc->signals(), (std::vector<Signal>{Signal::Interrupt, Signal::Kill}));
   EXPECT_EQ(s.error().message, "exit code 137");
 }
 
@@ -144,7 +146,7 @@ TEST_F(ViShellTest, AtThePromptEveryCtrlCInterrupts) {
   procs->proc->waitForSignals(2);
   procs->proc->end(0);
   running.join();
-  EXPECT_EQ(procs->proc->signals(), (std::vector<int>{SIGINT, SIGINT}));
+  EXPECT_EQ(procs->proc->signals(), (std::vector<Signal>{Signal::Interrupt, Signal::Interrupt}));
 }
 
 }  // namespace
