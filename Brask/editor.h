@@ -30,6 +30,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/check.h"
+#include "Brask/colour.h"
 #include "Brask/files.h"
 #include "Brask/history.h"
 #include "Brask/keypump.h"
@@ -179,6 +180,8 @@ class Editor {
   std::optional<Register> reg(char32_t name) const { return getReg(name); }
   // What ":check" runs on the text; without one it is not available.
   void setChecker(Checker check) { checks_.checker = std::move(check); }
+  // How the lines drawn are coloured ("syntax"); without one they are not.
+  void setColourer(Colourer colour) { colourer_ = std::move(colour); }
 
  private:
   // editor.cpp
@@ -350,6 +353,8 @@ class Editor {
   bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
   TextMarks textMarks();
   void marksForLine(TextMarks& m, std::int64_t line) const;
+  // render.cpp: the colour runs of a line to draw (none with "nosyntax").
+  std::vector<ColourRun> lineColours(std::int64_t line) const;
 
   // ex.cpp
  public:
@@ -584,6 +589,7 @@ class Editor {
     std::vector<Mark> at;
     std::int64_t current = -1;
   } checks_;
+  Colourer colourer_;
 
   char32_t recording_ = 0;     // the register "q" records into, 0 when not recording
   std::vector<Code> macroKeys_;
