@@ -354,7 +354,7 @@ class Editor {
   TextMarks textMarks();
   void marksForLine(TextMarks& m, std::int64_t line) const;
   // render.cpp: the colour runs of a line to draw (none with "nosyntax").
-  std::vector<ColourRun> lineColours(std::int64_t line) const;
+  std::vector<ColourRun> lineColours(std::int64_t line);
 
   // ex.cpp
  public:
@@ -590,6 +590,13 @@ class Editor {
     std::int64_t current = -1;
   } checks_;
   Colourer colourer_;
+  // The colours of the lines drawn in the frame before and in this one:
+  // lines are immutable, so one still sharing a line's storage still has
+  // its colours (of the buffer's name then).
+  struct ColourCache {
+    std::string name;
+    std::vector<std::pair<Line, std::vector<ColourRun>>> before, drawn;
+  } colourCache_;
 
   char32_t recording_ = 0;     // the register "q" records into, 0 when not recording
   std::vector<Code> macroKeys_;

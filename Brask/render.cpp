@@ -152,11 +152,25 @@ std::pair<std::int64_t, std::int64_t> Editor::visibleFrom(std::int64_t start, st
   return {start, bottom};
 }
 
-std::vector<ColourRun> Editor::lineColours(std::int64_t line) const {
+std::vector<ColourRun> Editor::lineColours(std::int64_t line) {
   if (!colourer_ || !opt_.syntax) return {};
   const Line& l = lineAt(line);
   if (l.empty() || static_cast<std::int64_t>(l.size()) > kMaxColouredLine) return {};
-  return colourer_(name_, l.text());
+  ColourCache& c = colourCache_;
+  if (c.name != name_) {
+    c.name = name_;
+    c.before.clear();
+    c.drawn.clear();
+  }
+  for (auto& [seen, runs] : c.before) {
+    if (seen.sameStorage(l)) {
+      c.drawn.emplace_back(l, runs);
+      return runs;
+    }
+  }
+  std::vector<ColourRun> runs = colourer_(name_, l.text());
+  c.drawn.emplace_back(l, runs);
+  return runs;
 }
 
 void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
@@ -191,6 +205,10 @@ void Editor::render(bool flush) {
     if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
+  if (!colourCache_.drawn.empty()) {
+    colourCache_.before = std::move(colourCache_.drawn);
+    colourCache_.drawn.clear();
+  }
   TextMarks marks = textMarks();
   const bool marking = marks.any();
   int row = 0, curX = 0, curY = 0;

@@ -91,9 +91,8 @@ brask::ColourRun runStyle(Paint p) {
 }
 
 bool isBatchName(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string ext = harbex::upper(name.substr(name.size() - 4));
-  return ext == ".BAT" || ext == ".CMD";
+  std::string_view ext = name.size() < 4 ? std::string_view() : name.substr(name.size() - 4);
+  return harbex::equalFold(ext, ".bat") || harbex::equalFold(ext, ".cmd");
 }
 
 // The lines of VI's ":" and "/" prompts, in history files of their own
@@ -131,23 +130,30 @@ brask::Colourer viColourer(const Shell& sh) {
   return [paint = std::move(paint)](const std::string& name, std::u32string_view line) {
     std::vector<brask::ColourRun> runs;
     if (!isBatchName(name)) return runs;
-    std::string bytes;
-    std::vector<std::int64_t> charAt;  // the character each byte belongs to
-    bytes.reserve(line.size());
-    charAt.reserve(line.size());
+    std::string bytes(line.size(), ' ');
+    std::vector<std::int64_t> charAt;  // the character each byte belongs to, when not the byte's own
     for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] < 0x80 && charAt.empty()) {
+        bytes[i] = static_cast<char>(line[i]);
+        continue;
+      }
+      if (charAt.empty()) {
+        bytes.resize(i);
+        for (size_t k = 0; k < i; ++k) charAt.push_back(static_cast<std::int64_t>(k));
+      }
       size_t before = bytes.size();
       harbex::appendRune(bytes, static_cast<int32_t>(line[i]));
       charAt.insert(charAt.end(), bytes.size() - before, static_cast<std::int64_t>(i));
     }
+    auto at = [&charAt](size_t b) { return charAt.empty() ? static_cast<std::int64_t>(b) : charAt[b]; };
     std::vector<Paint> paints = paint(bytes);
     for (size_t b = 0; b < paints.size();) {
       size_t e = b + 1;
       while (e < paints.size() && paints[e] == paints[b]) ++e;
       if (paints[b] != Paint::None) {
         brask::ColourRun run = runStyle(paints[b]);
-        run.start = charAt[b];
-        run.length = charAt[e - 1] + 1 - charAt[b];
+        run.start = at(b);
+        run.length = at(e - 1) + 1 - at(b);
         runs.push_back(run);
       }
       b = e;
