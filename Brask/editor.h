@@ -252,6 +252,9 @@ class Editor {
   // the same (":g" runs ":s" with one pattern on every line).
   harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
   void mouse(const harbex::screen::Event& ev);
+  // A press counted with those just before it on the same cell: the
+  // second selects the word there, the third the line.
+  void countClick(const harbex::screen::Event& ev);
   void moved();
   std::optional<Pos> posAtCell(int x, int y);
   std::int64_t screenCol(std::int64_t line, std::int64_t col) const;
@@ -554,6 +557,11 @@ class Editor {
   std::int64_t scroll_ = 0;
   bool quit_ = false;
   bool mouseOK_ = false;
+  struct Click {
+    int x = 0, y = 0;
+    std::chrono::steady_clock::time_point at{};
+    int count = 0;  // 0: a key came after it
+  } click_;
   std::deque<ScreenEvent> evbuf_;
   std::string pasted_;  // the text of the last paste key() gave
   std::optional<harbex::Error> inputError_;  // sticky: every later key is Esc
