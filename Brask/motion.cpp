@@ -522,10 +522,14 @@ void Editor::mouse(const harbex::screen::Event& ev) {
       break;
     }
     case scr::MousePress:
-      if (auto p = posAtCell(ev.x, ev.y)) cur_ = *p;
-      moved();
-      countClick(ev);
-      return;
+      if (auto p = posAtCell(ev.x, ev.y)) {
+        cur_ = *p;
+        moved();
+        countClick(ev);
+        return;
+      }
+      click_.count = 0;  // off the text: no word to select
+      break;
     default: return;
   }
   moved();

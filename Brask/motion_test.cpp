@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Brask/editor_testing.h"
 
 namespace brask {
@@ -229,7 +231,7 @@ TEST(Motion, DoubleClickSelectsAWordTripleClickALine) {
   harbex::screen::Event release = click;
   release.mouse = harbex::screen::MouseRelease;
   struct Case {
-    int presses;
+    int presses;  // below 0: on the status line
     const char* between;  // keys typed after the first press
     const char* start;    // keys typed before the presses
     const char* yanked;   // what "y" then yanks ("" when nothing is selected)
@@ -245,13 +247,14 @@ TEST(Motion, DoubleClickSelectsAWordTripleClickALine) {
            {2, "l", "", "", "first second third\nnext"},  // a key between: two clicks
            {2, "", "i", "", "first seycond third\nnext"},  // inserting: the cursor only
            {2, "", "v0", "second", "first second third\nnext"},  // a selection gives way
+           {-2, "", "", "", "first second third\nnext"},  // on the status line
        }) {
     EditorFixture f;
     f.load("first second third\nnext");
     f.screen.type(c.start);
     click.x = 8;
-    click.y = 0;
-    for (int i = 0; i < c.presses; ++i) {
+    click.y = c.presses < 0 ? 9 : 0;
+    for (int i = 0; i < std::abs(c.presses); ++i) {
       f.screen.push(click);
       f.screen.push(release);
       if (i == 0) f.screen.type(c.between);
