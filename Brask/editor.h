@@ -30,6 +30,7 @@
 
 #include "Brask/cells.h"
 #include "Brask/check.h"
+#include "Brask/colour.h"
 #include "Brask/files.h"
 #include "Brask/history.h"
 #include "Brask/keypump.h"
@@ -179,6 +180,8 @@ class Editor {
   std::optional<Register> reg(char32_t name) const { return getReg(name); }
   // What ":check" runs on the text; without one it is not available.
   void setChecker(Checker check) { checks_.checker = std::move(check); }
+  // How the lines drawn are coloured ("syntax"); without one they are not.
+  void setColourer(Colourer colour) { colourer_ = std::move(colour); }
 
  private:
   // editor.cpp
@@ -249,6 +252,9 @@ class Editor {
   // the same (":g" runs ":s" with one pattern on every line).
   harbex::Result<Pattern> compilePattern(const std::string& pattern, bool ignoreCase);
   void mouse(const harbex::screen::Event& ev);
+  // A press counted with those just before it on the same cell: the
+  // second selects the word there, the third the line.
+  void countClick(const harbex::screen::Event& ev);
   void moved();
   std::optional<Pos> posAtCell(int x, int y);
   std::int64_t screenCol(std::int64_t line, std::int64_t col) const;
@@ -350,6 +356,8 @@ class Editor {
   bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
   TextMarks textMarks();
   void marksForLine(TextMarks& m, std::int64_t line) const;
+  // render.cpp: the colour runs of a line to draw (none with "nosyntax").
+  std::vector<ColourRun> lineColours(std::int64_t line);
 
   // ex.cpp
  public:
@@ -549,6 +557,11 @@ class Editor {
   std::int64_t scroll_ = 0;
   bool quit_ = false;
   bool mouseOK_ = false;
+  struct Click {
+    int x = 0, y = 0;
+    std::chrono::steady_clock::time_point at{};
+    int count = 0;  // 0: a key came after it
+  } click_;
   std::deque<ScreenEvent> evbuf_;
   std::string pasted_;  // the text of the last paste key() gave
   std::optional<harbex::Error> inputError_;  // sticky: every later key is Esc
@@ -584,6 +597,14 @@ class Editor {
     std::vector<Mark> at;
     std::int64_t current = -1;
   } checks_;
+  Colourer colourer_;
+  // The colours of the lines drawn in the frame before and in this one:
+  // lines are immutable, so one still sharing a line's storage still has
+  // its colours (of the buffer's name then).
+  struct ColourCache {
+    std::string name;
+    std::vector<std::pair<Line, std::vector<ColourRun>>> before, drawn;
+  } colourCache_;
 
   char32_t recording_ = 0;     // the register "q" records into, 0 when not recording
   std::vector<Code> macroKeys_;

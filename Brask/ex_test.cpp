@@ -186,7 +186,7 @@ TEST(Set, OptionsAndTheirErrors) {
            {"set", "--- Options ---", "--- Options ---"},
            {"set ts=4 nu", "", "number tabstop=4"},
            {"set all", "noautoindent noexpandtab fileformat=unix nohlsearch noignorecase noincsearch nolist "
-                       "nonumber noreadonly shiftwidth=8 nosmartcase tabstop=8 wrap", "--- Options ---"},
+                       "nonumber noreadonly shiftwidth=8 nosmartcase syntax tabstop=8 wrap", "--- Options ---"},
            {"set ts", "  tabstop=8", "--- Options ---"},
            {"set nu nonu", "", "--- Options ---"},
            {"set invnu", "", "number"},

@@ -522,11 +522,35 @@ void Editor::mouse(const harbex::screen::Event& ev) {
       break;
     }
     case scr::MousePress:
-      if (auto p = posAtCell(ev.x, ev.y)) cur_ = *p;
+      if (auto p = posAtCell(ev.x, ev.y)) {
+        cur_ = *p;
+        moved();
+        countClick(ev);
+        return;
+      }
+      click_.count = 0;  // off the text: no word to select
       break;
     default: return;
   }
   moved();
+}
+
+void Editor::countClick(const scr::Event& ev) {
+  // As long apart as a double click may be in the common desktops.
+  constexpr auto kGap = std::chrono::milliseconds(500);
+  auto now = std::chrono::steady_clock::now();
+  bool again = click_.count > 0 && ev.x == click_.x && ev.y == click_.y && now - click_.at <= kGap;
+  click_ = Click{ev.x, ev.y, now, again ? click_.count % 3 + 1 : 1};
+  if (inserting_ || click_.count == 1) return;
+  // Through the keys a user would type, so that the selection is visual
+  // mode's own.
+  if (click_.count == 2) {
+    if (visual_) queue_.push_back(scr::kCodeEscape);
+    for (Code c : {Code{'v'}, Code{'i'}, Code{'w'}}) queue_.push_back(c);
+  } else {
+    queue_.push_back(visual_ == U'V' ? scr::kCodeEscape : Code{'V'});
+    if (visual_ == U'V') queue_.push_back(Code{'V'});
+  }
 }
 
 void Editor::moved() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Brask/editor_testing.h"
 
 namespace brask {
@@ -221,6 +223,48 @@ TEST(Motion, Mouse) {
   g.screen.push(click);
   g.type("");
   EXPECT_EQ(g.cursor(), (Pos{1, 1}));
+}
+
+TEST(Motion, DoubleClickSelectsAWordTripleClickALine) {
+  harbex::screen::Event click = harbex::screen::keyEvent(harbex::screen::KeyMouse);
+  click.mouse = harbex::screen::MousePress;
+  harbex::screen::Event release = click;
+  release.mouse = harbex::screen::MouseRelease;
+  struct Case {
+    int presses;  // below 0: on the status line
+    const char* between;  // keys typed after the first press
+    const char* start;    // keys typed before the presses
+    const char* yanked;   // what "y" then yanks ("" when nothing is selected)
+    const char* text;     // the buffer afterwards
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {2, "", "", "second", "first second third\nnext"},
+           {3, "", "", "first second third\n", "first second third\nnext"},
+           // A fourth press begins again: one click in visual mode moves
+           // its end.
+           {4, "", "", "first second third\n", "first second third\nnext"},
+           {5, "", "", "second", "first second third\nnext"},
+           {2, "l", "", "", "first second third\nnext"},  // a key between: two clicks
+           {2, "", "i", "", "first seycond third\nnext"},  // inserting: the cursor only
+           {2, "", "v0", "second", "first second third\nnext"},  // a selection gives way
+           {-2, "", "", "", "first second third\nnext"},  // on the status line
+       }) {
+    EditorFixture f;
+    f.load("first second third\nnext");
+    f.screen.type(c.start);
+    click.x = 8;
+    click.y = c.presses < 0 ? 9 : 0;
+    for (int i = 0; i < std::abs(c.presses); ++i) {
+      f.screen.push(click);
+      f.screen.push(release);
+      if (i == 0) f.screen.type(c.between);
+    }
+    // The input ends after "y": what is selected then is yanked.
+    f.type("y");
+    auto r = f.ed.reg(U'"');
+    EXPECT_EQ(r ? r->text : "", c.yanked) << c.presses << c.between << c.start;
+    EXPECT_EQ(f.text(), c.text) << c.presses << c.between << c.start;
+  }
 }
 
 }  // namespace

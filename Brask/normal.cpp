@@ -84,6 +84,8 @@ Code Editor::key() {
     return c;
   }
   for (;;) {
+    // A click may have queued the keys that stand for it.
+    if (!queue_.empty()) return key();
     render();
     for (bool redraw = false; !redraw;) {
       auto ev = pollEvent();
@@ -104,6 +106,7 @@ Code Editor::key() {
         // A paste is one code; only insert mode and the prompt take its
         // text (typed as commands it could do anything).
         if (ev->key == kPasteCode) pasted_ = std::move(ev->pasted);
+        click_.count = 0;
         rec_.push_back(ev->key);
         record(ev->key);
         return ev->key;

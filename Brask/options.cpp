@@ -94,6 +94,7 @@ const std::vector<OptionDef>& optionDefs() {
       {"readonly", "ro", &Options::readOnly, nullptr, nullptr, {}},
       {"shiftwidth", "sw", nullptr, &Options::shiftWidth, nullptr, {}},
       {"smartcase", "scs", &Options::smartCase, nullptr, nullptr, {}},
+      {"syntax", "syn", &Options::syntax, nullptr, nullptr, {}},
       {"tabstop", "ts", nullptr, &Options::tabStop, nullptr, {}},
       {"wrap", "wrap", &Options::wrap, nullptr, nullptr, {}},
   };

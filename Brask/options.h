@@ -24,6 +24,7 @@ struct Options {
   bool incSearch = false;   // "incsearch": the match shown while a pattern is typed
   bool hlSearch = false;    // "hlsearch": every match of the last search marked
   bool smartCase = false;   // "smartcase": with ignorecase, a capital in the pattern heeds case
+  bool syntax = true;       // "syntax": the host colours the text (when it can)
 
   bool operator==(const Options&) const = default;
 };

@@ -20,6 +20,24 @@ scr::Cell textCell(char32_t r, scr::Attr attr = 0) {
   return scr::Cell{r, scr::ColorDefault, scr::ColorDefault, attr};
 }
 
+// The colour runs of the line being drawn, gone through in order of the
+// characters; a marked character shows as marked only.
+struct RunCursor {
+  const std::vector<ColourRun>& runs;
+  size_t at = 0;
+
+  scr::Cell cell(char32_t r, std::int64_t index, scr::Attr marked) {
+    scr::Cell c = textCell(r, marked);
+    if (at >= runs.size()) return c;
+    while (at < runs.size() && runs[at].start + runs[at].length <= index) ++at;
+    if (marked || at >= runs.size() || runs[at].start > index) return c;
+    c.fg = runs[at].fg;
+    c.bg = runs[at].bg;
+    c.attr = runs[at].attr;
+    return c;
+  }
+};
+
 }  // namespace
 
 LineLayout Editor::layout(bool wrap, int width) const {
@@ -134,6 +152,27 @@ std::pair<std::int64_t, std::int64_t> Editor::visibleFrom(std::int64_t start, st
   return {start, bottom};
 }
 
+std::vector<ColourRun> Editor::lineColours(std::int64_t line) {
+  if (!colourer_ || !opt_.syntax) return {};
+  const Line& l = lineAt(line);
+  if (l.empty() || static_cast<std::int64_t>(l.size()) > kMaxColouredLine) return {};
+  ColourCache& c = colourCache_;
+  if (c.name != name_) {
+    c.name = name_;
+    c.before.clear();
+    c.drawn.clear();
+  }
+  for (auto& [seen, runs] : c.before) {
+    if (seen.sameStorage(l)) {
+      c.drawn.emplace_back(l, runs);
+      return runs;
+    }
+  }
+  std::vector<ColourRun> runs = colourer_(name_, l.text());
+  c.drawn.emplace_back(l, runs);
+  return runs;
+}
+
 void Editor::drawRow(int row, int width, const std::vector<char32_t>& cells, int gutter,
                      const std::vector<char32_t>& gutterCells, scr::Attr attr,
                      const std::vector<scr::Attr>* attrs) {
@@ -166,6 +205,10 @@ void Editor::render(bool flush) {
     if (cursor.cell >= left_ + a.width) left_ = cursor.cell - a.width + 1;
   }
   const std::vector<char32_t> none;
+  if (!colourCache_.drawn.empty()) {
+    colourCache_.before = std::move(colourCache_.drawn);
+    colourCache_.drawn.clear();
+  }
   TextMarks marks = textMarks();
   const bool marking = marks.any();
   int row = 0, curX = 0, curY = 0;
@@ -175,6 +218,8 @@ void Editor::render(bool flush) {
     if (marks.pattern) marksForLine(marks, line);
     std::vector<char32_t> gutter = opt_.number ? numberCells(line + 1, kGutter) : none;
     const Line& l = lineAt(line);
+    const std::vector<ColourRun> runs = lineColours(line);
+    RunCursor colour{runs};
     if (!opt_.wrap) {
       std::vector<scr::Cell> shown;
       walkFrom(l, false, 0, Target::Cell, left_, [&](std::int64_t i, char32_t r, CellPlace p) {
@@ -185,8 +230,8 @@ void Editor::render(bool flush) {
         }
         if (p.cell >= left_ + a.width) return false;
         if (p.cell >= left_) {
-          shown.push_back(textCell(p.cell == left_ && r == 0 ? U' ' : r,
-                                   marking ? marks.at(line, i, p.cell) : scr::Attr{0}));
+          shown.push_back(colour.cell(p.cell == left_ && r == 0 ? U' ' : r, i,
+                                      marking ? marks.at(line, i, p.cell) : scr::Attr{0}));
         }
         return true;
       });
@@ -218,7 +263,7 @@ void Editor::render(bool flush) {
           return true;
         }
         if (cells.size() <= c) cells.resize(c + 1, textCell(U' '));
-        cells[c] = textCell(r, marking ? marks.at(line, i, p.cell) : scr::Attr{0});
+        cells[c] = colour.cell(r, i, marking ? marks.at(line, i, p.cell) : scr::Attr{0});
       }
       return true;
     });

@@ -12,6 +12,7 @@
 #include "Qorsh/builtins.h"
 #include "Qorsh/check.h"
 #include "Qorsh/histfile.h"
+#include "Qorsh/linecolor.h"
 #include "Qorsh/shell.h"
 #include "Qorsh/switches.h"
 #include "Qorsh/userdirs.h"
@@ -66,6 +67,34 @@ std::vector<brask::CheckFinding> checkBuffer(const std::string& name, std::strin
   return out;
 }
 
+// How a paint's SGR parameters ("1;37;41") draw on the editor's screen.
+brask::ColourRun runStyle(Paint p) {
+  namespace scr = harbex::screen;
+  // The SGR colours 0 to 7 in the screen's PC palette order.
+  static constexpr scr::Color kPalette[8] = {scr::ColorBlack, scr::ColorRed,     scr::ColorGreen, scr::ColorBrown,
+                                             scr::ColorBlue,  scr::ColorMagenta, scr::ColorCyan,  scr::ColorLightGrey};
+  brask::ColourRun run;
+  std::string_view style = paintStyle(p);
+  while (!style.empty()) {
+    size_t end = style.find(';');
+    std::string_view part = style.substr(0, end);
+    style = end == std::string_view::npos ? std::string_view() : style.substr(end + 1);
+    int n = 0;
+    for (char c : part) n = n * 10 + (c - '0');
+    if (n == 1) run.attr |= scr::AttrBold;
+    else if (n == 4) run.attr |= scr::AttrUnderline;
+    else if (n >= 30 && n <= 37) run.fg = kPalette[n - 30];
+    else if (n >= 90 && n <= 97) run.fg = static_cast<scr::Color>(kPalette[n - 90] + 8);
+    else if (n >= 40 && n <= 47) run.bg = kPalette[n - 40];
+  }
+  return run;
+}
+
+bool isBatchName(std::string_view name) {
+  std::string_view ext = name.size() < 4 ? std::string_view() : name.substr(name.size() - 4);
+  return harbex::equalFold(ext, ".bat") || harbex::equalFold(ext, ".cmd");
+}
+
 // The lines of VI's ":" and "/" prompts, in history files of their own
 // beside the prompt's (none when QORSH_HISTORY is "off").
 class ViHistory : public brask::HistoryStore {
@@ -95,6 +124,43 @@ class ViHistory : public brask::HistoryStore {
 };
 
 }  // namespace
+
+brask::Colourer viColourer(const Shell& sh) {
+  auto paint = shellPainter(sh);
+  return [paint = std::move(paint)](const std::string& name, std::u32string_view line) {
+    std::vector<brask::ColourRun> runs;
+    if (!isBatchName(name)) return runs;
+    std::string bytes(line.size(), ' ');
+    std::vector<std::int64_t> charAt;  // the character each byte belongs to, when not the byte's own
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] < 0x80 && charAt.empty()) {
+        bytes[i] = static_cast<char>(line[i]);
+        continue;
+      }
+      if (charAt.empty()) {
+        bytes.resize(i);
+        for (size_t k = 0; k < i; ++k) charAt.push_back(static_cast<std::int64_t>(k));
+      }
+      size_t before = bytes.size();
+      harbex::appendRune(bytes, static_cast<int32_t>(line[i]));
+      charAt.insert(charAt.end(), bytes.size() - before, static_cast<std::int64_t>(i));
+    }
+    auto at = [&charAt](size_t b) { return charAt.empty() ? static_cast<std::int64_t>(b) : charAt[b]; };
+    std::vector<Paint> paints = paint(bytes);
+    for (size_t b = 0; b < paints.size();) {
+      size_t e = b + 1;
+      while (e < paints.size() && paints[e] == paints[b]) ++e;
+      if (paints[b] != Paint::None) {
+        brask::ColourRun run = runStyle(paints[b]);
+        run.start = at(b);
+        run.length = at(e - 1) + 1 - at(b);
+        runs.push_back(run);
+      }
+      b = e;
+    }
+    return runs;
+  };
+}
 
 ViArgs parseViArgs(std::string_view text, bool view) { return parseViArgs(text, view, SwitchRules{}); }
 
@@ -149,6 +215,7 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   ViShell shell(sh);
   brask::Editor ed(term->get(), &files, &shell);
   ed.setChecker(checkBuffer);
+  if (wantsColour(sh)) ed.setColourer(viColourer(sh));
   ViHistory history(sh);
   if (history.enabled()) ed.setHistoryStore(&history);
   if (harbex::Status loaded = load(ed, args); !loaded) {

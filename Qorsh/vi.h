@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Brask/colour.h"
+
 namespace qorsh {
 
 class Shell;
@@ -29,6 +31,10 @@ ViArgs parseViArgs(std::string_view text, bool view, const SwitchRules& rules);
 // Where the recovery copies are kept (a host path); empty when the user has
 // no home to keep them in.
 std::string viRecoveryDir(const Shell& sh);
+
+// VI's colouring of batch files (names ending in .bat or .cmd), the
+// prompt's colours for the same tokens; nothing for other files.
+brask::Colourer viColourer(const Shell& sh);
 
 // Runs the command `name` ("VI" or "VIEW") with its argument text.
 void viCommand(Shell& sh, std::string_view name, std::string_view text);

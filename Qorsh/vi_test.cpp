@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Brask/editor_testing.h"
 #include "Qorsh/shell_testing.h"
 
@@ -155,6 +157,38 @@ TEST_F(ViCommandTest, FailuresAreReportedWithTheCommandName) {
   sh.runLine("VI a.txt");
   EXPECT_EQ(err->text(), "VI: no terminal to edit on here\r\n");
   EXPECT_EQ(sh.errorlevel, 1);
+}
+
+}  // namespace
+}  // namespace qorsh
+
+namespace qorsh {
+namespace {
+
+TEST(ViColourer, BatchFilesGetThePromptsColoursByCharacter) {
+  testkit::TestShell t;
+  brask::Colourer colour = viColourer(t.sh);
+  const std::u32string line = U"echo \"\u00e9t\u00e9\" & rem x";
+  EXPECT_TRUE(colour("notes.txt", line).empty());
+  EXPECT_TRUE(colour("bat", line).empty());
+  for (const char* name : {"a.bat", "C:\\dir\\B.CMD", "x.Bat"}) {
+    std::vector<brask::ColourRun> runs = colour(name, line);
+    ASSERT_FALSE(runs.empty()) << name;
+    // The quoted word is five characters (seven bytes) from the sixth on.
+    auto quoted = std::find_if(runs.begin(), runs.end(), [](const brask::ColourRun& r) { return r.start == 5; });
+    ASSERT_NE(quoted, runs.end());
+    EXPECT_EQ(quoted->length, 5);
+    EXPECT_EQ(quoted->fg, scr::ColorBrown);  // "33"
+    EXPECT_EQ(quoted->attr, 0);
+    EXPECT_EQ(runs.front().start, 0);  // "echo", a built-in: "1;32"
+    EXPECT_EQ(runs.front().length, 4);
+    EXPECT_EQ(runs.front().fg, scr::ColorGreen);
+    EXPECT_EQ(runs.front().attr, scr::AttrBold);
+    auto amp = std::find_if(runs.begin(), runs.end(), [](const brask::ColourRun& r) { return r.start == 11; });
+    ASSERT_NE(amp, runs.end());
+    EXPECT_EQ(amp->fg, scr::ColorCyan);  // "1;36"
+    for (size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].start, runs[i - 1].start + runs[i - 1].length);
+  }
 }
 
 }  // namespace

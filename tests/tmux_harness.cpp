@@ -228,6 +228,15 @@ void TmuxSession::click(int col, int row) {
   mouse(MouseAction::Release, col, row);
 }
 
+void TmuxSession::clicks(int col, int row, int n) {
+  // All in one write, so that however slow the machine, the program reads
+  // them as close together as a person's quick clicks.
+  std::string cell = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  std::string bytes;
+  for (int i = 0; i < n; ++i) bytes += "\x1b[<0;" + cell + "M\x1b[<0;" + cell + "m";
+  sendBytes(bytes);
+}
+
 void TmuxSession::paste(std::string_view text, bool keepLineFeeds) {
   std::string path = file("paste");
   {

@@ -101,6 +101,8 @@ class TmuxSession {
   void mouse(MouseAction action, int col, int row, int mods = 0);
   // A left click: press and release at the cell.
   void click(int col, int row);
+  // n left clicks at the cell, sent at once (a double or triple click).
+  void clicks(int col, int row, int n);
   // Pastes text as tmux's paste-buffer -p does: bracketed (ESC [200~ ...
   // ESC [201~) when the program switched bracketed paste on, else as typed.
   // Like a real terminal, tmux turns each line feed into a carriage return,

@@ -213,4 +213,22 @@ TEST_F(ViMoreE2E, SeveralFilesAreEditedInTurnEachWithItsUndo) {
   EXPECT_EQ(dir_.read("b.txt"), "eta\n");
 }
 
+TEST_F(ViMoreE2E, ADoubleClickSelectsAWordAndATripleClickTheLine) {
+  dir_.write("c.txt", "first second third\nnext\n");
+  auto t = startVi("VI c.txt", "\"c.txt\" 2L, 24B");
+  t->clicks(8, 0, 2);
+  ASSERT_TRUE(waitStatus(*t, "-- VISUAL --")) << t->screen();
+  ASSERT_TRUE(waitCursor(*t, {11, 0}));
+  EXPECT_EQ(styledRow(*t, 0), "first \x1b[7msecond\x1b[0m third");
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->waitUntil([&] { return styledRow(*t, 0) == "first second third"; })) << t->screen();
+  t->clicks(8, 0, 3);
+  ASSERT_TRUE(waitStatus(*t, "-- VISUAL LINE --")) << t->screen();
+  EXPECT_EQ(styledRow(*t, 0), "\x1b[7mfirst second third");
+  // The selection is visual mode's: an operator takes it.
+  t->type("d");
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "next"; })) << t->screen();
+  quit(*t, ":q!");
+}
+
 }  // namespace
