@@ -1,5 +1,6 @@
 #include "Qorsh/vi.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -146,17 +147,23 @@ brask::Colourer viColourer(const Shell& sh) {
       charAt.insert(charAt.end(), bytes.size() - before, static_cast<std::int64_t>(i));
     }
     auto at = [&charAt](size_t b) { return charAt.empty() ? static_cast<std::int64_t>(b) : charAt[b]; };
+    // A character takes the paint of its first byte: the painter's pieces
+    // may part inside the bytes of one (an invalid one among them).
     std::vector<Paint> paints = paint(bytes);
-    for (size_t b = 0; b < paints.size();) {
-      size_t e = b + 1;
-      while (e < paints.size() && paints[e] == paints[b]) ++e;
-      if (paints[b] != Paint::None) {
-        brask::ColourRun run = runStyle(paints[b]);
-        run.start = at(b);
-        run.length = at(e - 1) + 1 - at(b);
+    std::vector<Paint> ofChar(line.size(), Paint::None);
+    for (size_t b = 0; b < std::min(paints.size(), bytes.size()); ++b) {
+      if (b == 0 || at(b) != at(b - 1)) ofChar[static_cast<size_t>(at(b))] = paints[b];
+    }
+    for (size_t c = 0; c < ofChar.size();) {
+      size_t e = c + 1;
+      while (e < ofChar.size() && ofChar[e] == ofChar[c]) ++e;
+      if (ofChar[c] != Paint::None) {
+        brask::ColourRun run = runStyle(ofChar[c]);
+        run.start = static_cast<std::int64_t>(c);
+        run.length = static_cast<std::int64_t>(e - c);
         runs.push_back(run);
       }
-      b = e;
+      c = e;
     }
     return runs;
   };
