@@ -189,6 +189,21 @@ TEST(ViColourer, BatchFilesGetThePromptsColoursByCharacter) {
     EXPECT_EQ(amp->fg, scr::ColorCyan);  // "1;36"
     for (size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].start, runs[i - 1].start + runs[i - 1].length);
   }
+  // Where the painter parts inside the bytes of one character (an invalid
+  // code point, a raw byte kept as a character), the runs still follow one
+  // another inside the line.
+  const std::u32string odd[] = {
+      U"if \"\u00a9%ta\u00c3\u00a9\" \u00ff\u00ff&&ul%1\u00dc \x02\"\U000FFFFF\u00e9((((",
+      std::u32string(U"echo ") + char32_t(0xd800) + U"\"x" + char32_t(0x110000) + U"\"&"};
+  for (const std::u32string& l : odd) {
+    std::int64_t end = 0;
+    for (const brask::ColourRun& r : colour("a.bat", l)) {
+      EXPECT_GE(r.start, end);
+      EXPECT_GT(r.length, 0);
+      end = r.start + r.length;
+    }
+    EXPECT_LE(end, static_cast<std::int64_t>(l.size()));
+  }
 }
 
 }  // namespace
