@@ -1,34 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Brask/editor_testing.h"
+#include "Brask/keytable_testing.h"
 
 namespace brask {
 namespace {
 
-using tests::EditorFixture;
-
-// Text ("|" between lines), cursor and keys in; text and cursor out.
-struct KeyCase {
-  const char* text;
-  Pos from;
-  const char* keys;
-  const char* want;
-  Pos cursor;
-};
-
-void expectKeys(std::initializer_list<KeyCase> cases) {
-  for (const KeyCase& c : cases) {
-    EditorFixture f;
-    std::string text = c.text;
-    std::replace(text.begin(), text.end(), '|', '\n');
-    f.load(text);
-    f.ed.setCursor(c.from);
-    f.type(c.keys);
-    std::string what = ::testing::PrintToString(c.text) + " keys " + c.keys;
-    EXPECT_EQ(f.barred(), c.want) << what;
-    EXPECT_EQ(f.cursor(), c.cursor) << what << " cursor " << f.cursor().line << "," << f.cursor().col;
-  }
-}
+using tests::expectKeys;
 
 TEST(TextMotion, ParagraphsAndSentences) {
   expectKeys({

@@ -1,43 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "Brask/editor_testing.h"
+#include "Brask/keytable_testing.h"
 
 namespace brask {
 namespace {
 
 using tests::EditorFixture;
-
-// Text ("|" between lines), cursor and keys in; text, cursor and the
-// unnamed register ("|" for a line break) out.
-struct ObjectCase {
-  const char* text;
-  Pos from;
-  const char* keys;
-  const char* want;
-  Pos cursor;
-  const char* reg;
-};
-
-void expectObjects(std::initializer_list<ObjectCase> cases) {
-  for (const ObjectCase& c : cases) {
-    EditorFixture f;
-    std::string text = c.text;
-    std::replace(text.begin(), text.end(), '|', '\n');
-    f.load(text);
-    f.ed.setCursor(c.from);
-    f.type(c.keys);
-    std::string what = ::testing::PrintToString(c.text) + " keys " + c.keys;
-    EXPECT_EQ(f.barred(), c.want) << what;
-    EXPECT_EQ(f.cursor(), c.cursor) << what << " cursor " << f.cursor().line << "," << f.cursor().col;
-    auto r = f.ed.reg(U'"');
-    std::string got = r ? r->text : "(none)";
-    std::replace(got.begin(), got.end(), '\n', '|');
-    EXPECT_EQ(got, c.reg) << what;
-  }
-}
+using tests::expectKeys;
 
 TEST(TextObject, Words) {
-  expectObjects({
+  expectKeys({
       {"one two three", {0, 5}, "diw", "one  three", {0, 4}, "two"},
       {"one two three", {0, 5}, "daw", "one three", {0, 4}, "two "},
       {"one two", {0, 5}, "daw", "one", {0, 2}, " two"},  // no blank after: the one before
@@ -54,7 +26,7 @@ TEST(TextObject, Words) {
 }
 
 TEST(TextObject, SentencesAndParagraphs) {
-  expectObjects({
+  expectKeys({
       {"One. Two two. Three.", {0, 7}, "dis", "One.  Three.", {0, 5}, "Two two."},
       {"One. Two two. Three.", {0, 7}, "das", "One. Three.", {0, 5}, "Two two. "},
       {"One. Two two. Three.", {0, 16}, "das", "One. Two two.", {0, 12}, " Three."},
@@ -69,7 +41,7 @@ TEST(TextObject, SentencesAndParagraphs) {
 }
 
 TEST(TextObject, BracketsAndQuotes) {
-  expectObjects({
+  expectKeys({
       {"f(a, (b), c)", {0, 3}, "di(", "f()", {0, 2}, "a, (b), c"},
       {"f(a, (b), c)", {0, 6}, "di)", "f(a, (), c)", {0, 6}, "b"},
       {"f(a, (b), c)", {0, 6}, "d2ib", "f()", {0, 2}, "a, (b), c"},
@@ -102,7 +74,7 @@ TEST(TextObject, AnEmptyObjectIsNoChangeButToChange) {
 }
 
 TEST(TextObject, InVisualMode) {
-  expectObjects({
+  expectKeys({
       {"one two three", {0, 5}, "viwd", "one  three", {0, 4}, "two"},
       {"one two three", {0, 5}, "vawy", "one two three", {0, 4}, "two "},
       {"f(a, b)", {0, 3}, "vi(y", "f(a, b)", {0, 2}, "a, b"},

@@ -1,45 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "Brask/editor_testing.h"
+#include "Brask/keytable_testing.h"
 
 namespace brask {
 namespace {
 
 using tests::EditorFixture;
-
-// Text and keys in, text, cursor and (when given) the unnamed register out;
-// lines are written with "|" between them.
-struct VisualCase {
-  const char* text;
-  Pos from;
-  const char* keys;
-  const char* want;
-  Pos cursor;
-  const char* reg = nullptr;
-};
-
-void expectVisual(std::initializer_list<VisualCase> cases) {
-  for (const VisualCase& c : cases) {
-    EditorFixture f;
-    std::string text = c.text;
-    std::replace(text.begin(), text.end(), '|', '\n');
-    f.load(text);
-    f.ed.setCursor(c.from);
-    f.type(c.keys);
-    std::string what = ::testing::PrintToString(c.text) + " keys " + c.keys;
-    EXPECT_EQ(f.barred(), c.want) << what;
-    EXPECT_EQ(f.cursor(), c.cursor) << what << " cursor " << f.cursor().line << "," << f.cursor().col;
-    if (c.reg) {
-      auto r = f.ed.reg(U'"');
-      std::string got = r ? r->text : "(none)";
-      std::replace(got.begin(), got.end(), '\n', '|');
-      EXPECT_EQ(got, c.reg) << what;
-    }
-  }
-}
+using tests::expectKeys;
 
 TEST(Visual, CharacterSelection) {
-  expectVisual({
+  expectKeys({
       {"one two three", {0, 4}, "vey", "one two three", {0, 4}, "two"},
       {"one two three", {0, 4}, "ved", "one  three", {0, 4}, "two"},
       {"one two three", {0, 6}, "vbd", "one  three", {0, 4}, "two"},
@@ -70,7 +40,7 @@ TEST(Visual, CharacterSelection) {
 }
 
 TEST(Visual, LineSelection) {
-  expectVisual({
+  expectKeys({
       {"a|b|c|d", {1, 0}, "Vjd", "a|d", {1, 0}, "b|c|"},
       {"a|b|c|d", {1, 0}, "Vy", "a|b|c|d", {1, 0}, "b|"},
       {"a|  b|c", {0, 0}, "Vj>", "\ta|\t  b|c", {0, 1}},
@@ -85,7 +55,7 @@ TEST(Visual, LineSelection) {
 }
 
 TEST(Visual, BlockSelection) {
-  expectVisual({
+  expectKeys({
       {"abcd|efgh|ijkl", {0, 1}, "<C-v>jld", "ad|eh|ijkl", {0, 1}, "bc|fg"},
       {"abcd|efgh|ijkl", {0, 1}, "<C-v>jly", "abcd|efgh|ijkl", {0, 1}, "bc|fg"},
       {"abcd|efgh", {0, 1}, "<C-v>j$d", "a|e", {0, 0}},
@@ -109,7 +79,7 @@ TEST(Visual, BlockSelection) {
 }
 
 TEST(Visual, ReplaceReselectAndUndo) {
-  expectVisual({
+  expectKeys({
       // p replaces the selection; the replaced text is in the register after.
       {"one two", {0, 0}, "yiwwviwp", "one one", {0, 6}, "two"},
       {"a|b|c", {0, 0}, "yyjVp", "a|a|c", {1, 0}, "b|"},

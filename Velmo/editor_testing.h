@@ -1,10 +1,13 @@
 // An editor on a fake screen, for the editor's tests.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "Velmo/editor.h"
 #include "Velmo/fakescreen_testing.h"
@@ -20,6 +23,12 @@ inline Event ctrl(char32_t letter, harbex::screen::Mod more = 0) {
 }
 inline Event alt(char32_t c) { return runeEvent(c, harbex::screen::ModAlt); }
 inline Event key(harbex::screen::Key k, harbex::screen::Mod mod = 0) { return keyEvent(k, mod); }
+
+// The selection as (line, first column, end column); (-1, 0, 0) without.
+inline std::tuple<int64_t, int64_t, int64_t> selected(const Editor& ed) {
+  if (!ed.hasSel() || ed.ay != ed.cy) return {-1, 0, 0};
+  return {ed.cy, std::min(ed.ax, ed.cx), std::max(ed.ax, ed.cx)};
+}
 
 struct EditorRig {
   explicit EditorRig(std::string_view text = "", Options opts = {}, int cols = 40, int rows = 12,

@@ -14,12 +14,7 @@ using testing::alt;
 using testing::ctrl;
 using testing::EditorRig;
 using testing::key;
-
-// The selection as (line, first column, end column); (-1, 0, 0) without.
-std::tuple<int64_t, int64_t, int64_t> selected(const Editor& ed) {
-  if (!ed.hasSel() || ed.ay != ed.cy) return {-1, 0, 0};
-  return {ed.cy, std::min(ed.ax, ed.cx), std::max(ed.ax, ed.cx)};
-}
+using testing::selected;
 
 bool showsOnScreen(EditorRig& rig, std::string_view text) {
   return rig.screen->screenText().find(text) != std::string::npos;

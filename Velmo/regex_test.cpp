@@ -13,11 +13,7 @@ using testing::alt;
 using testing::ctrl;
 using testing::EditorRig;
 using testing::key;
-
-std::tuple<int64_t, int64_t, int64_t> selected(const Editor& ed) {
-  if (!ed.hasSel() || ed.ay != ed.cy) return {-1, 0, 0};
-  return {ed.cy, std::min(ed.ax, ed.cx), std::max(ed.ax, ed.cx)};
-}
+using testing::selected;
 
 FindState regexFind(const char* what, const char* to = "", bool matchCase = false,
                     bool wholeWord = false) {

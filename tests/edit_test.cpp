@@ -11,30 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/edit_e2e.h"
 
 namespace {
 
 using e2e::MouseAction;
+using e2e::position;
 using e2e::TmuxSession;
 
-// The status line shows the cursor's line and column this way.
-std::string position(int line, int col) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%05d:%03d", line, col);
-  return text;
-}
-
-class EditE2E : public testing::Test {
+class EditE2E : public e2e::EditFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    // Readable by the unprivileged user that one test runs EDIT as.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    home = dir.path() + "/home";
-    std::filesystem::create_directory(home);
-  }
+  // Readable by the unprivileged user that one test runs EDIT as.
+  EditE2E() : EditFixture(Modes{.dir = 0755}) {}
 
   // Runs "qorsh /c edit ARGS" in an 80 by 24 window in the scratch directory
   // and waits for the editor's first screen. before: a program and its
@@ -47,45 +35,14 @@ class EditE2E : public testing::Test {
 
   std::unique_ptr<TmuxSession> start(const std::vector<std::string>& argv, int cols, int rows,
                                      const std::string& ready) {
-    auto t = std::make_unique<TmuxSession>(
-        argv, e2e::TmuxOptions{.cols = cols,
-                               .rows = rows,
-                               .dir = dir.path(),
-                               // The address sanitizer would take SIGSEGV for itself.
-                               .env = withEnv({"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"}),
-                               .unset = {"XDG_CONFIG_HOME", "USERPROFILE"}});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(t->waitFor(ready)) << t->screen();
-    return t;
+    // The address sanitizer would take SIGSEGV for itself.
+    return launch(argv, cols, rows, withEnv({"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"}),
+                  {"XDG_CONFIG_HOME", "USERPROFILE"}, ready);
   }
 
   std::vector<std::string> withEnv(std::vector<std::string> base) const {
     base.insert(base.end(), env.begin(), env.end());
     return base;
-  }
-
-  // The text of a line of the window (the screen row without the frame and
-  // the scroll bar, trailing blanks dropped).
-  static std::string textRow(TmuxSession& t, int line) {
-    std::string row = t.row(line + 2);
-    const std::string frame = "│";
-    if (row.rfind(frame, 0) != 0) return "<no frame: " + row + ">";
-    row.erase(0, frame.size());
-    // The scroll bar's glyph is the last character of the row.
-    while (!row.empty() && (static_cast<unsigned char>(row.back()) & 0xC0) == 0x80) row.pop_back();
-    if (!row.empty()) row.pop_back();
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    return row;
-  }
-  static bool waitText(TmuxSession& t, int line, const std::string& want) {
-    return t.waitUntil([&] { return textRow(t, line) == want; });
-  }
-
-  // Ends the editor with Ctrl+Q after everything was saved.
-  static void quit(TmuxSession& t) {
-    t.keys({"C-q"});
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), 0) << t.screen();
   }
 
   // After the program ended: the terminal is back in every mode it had.
@@ -108,8 +65,6 @@ class EditE2E : public testing::Test {
     return out;
   }
 
-  e2e::TempDir dir;
-  std::string home;
   std::vector<std::string> env;  // more for the editor's environment
 };
 

@@ -14,67 +14,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/edit_e2e.h"
 
 namespace {
 
+using e2e::position;
 using e2e::TmuxSession;
 using namespace std::chrono_literals;
 
-std::string position(int line, int col) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%05d:%03d", line, col);
-  return text;
-}
-
-class EditFaultsE2E : public testing::Test {
+class EditFaultsE2E : public e2e::EditFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    home = dir.path() + "/home";
-    std::filesystem::create_directory(home);
-    ASSERT_EQ(::chmod(home.c_str(), 0777), 0);
-  }
+  EditFaultsE2E() : EditFixture(Modes{.dir = 0755, .home = 0777}) {}
 
   std::unique_ptr<TmuxSession> edit(const std::string& args, int cols = 80, int rows = 24,
                                     std::vector<std::string> before = {},
                                     std::vector<std::string> env = {}) {
     before.insert(before.end(), {QORSH_BINARY, "/c", "edit " + args});
     env.insert(env.end(), {"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"});
-    auto t = std::make_unique<TmuxSession>(
-        before, e2e::TmuxOptions{.cols = cols,
-                                 .rows = rows,
-                                 .dir = dir.path(),
-                                 .env = env,
-                                 .unset = {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE"}});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(t->waitFor(position(1, 1))) << t->screen();
-    return t;
+    return launch(before, cols, rows, env, {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE"},
+                  position(1, 1));
   }
-
-  // Leaves without saving.
-  static void leave(TmuxSession& t) {
-    t.keys({"C-q"});
-    t.waitUntil([&] { return t.exitStatus() || t.screen().find("Save it now?") != std::string::npos; });
-    if (!t.exitStatus()) t.type("n");
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), 0) << t.screen();
-  }
-
-  std::vector<std::string> copies() const {
-    std::vector<std::string> out;
-    std::string d = home + "/.local/state/velmo";
-    if (!std::filesystem::exists(d)) return out;
-    for (const auto& e : std::filesystem::directory_iterator(d)) {
-      if (e.path().extension() == ".brv") out.push_back(e.path().string());
-    }
-    return out;
-  }
-
-  e2e::TempDir dir;
-  std::string home;
 };
 
 TEST_F(EditFaultsE2E, ReplacingAnUpwardSelectionLeavesTheAnchorInTheText) {

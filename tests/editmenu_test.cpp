@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/edit_e2e.h"
 
 namespace {
 
@@ -22,41 +21,23 @@ constexpr const char* kReady = "00001:001";
 constexpr const char* kBarHint = "F1=Help  Enter=Display Menu  Esc=Cancel  Arrow=Next Item";
 constexpr const char* kEditHint = "Press ESC to activate menus";
 
-class EditMenuE2E : public testing::Test {
+class EditMenuE2E : public e2e::EditFixture {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    home = dir.path() + "/home";
-    std::filesystem::create_directory(home);
+    EditFixture::SetUp();
+    if (IsSkipped()) return;
     dir.write("f.txt", "one\ntwo\n");
   }
 
   std::unique_ptr<TmuxSession> edit(const std::string& args, const std::string& ready = kReady) {
-    auto t = std::make_unique<TmuxSession>(
-        std::vector<std::string>{QORSH_BINARY, "/c", "edit " + args},
-        e2e::TmuxOptions{.cols = 80,
-                         .rows = 24,
-                         .dir = dir.path(),
-                         .env = {"HOME=" + home, "TERM=xterm-256color"},
-                         .unset = {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE"}});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(t->waitFor(ready)) << t->screen();
-    return t;
+    return launch({QORSH_BINARY, "/c", "edit " + args}, 80, 24,
+                  {"HOME=" + home, "TERM=xterm-256color"},
+                  {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE"}, ready);
   }
 
-  // The recovery copies, as full paths (which dir.read takes as they are).
-  std::string copies() { return home + "/.local/state/velmo"; }
-  std::vector<std::string> copyFiles() {
-    std::vector<std::string> out;
-    if (!std::filesystem::exists(copies())) return out;
-    for (const auto& e : std::filesystem::directory_iterator(copies())) {
-      if (e.path().extension() == ".brv") out.push_back(e.path().string());
-    }
-    return out;
-  }
   bool waitCopy(TmuxSession& t, const std::string& text) {
     return t.waitUntil([&] {
-      for (const std::string& f : copyFiles()) {
+      for (const std::string& f : copies()) {
         if (dir.read(f).find(text) != std::string::npos) return true;
       }
       return false;
@@ -67,9 +48,6 @@ class EditMenuE2E : public testing::Test {
   static bool waitLine(TmuxSession& t, int line, const std::string& want) {
     return t.waitUntil([&] { return t.row(line + 2).rfind("│" + want + " ", 0) == 0; });
   }
-
-  e2e::TempDir dir;
-  std::string home;
 };
 
 TEST_F(EditMenuE2E, MenusByKeyboard) {
@@ -234,12 +212,12 @@ TEST_F(EditMenuE2E, AHangUpLeavesACopyThatIsOffered) {
   ASSERT_TRUE(waitLine(*t, 0, "xyzone")) << t->screen();
   ASSERT_TRUE(t->signal(SIGHUP));
   ASSERT_TRUE(t->waitExit());
-  std::vector<std::string> files = copyFiles();
+  std::vector<std::string> files = copies();
   ASSERT_EQ(files.size(), 1u);
   struct stat st {};
   ASSERT_EQ(::stat(files[0].c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(copies().c_str(), &st), 0);
+  ASSERT_EQ(::stat(copyDir().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_NE(dir.read(files[0]).find("xyzone\ntwo\n"), std::string::npos);
 
@@ -248,7 +226,7 @@ TEST_F(EditMenuE2E, AHangUpLeavesACopyThatIsOffered) {
   EXPECT_TRUE(t->waitFor("The copy is from ")) << t->screen();
   t->type("n");
   ASSERT_TRUE(t->waitFor(kReady)) << t->screen();
-  EXPECT_TRUE(copyFiles().empty());
+  EXPECT_TRUE(copies().empty());
   ASSERT_TRUE(waitLine(*t, 0, "one")) << t->screen();
   t->type("q");
   ASSERT_TRUE(waitCopy(*t, "qone")) << t->screen();
@@ -263,7 +241,7 @@ TEST_F(EditMenuE2E, AHangUpLeavesACopyThatIsOffered) {
   ASSERT_TRUE(t->waitUntil([&] { return dir.read("f.txt") == "qone\ntwo\n"; }));
   t->keys({"C-q"});
   ASSERT_TRUE(t->waitExit()) << t->screen();
-  EXPECT_TRUE(copyFiles().empty());
+  EXPECT_TRUE(copies().empty());
 }
 
 TEST_F(EditMenuE2E, TwoSessionsKeepTheirOwnCopies) {
@@ -277,19 +255,19 @@ TEST_F(EditMenuE2E, TwoSessionsKeepTheirOwnCopies) {
   ASSERT_TRUE(b->waitFor(kReady)) << b->screen();
   b->type("b");
   ASSERT_TRUE(waitCopy(*b, "bone")) << b->screen();
-  EXPECT_EQ(copyFiles().size(), 2u);
+  EXPECT_EQ(copies().size(), 2u);
   // Leaving normally without saving removes only its own copy.
   b->keys({"C-q"});
   ASSERT_TRUE(b->waitFor("Loaded file is not saved. Save it now?")) << b->screen();
   b->type("n");
   ASSERT_TRUE(b->waitExit()) << b->screen();
-  ASSERT_EQ(copyFiles().size(), 1u);
-  EXPECT_NE(dir.read(copyFiles()[0]).find("aone"), std::string::npos);
+  ASSERT_EQ(copies().size(), 1u);
+  EXPECT_NE(dir.read(copies()[0]).find("aone"), std::string::npos);
   a->keys({"C-q"});
   ASSERT_TRUE(a->waitFor("Loaded file is not saved. Save it now?")) << a->screen();
   a->type("n");
   ASSERT_TRUE(a->waitExit()) << a->screen();
-  EXPECT_TRUE(copyFiles().empty());
+  EXPECT_TRUE(copies().empty());
 }
 
 }  // namespace

@@ -15,65 +15,23 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/edit_e2e.h"
 
 namespace {
 
+using e2e::position;
 using e2e::TmuxSession;
 using namespace std::chrono_literals;
 
-std::string position(int line, int col) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%05d:%03d", line, col);
-  return text;
-}
-
-class EditMoreE2E : public testing::Test {
+class EditMoreE2E : public e2e::EditFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    home = dir.path() + "/home";
-    std::filesystem::create_directory(home);
-  }
-
   std::unique_ptr<TmuxSession> edit(const std::string& args, std::vector<std::string> env = {},
                                     int cols = 80, int rows = 24) {
     env.insert(env.end(), {"HOME=" + home, "ASAN_OPTIONS=handle_segv=0"});
-    auto t = std::make_unique<TmuxSession>(
-        std::vector<std::string>{QORSH_BINARY, "/c", "edit " + args},
-        e2e::TmuxOptions{.cols = cols,
-                         .rows = rows,
-                         .dir = dir.path(),
-                         .env = env,
-                         .unset = {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE", "QORSH_OSC52"}});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(t->waitFor(position(1, 1))) << t->screen();
-    return t;
+    return launch({QORSH_BINARY, "/c", "edit " + args}, cols, rows, env,
+                  {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "USERPROFILE", "QORSH_OSC52"},
+                  position(1, 1));
   }
-
-  // The text of a line of the window, without the frame and the scroll bar.
-  static std::string textRow(TmuxSession& t, int line) {
-    std::string row = t.row(line + 2);
-    const std::string frame = "│";
-    if (row.rfind(frame, 0) != 0) return "<no frame: " + row + ">";
-    row.erase(0, frame.size());
-    while (!row.empty() && (static_cast<unsigned char>(row.back()) & 0xC0) == 0x80) row.pop_back();
-    if (!row.empty()) row.pop_back();
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    return row;
-  }
-  static bool waitText(TmuxSession& t, int line, const std::string& want) {
-    return t.waitUntil([&] { return textRow(t, line) == want; });
-  }
-  static void quit(TmuxSession& t) {
-    t.keys({"C-q"});
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), 0) << t.screen();
-  }
-
-  e2e::TempDir dir;
-  std::string home;
 };
 
 TEST_F(EditMoreE2E, MarksChangesTellsWhatWasSavedAndOffersAChangedFileAgain) {

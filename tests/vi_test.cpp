@@ -12,46 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/vi_e2e.h"
 
 namespace {
 
 using e2e::TmuxSession;
-using Cursor = std::pair<int, int>;
+using e2e::Cursor;
+using e2e::kStatusRow;
 
-constexpr int kStatusRow = 23;
-
-class ViE2E : public testing::Test {
+class ViE2E : public e2e::ViFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-
-  // qorsh /C with the command line in an 80 by 24 window in the scratch
-  // directory, recovery copies under the scratch state directory.
-  std::unique_ptr<TmuxSession> start(const std::string& commandLine) {
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + home_.path(),
-                                    // The address sanitizer would take SIGSEGV for itself.
-                                    "ASAN_OPTIONS=handle_segv=0"};
-    auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
-                                           e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
-    EXPECT_TRUE(t->ok()) << t->error();
-    return t;
-  }
-  // Starts VI and waits until its status line shows `status`.
-  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status) {
-    auto t = start(commandLine);
-    EXPECT_TRUE(waitStatus(*t, status)) << t->screen();
-    return t;
-  }
-
-  static bool waitStatus(TmuxSession& t, const std::string& status) {
-    return t.waitUntil([&] { return t.row(kStatusRow) == status; });
-  }
-  static bool waitCursor(TmuxSession& t, Cursor where) {
-    return t.waitUntil([&] { return t.cursor() == where; });
-  }
   // Types keys and waits for the cursor to get to a cell (column, row).
   static void moveTo(TmuxSession& t, const std::string& keys, Cursor where) {
     t.type(keys);
@@ -62,10 +32,8 @@ class ViE2E : public testing::Test {
   // Ends the editor with an ex command and checks that the terminal is
   // given back as it was found.
   static void quitWith(TmuxSession& t, const std::string& command, int status = 0) {
-    t.type(command);
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), status);
+    ViFixture::quitWith(t, command, status);
+    if (testing::Test::HasFatalFailure()) return;
     expectGivenBack(t);
   }
   static void expectGivenBack(TmuxSession& t) {
@@ -79,15 +47,12 @@ class ViE2E : public testing::Test {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
   }
-  std::string recoveryDir() const { return state_.path() + "/qorsh/recovery"; }
   std::vector<std::string> recoveryEntries() const {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(recoveryDir(), ec)) names.push_back(e.path().string());
     return names;
   }
-
-  e2e::TempDir dir_, state_, home_;
 };
 
 TEST_F(ViE2E, StatusMessageListViewAndTheTerminalGivenBack) {

@@ -9,35 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/vi_e2e.h"
 
 namespace {
 
+using e2e::kStatusRow;
 using e2e::TmuxSession;
 
-constexpr int kStatusRow = 23;
-
-class ViExE2E : public testing::Test {
+class ViExE2E : public e2e::ViFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
+  ViExE2E() : ViFixture(Home::State) {}
 
-  // VI on a file of the scratch directory in an 80 by 24 window, waiting
-  // for the status line to show `status`.
-  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status) {
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + state_.path(),
-                                    "ASAN_OPTIONS=handle_segv=0"};
-    auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
-                                           e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(waitStatus(*t, status)) << t->screen();
-    return t;
-  }
-  static bool waitStatus(TmuxSession& t, const std::string& status) {
-    return t.waitUntil([&] { return t.row(kStatusRow) == status; });
-  }
   // Runs an ex command and waits for the status line it leaves.
   static void ex(TmuxSession& t, const std::string& command, const std::string& status) {
     t.type(":" + command);
@@ -57,8 +39,6 @@ class ViExE2E : public testing::Test {
     EXPECT_TRUE(t.modes().cursorVisible);
     EXPECT_EQ(t.ttyModesAfter(), t.ttyModesBefore());
   }
-
-  e2e::TempDir dir_, state_;
 };
 
 TEST_F(ViExE2E, SubstituteSwapsWordsAndCountsWhatItDid) {

@@ -16,37 +16,16 @@
 #include <vector>
 
 #include "Harbex/recoveryjournal.h"
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/vi_e2e.h"
 
 namespace {
 
 using e2e::TmuxSession;
-using Cursor = std::pair<int, int>;
+using e2e::Cursor;
+using e2e::kStatusRow;
 
-constexpr int kStatusRow = 23;
-
-class ViFaults : public testing::Test {
+class ViFaults : public e2e::ViFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-
-  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status) {
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + home_.path(),
-                                    "ASAN_OPTIONS=handle_segv=0"};
-    auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
-                                           e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(waitStatus(*t, status)) << t->screen();
-    return t;
-  }
-  static bool waitStatus(TmuxSession& t, const std::string& status, int row = kStatusRow) {
-    return t.waitUntil([&] { return t.row(row) == status; });
-  }
-  static bool waitCursor(TmuxSession& t, Cursor where) {
-    return t.waitUntil([&] { return t.cursor() == where; });
-  }
   static void expectCursorAfter(TmuxSession& t, const std::string& keys, Cursor where) {
     t.type(keys);
     t.keys({"Enter"});
@@ -58,13 +37,6 @@ class ViFaults : public testing::Test {
     t.type(command);
     t.keys({"Enter"});
   }
-  static void quitWith(TmuxSession& t, const std::string& command) {
-    ex(t, command);
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), 0);
-  }
-
-  std::string recoveryDir() const { return state_.path() + "/qorsh/recovery"; }
   static std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -104,8 +76,6 @@ class ViFaults : public testing::Test {
     std::sort(texts.begin(), texts.end());
     return texts;
   }
-
-  e2e::TempDir dir_, state_, home_;
 };
 
 TEST_F(ViFaults, InsertModeControlKeys) {

@@ -7,39 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e.h"
-#include "tests/tmux_harness.h"
+#include "tests/vi_e2e.h"
 
 namespace {
 
 using e2e::TmuxSession;
-using Cursor = std::pair<int, int>;
+using e2e::Cursor;
+using e2e::kStatusRow;
 
-constexpr int kStatusRow = 23;
-
-class ViMoreE2E : public testing::Test {
+class ViMoreE2E : public e2e::ViFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
+  ViMoreE2E() : ViFixture(Home::State) {}
 
-  std::unique_ptr<TmuxSession> startVi(const std::string& commandLine, const std::string& status,
-                                       std::vector<std::string> more = {}) {
-    std::vector<std::string> env = {"XDG_STATE_HOME=" + state_.path(), "HOME=" + state_.path(),
-                                    "ASAN_OPTIONS=handle_segv=0"};
-    env.insert(env.end(), more.begin(), more.end());
-    auto t = std::make_unique<TmuxSession>(std::vector<std::string>{QORSH_BINARY, "/C", commandLine},
-                                           e2e::TmuxOptions{.cols = 80, .rows = 24, .dir = dir_.path(), .env = env});
-    EXPECT_TRUE(t->ok()) << t->error();
-    EXPECT_TRUE(waitStatus(*t, status)) << t->screen();
-    return t;
-  }
-  static bool waitStatus(TmuxSession& t, const std::string& status) {
-    return t.waitUntil([&] { return t.row(kStatusRow) == status; });
-  }
-  static bool waitCursor(TmuxSession& t, Cursor where) {
-    return t.waitUntil([&] { return t.cursor() == where; });
-  }
   // The screen with its attributes as tmux's capture-pane -e gives them,
   // without the colour resets tmux adds after each reset of attributes.
   static std::string styled(TmuxSession& t) {
@@ -59,14 +38,6 @@ class ViMoreE2E : public testing::Test {
     if (at == std::string::npos) return "";
     return all.substr(at, all.find('\n', at) - at);
   }
-  static void quit(TmuxSession& t, const std::string& command) {
-    t.type(command);
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitExit()) << t.screen();
-    EXPECT_EQ(t.exitStatus(), 0);
-  }
-
-  e2e::TempDir dir_, state_;
 };
 
 TEST_F(ViMoreE2E, AVisualBlockIsDrawnReversedAndAnOperatorTakesIt) {
@@ -92,7 +63,7 @@ TEST_F(ViMoreE2E, AVisualBlockIsDrawnReversedAndAnOperatorTakesIt) {
   ASSERT_TRUE(t->waitFor("        aef\n        gkl\nmnopqr")) << t->screen();
   t->type("u");
   ASSERT_TRUE(t->waitFor("aef\ngkl\nmnopqr")) << t->screen();
-  quit(*t, ":wq");
+  quitWith(*t, ":wq");
   EXPECT_EQ(dir_.read("v.txt"), "aef\ngkl\nmnopqr\n");
 }
 
@@ -109,7 +80,7 @@ TEST_F(ViMoreE2E, AMacroIsRecordedShownAndPlayed) {
   ASSERT_TRUE(t->waitFor("x = 2\nx = 2\nx = 2\nx = 1")) << t->screen();
   t->type("@@");
   ASSERT_TRUE(t->waitFor("x = 2\nx = 2\nx = 2\nx = 2")) << t->screen();
-  quit(*t, ":wq");
+  quitWith(*t, ":wq");
   EXPECT_EQ(dir_.read("m.txt"), "x = 2\nx = 2\nx = 2\nx = 2\n");
 }
 
@@ -141,7 +112,7 @@ TEST_F(ViMoreE2E, IncrementalSearchShowsTheMatchAndEscGoesBack) {
   t->keys({"Enter"});
   ASSERT_TRUE(t->waitUntil([&] { return t->styledScreen().find("\x1b[") == std::string::npos; }))
       << t->styledScreen();
-  quit(*t, ":q");
+  quitWith(*t, ":q");
 }
 
 TEST_F(ViMoreE2E, ThePromptsKeepTheirLinesAcrossSessions) {
@@ -154,7 +125,7 @@ TEST_F(ViMoreE2E, ThePromptsKeepTheirLinesAcrossSessions) {
     t->type(":s/a/A/g");
     t->keys({"Enter"});
     ASSERT_TRUE(t->waitFor("gAmmA")) << t->screen();
-    quit(*t, ":q!");
+    quitWith(*t, ":q!");
   }
   auto t = startVi("VI h.txt", "\"h.txt\" 3L, 17B");
   // ":" and Up: the newest line first ("q!"), then by the prefix typed.
@@ -173,7 +144,7 @@ TEST_F(ViMoreE2E, ThePromptsKeepTheirLinesAcrossSessions) {
   ASSERT_TRUE(waitStatus(*t, "/gam")) << t->screen();
   t->keys({"Enter"});
   ASSERT_TRUE(waitCursor(*t, {0, 2})) << t->screen();
-  quit(*t, ":q");
+  quitWith(*t, ":q");
   EXPECT_EQ(state_.read("qorsh/vi_searches"), "gam\ngam\n");
   // With QORSH_HISTORY=off no history file is read or written.
   t = startVi("VI h.txt", "\"h.txt\" 3L, 17B", {"QORSH_HISTORY=off"});
