@@ -223,6 +223,10 @@ class Editor {
   bool operate(Code op, std::int64_t count, char32_t reg, Code preset);
   std::string textOf(Pos start, Pos end, bool linewise) const;
   void deleteText(Pos start, Pos end, bool linewise);
+  // d and c over [start, end): the text goes to register reg and the cursor
+  // where vi leaves it; c then inserts.
+  void cutText(char32_t reg, Pos start, Pos end, bool linewise);
+  void changeText(char32_t reg, Pos start, Pos end, bool linewise);
   Pos insertText(Pos at, std::string_view text);
   bool put(char32_t reg, std::int64_t count, bool before);
   bool replaceChars(std::int64_t count);

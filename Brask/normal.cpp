@@ -380,38 +380,45 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     shift(start.line, last, 1, op == '>');
     return true;
   }
-  std::string text = textOf(start, end, linewise);
   if (op == 'c') {
-    setReg(reg, std::move(text), linewise, false);
-    if (linewise) {
-      Line indent = opt_.autoIndent ? indentOf(start.line) : Line();
-      std::int64_t len = static_cast<std::int64_t>(indent.size());
-      replaceLines(start.line, end.line + 1, {std::move(indent)});
-      cur_ = Pos{start.line, len};
-    } else {
-      deleteText(start, end, false);
-      cur_ = start;
-    }
-    insert(1, 'c');
+    changeText(reg, start, end, linewise);
     return true;
   }
   if (op == 'd') {
-    setReg(reg, std::move(text), linewise, false);
-    deleteText(start, end, linewise);
-    if (linewise) {
-      cur_.line = std::min(start.line, lineCount() - 1);
-      cur_.col = firstNonBlank(cur_.line);
-    } else {
-      cur_ = start;
-    }
+    cutText(reg, start, end, linewise);
     return true;
   }
-  setReg(reg, std::move(text), linewise, true);
+  setReg(reg, textOf(start, end, linewise), linewise, true);
   if (!linewise)
     cur_ = start;
   else
     cur_.line = start.line;
   return false;
+}
+
+void Editor::cutText(char32_t reg, Pos start, Pos end, bool linewise) {
+  setReg(reg, textOf(start, end, linewise), linewise, false);
+  deleteText(start, end, linewise);
+  if (linewise) {
+    cur_.line = std::min(start.line, lineCount() - 1);
+    cur_.col = firstNonBlank(cur_.line);
+  } else {
+    cur_ = start;
+  }
+}
+
+void Editor::changeText(char32_t reg, Pos start, Pos end, bool linewise) {
+  setReg(reg, textOf(start, end, linewise), linewise, false);
+  if (linewise) {
+    Line indent = opt_.autoIndent ? indentOf(start.line) : Line();
+    std::int64_t len = static_cast<std::int64_t>(indent.size());
+    replaceLines(start.line, end.line + 1, {std::move(indent)});
+    cur_ = Pos{start.line, len};
+  } else {
+    deleteText(start, end, false);
+    cur_ = start;
+  }
+  insert(1, U'c');
 }
 
 std::string Editor::textOf(Pos start, Pos end, bool linewise) const {

@@ -500,35 +500,15 @@ bool Editor::visualOperate(Code op, char32_t reg, std::int64_t count, const Sele
     cur_ = Pos{s.start.line, left};
     return op == 'd';
   }
-  std::string text = textOf(a, b, linewise);
   if (op == 'y') {
-    setReg(reg, std::move(text), linewise, true);
+    setReg(reg, textOf(a, b, linewise), linewise, true);
     cur_ = linewise ? Pos{a.line, std::min(given.start.col, lastCol(a.line))} : a;
     return false;
   }
-  if (op == 'd') {
-    setReg(reg, std::move(text), linewise, false);
-    deleteText(a, b, linewise);
-    if (linewise) {
-      cur_.line = std::min(a.line, lineCount() - 1);
-      cur_.col = firstNonBlank(cur_.line);
-    } else {
-      cur_ = a;
-    }
-    return true;
-  }
-  // c
-  setReg(reg, std::move(text), linewise, false);
-  if (linewise) {
-    Line indent = opt_.autoIndent ? indentOf(a.line) : Line();
-    std::int64_t len = static_cast<std::int64_t>(indent.size());
-    replaceLines(a.line, s.end.line + 1, {std::move(indent)});
-    cur_ = Pos{a.line, len};
-  } else {
-    deleteText(a, b, false);
-    cur_ = a;
-  }
-  insert(1, U'c');
+  if (op == 'd')
+    cutText(reg, a, b, linewise);
+  else  // c
+    changeText(reg, a, b, linewise);
   return true;
 }
 
