@@ -218,7 +218,12 @@ class Editor {
   bool normal(Code key, std::int64_t count, char32_t reg);
   Code key();
   Code keyMouse();
-  Code rawKey();
+  // A queued key, else one from the screen with mouse events passed over;
+  // a failed read ends input and gives Escape. A key read from the screen
+  // is recorded for a macro where `recorded`. With `resized` given, a
+  // resize gives no key (0) and sets it; without, it is passed over.
+  Code nextKey(bool recorded, bool* resized);
+  Code rawKey() { return nextKey(true, nullptr); }
   harbex::Result<ScreenEvent> pollEvent();
   bool operate(Code op, std::int64_t count, char32_t reg, Code preset);
   std::string textOf(Pos start, Pos end, bool linewise) const;
@@ -448,7 +453,7 @@ class Editor {
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
   // A key for the pager; a resize gives none and sets `resized`.
-  Code pagerKey(bool& resized);
+  Code pagerKey(bool& resized) { return nextKey(false, &resized); }
 
   // shellcmd.cpp
   // The lines an ex command was given: 1-based, with the number of

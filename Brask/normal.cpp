@@ -159,7 +159,8 @@ Code Editor::keyMouse() {
   return k;
 }
 
-Code Editor::rawKey() {
+Code Editor::nextKey(bool recorded, bool* resized) {
+  if (resized) *resized = false;
   if (inputError_) return scr::kCodeEscape;
   if (!queue_.empty()) {
     Code c = queue_.front();
@@ -172,8 +173,12 @@ Code Editor::rawKey() {
       inputError_ = ev.error();
       return scr::kCodeEscape;
     }
+    if (ev->resize && resized) {
+      *resized = true;
+      return 0;
+    }
     if (!ev->resize && !ev->mouse) {
-      record(ev->key);
+      if (recorded) record(ev->key);
       return ev->key;
     }
   }
