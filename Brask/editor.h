@@ -215,6 +215,9 @@ class Editor {
 
   // normal.cpp
   void command();
+  // The register ("x) and count that may come before a command, read from
+  // k on; k is left at the first key after them.
+  void readPrefix(Code& k, std::int64_t& count, char32_t& reg);
   bool normal(Code key, std::int64_t count, char32_t reg);
   Code key();
   Code keyMouse();
@@ -233,6 +236,8 @@ class Editor {
   void cutText(char32_t reg, Pos start, Pos end, bool linewise);
   void changeText(char32_t reg, Pos start, Pos end, bool linewise);
   Pos insertText(Pos at, std::string_view text);
+  // The most a put may insert, in bytes of register text times its count.
+  static constexpr size_t kMaxPut = 10485760;
   bool put(char32_t reg, std::int64_t count, bool before);
   bool replaceChars(std::int64_t count);
   bool join(std::int64_t count);

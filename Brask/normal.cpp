@@ -16,7 +16,6 @@ namespace scr = harbex::screen;
 using scr::ctrlCode;
 
 constexpr std::int64_t kMaxCount = 99999999;
-constexpr size_t kMaxPut = 10485760;
 
 bool isDigitKey(Code k) { return k >= '0' && k <= '9'; }
 
@@ -184,6 +183,20 @@ Code Editor::nextKey(bool recorded, bool* resized) {
   }
 }
 
+void Editor::readPrefix(Code& k, std::int64_t& count, char32_t& reg) {
+  for (;;) {
+    if (k == '"') {
+      reg = static_cast<char32_t>(key());
+      k = key();
+    } else if (isDigitKey(k) && (k != '0' || count > 0)) {
+      count = std::min(count * 10 + (k - '0'), kMaxCount);
+      k = key();
+    } else {
+      break;
+    }
+  }
+}
+
 void Editor::command() {
   if (queue_.empty()) macroRunning_ = false;
   if (macroRunning_ && interruptRequested()) {
@@ -199,17 +212,7 @@ void Editor::command() {
   clearMessage();
   std::int64_t count = 0;
   char32_t reg = 0;
-  for (;;) {
-    if (k == '"') {
-      reg = static_cast<char32_t>(key());
-      k = key();
-    } else if (isDigitKey(k) && (k != '0' || count > 0)) {
-      count = std::min(count * 10 + (k - '0'), kMaxCount);
-      k = key();
-    } else {
-      break;
-    }
-  }
+  readPrefix(k, count, reg);
   size_t from = rec_.empty() ? 0 : rec_.size() - 1;
   bool changed = normal(k, count, reg);
   if (changed && !replaying_ && !inputError_) {

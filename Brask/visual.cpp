@@ -17,9 +17,6 @@ namespace {
 namespace scr = harbex::screen;
 using scr::ctrlCode;
 
-constexpr std::int64_t kMaxCount = 99999999;
-constexpr size_t kMaxPut = 10485760;
-
 char32_t kindOfKey(Code k) {
   if (k == 'v') return U'v';
   if (k == 'V') return U'V';
@@ -117,17 +114,7 @@ bool Editor::visual(char32_t kind, bool reselect) {
     clearMessage();
     std::int64_t count = 0;
     char32_t reg = 0;
-    for (;;) {
-      if (k == '"') {
-        reg = static_cast<char32_t>(key());
-        k = key();
-      } else if (k >= '0' && k <= '9' && (k != '0' || count > 0)) {
-        count = std::min(count * 10 + (k - '0'), kMaxCount);
-        k = key();
-      } else {
-        break;
-      }
-    }
+    readPrefix(k, count, reg);
     if (k == scr::kCodeEscape || k == ctrlCode('c')) break;
     if (char32_t nk = kindOfKey(k)) {
       if (nk == visual_) break;
