@@ -196,6 +196,8 @@ class Editor {
   void redoChange(std::int64_t count);
   void setReg(char32_t name, std::string text, bool linewise, bool yank);
   std::optional<Register> getReg(char32_t name) const;
+  // The register to put or run; an empty one says so and gives none.
+  std::optional<Register> filledReg(char32_t name);
   std::optional<Pos> markPos(const Mark& m) const;
   Mark markHere() const;
   void setMessage(std::string text, bool error = false, bool file = false);

@@ -512,13 +512,8 @@ Pos Editor::insertText(Pos at, std::string_view text) {
 
 bool Editor::put(char32_t reg, std::int64_t count, bool before) {
   char32_t name = reg ? reg : U'"';
-  auto r = getReg(name);
-  if (!r) {
-    std::string shown;
-    appendUtf8(shown, name);
-    setMessage("E353: Nothing in register " + shown, true);
-    return false;
-  }
+  auto r = filledReg(name);
+  if (!r) return false;
   if (r->block) return putBlock(*r, count, before);
   if (static_cast<std::uint64_t>(count) * r->text.size() > kMaxPut) {
     setMessage("E1240: Resulting text too long", true);

@@ -357,13 +357,8 @@ bool Editor::blockInsert(const Selection& s, bool append, bool change) {
 
 bool Editor::replaceSelection(const Selection& s, char32_t reg) {
   char32_t name = reg ? reg : U'"';
-  auto r = getReg(name);
-  if (!r) {
-    std::string shown;
-    appendUtf8(shown, name);
-    setMessage("E353: Nothing in register " + shown, true);
-    return false;
-  }
+  auto r = filledReg(name);
+  if (!r) return false;
   Register saved = *r;
   bool all = s.kind == U'V' && s.start.line == 0 && s.end.line == lineCount() - 1;
   visualOperate('d', 0, 1, s);
