@@ -159,6 +159,16 @@ std::optional<Register> Editor::getReg(char32_t name) const {
   return it->second;
 }
 
+std::optional<Register> Editor::filledReg(char32_t name) {
+  auto r = getReg(name);
+  if (!r) {
+    std::string shown;
+    appendUtf8(shown, name);
+    setMessage("E353: Nothing in register " + shown, true);
+  }
+  return r;
+}
+
 Mark Editor::markHere() const { return Mark{text_.id(static_cast<size_t>(cur_.line)), cur_.col}; }
 
 std::optional<Pos> Editor::markPos(const Mark& m) const {

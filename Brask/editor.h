@@ -199,6 +199,8 @@ class Editor {
   void redoChange(std::int64_t count);
   void setReg(char32_t name, std::string text, bool linewise, bool yank);
   std::optional<Register> getReg(char32_t name) const;
+  // The register to put or run; an empty one says so and gives none.
+  std::optional<Register> filledReg(char32_t name);
   std::optional<Pos> markPos(const Mark& m) const;
   Mark markHere() const;
   void setMessage(std::string text, bool error = false, bool file = false);
@@ -218,15 +220,29 @@ class Editor {
 
   // normal.cpp
   void command();
+  // The register ("x) and count that may come before a command, read from
+  // k on; k is left at the first key after them.
+  void readPrefix(Code& k, std::int64_t& count, char32_t& reg);
   bool normal(Code key, std::int64_t count, char32_t reg);
   Code key();
   Code keyMouse();
-  Code rawKey();
+  // A queued key, else one from the screen with mouse events passed over;
+  // a failed read ends input and gives Escape. A key read from the screen
+  // is recorded for a macro where `recorded`. With `resized` given, a
+  // resize gives no key (0) and sets it; without, it is passed over.
+  Code nextKey(bool recorded, bool* resized);
+  Code rawKey() { return nextKey(true, nullptr); }
   harbex::Result<ScreenEvent> pollEvent();
   bool operate(Code op, std::int64_t count, char32_t reg, Code preset);
   std::string textOf(Pos start, Pos end, bool linewise) const;
   void deleteText(Pos start, Pos end, bool linewise);
+  // d and c over [start, end): the text goes to register reg and the cursor
+  // where vi leaves it; c then inserts.
+  void cutText(char32_t reg, Pos start, Pos end, bool linewise);
+  void changeText(char32_t reg, Pos start, Pos end, bool linewise);
   Pos insertText(Pos at, std::string_view text);
+  // The most a put may insert, in bytes of register text times its count.
+  static constexpr size_t kMaxPut = 10485760;
   bool put(char32_t reg, std::int64_t count, bool before);
   bool replaceChars(std::int64_t count);
   bool join(std::int64_t count);
@@ -452,7 +468,7 @@ class Editor {
   // pager.cpp: output lines of a command, page by page.
   void show(const std::vector<std::string>& out);
   // A key for the pager; a resize gives none and sets `resized`.
-  Code pagerKey(bool& resized);
+  Code pagerKey(bool& resized) { return nextKey(false, &resized); }
 
   // shellcmd.cpp
   // The lines an ex command was given: 1-based, with the number of

@@ -93,13 +93,8 @@ void Editor::playMacro(std::int64_t count) {
   } else if (k < 0 || !isMacroRegister(name)) {
     return;
   }
-  auto r = getReg(name);
-  if (!r) {
-    std::string shown;
-    appendUtf8(shown, name);
-    setMessage("E353: Nothing in register " + shown, true);
-    return;
-  }
+  auto r = filledReg(name);
+  if (!r) return;
   lastMacro_ = name;
   std::vector<Code> keys = textKeys(r->text);
   if (r->linewise && !keys.empty() && keys.back() == '\n') keys.back() = harbex::screen::kCodeEnter;

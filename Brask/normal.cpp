@@ -16,7 +16,6 @@ namespace scr = harbex::screen;
 using scr::ctrlCode;
 
 constexpr std::int64_t kMaxCount = 99999999;
-constexpr size_t kMaxPut = 10485760;
 
 bool isDigitKey(Code k) { return k >= '0' && k <= '9'; }
 
@@ -162,7 +161,8 @@ Code Editor::keyMouse() {
   return k;
 }
 
-Code Editor::rawKey() {
+Code Editor::nextKey(bool recorded, bool* resized) {
+  if (resized) *resized = false;
   if (inputError_) return scr::kCodeEscape;
   if (!queue_.empty()) {
     Code c = queue_.front();
@@ -175,9 +175,27 @@ Code Editor::rawKey() {
       inputError_ = ev.error();
       return scr::kCodeEscape;
     }
+    if (ev->resize && resized) {
+      *resized = true;
+      return 0;
+    }
     if (!ev->resize && !ev->mouse) {
-      record(ev->key);
+      if (recorded) record(ev->key);
       return ev->key;
+    }
+  }
+}
+
+void Editor::readPrefix(Code& k, std::int64_t& count, char32_t& reg) {
+  for (;;) {
+    if (k == '"') {
+      reg = static_cast<char32_t>(key());
+      k = key();
+    } else if (isDigitKey(k) && (k != '0' || count > 0)) {
+      count = std::min(count * 10 + (k - '0'), kMaxCount);
+      k = key();
+    } else {
+      break;
     }
   }
 }
@@ -197,17 +215,7 @@ void Editor::command() {
   clearMessage();
   std::int64_t count = 0;
   char32_t reg = 0;
-  for (;;) {
-    if (k == '"') {
-      reg = static_cast<char32_t>(key());
-      k = key();
-    } else if (isDigitKey(k) && (k != '0' || count > 0)) {
-      count = std::min(count * 10 + (k - '0'), kMaxCount);
-      k = key();
-    } else {
-      break;
-    }
-  }
+  readPrefix(k, count, reg);
   size_t from = rec_.empty() ? 0 : rec_.size() - 1;
   bool changed = normal(k, count, reg);
   if (changed && !replaying_ && !inputError_) {
@@ -383,38 +391,45 @@ bool Editor::operate(Code op, std::int64_t count, char32_t reg, Code preset) {
     shift(start.line, last, 1, op == '>');
     return true;
   }
-  std::string text = textOf(start, end, linewise);
   if (op == 'c') {
-    setReg(reg, std::move(text), linewise, false);
-    if (linewise) {
-      Line indent = opt_.autoIndent ? indentOf(start.line) : Line();
-      std::int64_t len = static_cast<std::int64_t>(indent.size());
-      replaceLines(start.line, end.line + 1, {std::move(indent)});
-      cur_ = Pos{start.line, len};
-    } else {
-      deleteText(start, end, false);
-      cur_ = start;
-    }
-    insert(1, 'c');
+    changeText(reg, start, end, linewise);
     return true;
   }
   if (op == 'd') {
-    setReg(reg, std::move(text), linewise, false);
-    deleteText(start, end, linewise);
-    if (linewise) {
-      cur_.line = std::min(start.line, lineCount() - 1);
-      cur_.col = firstNonBlank(cur_.line);
-    } else {
-      cur_ = start;
-    }
+    cutText(reg, start, end, linewise);
     return true;
   }
-  setReg(reg, std::move(text), linewise, true);
+  setReg(reg, textOf(start, end, linewise), linewise, true);
   if (!linewise)
     cur_ = start;
   else
     cur_.line = start.line;
   return false;
+}
+
+void Editor::cutText(char32_t reg, Pos start, Pos end, bool linewise) {
+  setReg(reg, textOf(start, end, linewise), linewise, false);
+  deleteText(start, end, linewise);
+  if (linewise) {
+    cur_.line = std::min(start.line, lineCount() - 1);
+    cur_.col = firstNonBlank(cur_.line);
+  } else {
+    cur_ = start;
+  }
+}
+
+void Editor::changeText(char32_t reg, Pos start, Pos end, bool linewise) {
+  setReg(reg, textOf(start, end, linewise), linewise, false);
+  if (linewise) {
+    Line indent = opt_.autoIndent ? indentOf(start.line) : Line();
+    std::int64_t len = static_cast<std::int64_t>(indent.size());
+    replaceLines(start.line, end.line + 1, {std::move(indent)});
+    cur_ = Pos{start.line, len};
+  } else {
+    deleteText(start, end, false);
+    cur_ = start;
+  }
+  insert(1, U'c');
 }
 
 std::string Editor::textOf(Pos start, Pos end, bool linewise) const {
@@ -500,13 +515,8 @@ Pos Editor::insertText(Pos at, std::string_view text) {
 
 bool Editor::put(char32_t reg, std::int64_t count, bool before) {
   char32_t name = reg ? reg : U'"';
-  auto r = getReg(name);
-  if (!r) {
-    std::string shown;
-    appendUtf8(shown, name);
-    setMessage("E353: Nothing in register " + shown, true);
-    return false;
-  }
+  auto r = filledReg(name);
+  if (!r) return false;
   if (r->block) return putBlock(*r, count, before);
   if (static_cast<std::uint64_t>(count) * r->text.size() > kMaxPut) {
     setMessage("E1240: Resulting text too long", true);

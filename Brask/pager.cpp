@@ -27,28 +27,6 @@ std::vector<std::vector<char32_t>> wrapOutput(const std::vector<char32_t>& cells
 
 }  // namespace
 
-Code Editor::pagerKey(bool& resized) {
-  resized = false;
-  if (inputError_) return scr::kCodeEscape;
-  if (!queue_.empty()) {
-    Code c = queue_.front();
-    queue_.pop_front();
-    return c;
-  }
-  for (;;) {
-    auto ev = pollEvent();
-    if (!ev) {
-      inputError_ = ev.error();
-      return scr::kCodeEscape;
-    }
-    if (ev->resize) {
-      resized = true;
-      return 0;
-    }
-    if (!ev->mouse) return ev->key;
-  }
-}
-
 void Editor::show(const std::vector<std::string>& out) {
   if (out.empty()) return;
   if (!screen_) {

@@ -17,9 +17,6 @@ namespace {
 namespace scr = harbex::screen;
 using scr::ctrlCode;
 
-constexpr std::int64_t kMaxCount = 99999999;
-constexpr size_t kMaxPut = 10485760;
-
 char32_t kindOfKey(Code k) {
   if (k == 'v') return U'v';
   if (k == 'V') return U'V';
@@ -117,17 +114,7 @@ bool Editor::visual(char32_t kind, bool reselect) {
     clearMessage();
     std::int64_t count = 0;
     char32_t reg = 0;
-    for (;;) {
-      if (k == '"') {
-        reg = static_cast<char32_t>(key());
-        k = key();
-      } else if (k >= '0' && k <= '9' && (k != '0' || count > 0)) {
-        count = std::min(count * 10 + (k - '0'), kMaxCount);
-        k = key();
-      } else {
-        break;
-      }
-    }
+    readPrefix(k, count, reg);
     if (k == scr::kCodeEscape || k == ctrlCode('c')) break;
     if (char32_t nk = kindOfKey(k)) {
       if (nk == visual_) break;
@@ -370,13 +357,8 @@ bool Editor::blockInsert(const Selection& s, bool append, bool change) {
 
 bool Editor::replaceSelection(const Selection& s, char32_t reg) {
   char32_t name = reg ? reg : U'"';
-  auto r = getReg(name);
-  if (!r) {
-    std::string shown;
-    appendUtf8(shown, name);
-    setMessage("E353: Nothing in register " + shown, true);
-    return false;
-  }
+  auto r = filledReg(name);
+  if (!r) return false;
   Register saved = *r;
   bool all = s.kind == U'V' && s.start.line == 0 && s.end.line == lineCount() - 1;
   visualOperate('d', 0, 1, s);
@@ -500,35 +482,15 @@ bool Editor::visualOperate(Code op, char32_t reg, std::int64_t count, const Sele
     cur_ = Pos{s.start.line, left};
     return op == 'd';
   }
-  std::string text = textOf(a, b, linewise);
   if (op == 'y') {
-    setReg(reg, std::move(text), linewise, true);
+    setReg(reg, textOf(a, b, linewise), linewise, true);
     cur_ = linewise ? Pos{a.line, std::min(given.start.col, lastCol(a.line))} : a;
     return false;
   }
-  if (op == 'd') {
-    setReg(reg, std::move(text), linewise, false);
-    deleteText(a, b, linewise);
-    if (linewise) {
-      cur_.line = std::min(a.line, lineCount() - 1);
-      cur_.col = firstNonBlank(cur_.line);
-    } else {
-      cur_ = a;
-    }
-    return true;
-  }
-  // c
-  setReg(reg, std::move(text), linewise, false);
-  if (linewise) {
-    Line indent = opt_.autoIndent ? indentOf(a.line) : Line();
-    std::int64_t len = static_cast<std::int64_t>(indent.size());
-    replaceLines(a.line, s.end.line + 1, {std::move(indent)});
-    cur_ = Pos{a.line, len};
-  } else {
-    deleteText(a, b, false);
-    cur_ = a;
-  }
-  insert(1, U'c');
+  if (op == 'd')
+    cutText(reg, a, b, linewise);
+  else  // c
+    changeText(reg, a, b, linewise);
   return true;
 }
 

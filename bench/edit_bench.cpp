@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "tests/tmux_harness.h"
+#include "tests/wakeups.h"
 #include "bench/benchkit.h"
 
 namespace {
@@ -286,19 +287,6 @@ void keyOnLongLine(const std::string& qorsh, const std::string& dir, const LongL
 
 // --- An idle editor, through a pseudo-terminal. ---
 
-// The voluntary context switches of every thread of a process so far: each
-// is a wake-up from a wait.
-long long wakeUps(pid_t pid) {
-  long long total = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "status");
-    for (std::string line; std::getline(in, line);)
-      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
-  }
-  return total;
-}
-
 // The editor is started on a small file, given one change (so that its
 // recovery copy is due and written), left alone for 2 s and then watched
 // for 10 s.
@@ -311,11 +299,11 @@ void idleWakeUps(const std::string& qorsh, const std::string& dir, const LongLin
   }
   p.send(how.keys);
   p.drain(2s);
-  long long before = wakeUps(p.pid());
+  long long before = e2e::wakeUps(p.pid());
   auto t0 = Clock::now();
   p.drain(10s);  // nothing comes: the editor writes only after events
   double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  long long after = wakeUps(p.pid());
+  long long after = e2e::wakeUps(p.pid());
   std::printf("  %-6s idle: %.1f wake-ups a second over %.0f s (goal: 0)\n", how.name.c_str(),
               static_cast<double>(after - before) / seconds, seconds);
   p.send(how.quit);

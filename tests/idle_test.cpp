@@ -12,23 +12,13 @@
 
 #include "tests/e2e.h"
 #include "tests/tmux_harness.h"
+#include "tests/wakeups.h"
 
 namespace {
 
 using e2e::TmuxSession;
+using e2e::wakeUps;
 using namespace std::chrono_literals;
-
-// The voluntary context switches of every thread of a process so far.
-long long wakeUps(int pid) {
-  long long total = 0;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "status");
-    for (std::string line; std::getline(in, line);)
-      if (line.starts_with("voluntary_ctxt_switches:")) total += std::stoll(line.substr(24));
-  }
-  return total;
-}
 
 class IdleEditors : public testing::Test {
  protected:
