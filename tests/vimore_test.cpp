@@ -199,7 +199,7 @@ TEST_F(ViMoreE2E, ADoubleClickSelectsAWordAndATripleClickTheLine) {
   // The selection is visual mode's: an operator takes it.
   t->type("d");
   ASSERT_TRUE(t->waitUntil([&] { return t->row(0) == "next"; })) << t->screen();
-  quit(*t, ":q!");
+  quitWith(*t, ":q!");
 }
 
 }  // namespace
