@@ -10,9 +10,10 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include <re2/re2.h>
 
 #include "tests/edit_e2e.h"
 
@@ -78,9 +79,9 @@ TEST_F(EditFaultsE2E, MonochromeDrawsInTheTerminalsOwnColours) {
   ASSERT_TRUE(t->waitRecorded([](const std::string& out) { return out.find("00001:001") != std::string::npos; }))
       << t->screen();
   std::string out = t->recorded();
-  std::smatch m;
-  EXPECT_FALSE(std::regex_search(out, m, std::regex("\x1b\\[([0-9;]*;)?[34][0-9](;[0-9;]*)?m")))
-      << "a colour was set: " << m.str(0);
+  std::string colour;
+  EXPECT_FALSE(RE2::PartialMatch(out, R"((\x1b\[(?:[0-9;]*;)?[34][0-9](?:;[0-9;]*)?m))", &colour))
+      << "a colour was set: " << colour;
   EXPECT_NE(out.find("\x1b[7m"), std::string::npos) << "reverse video draws the bars";
   leave(*t);
 }
@@ -181,7 +182,7 @@ TEST_F(EditFaultsE2E, MenusShowKeysATerminalSendsAndTheyWork) {
   auto t = edit("f.txt");
   t->keys({"M-s"});
   ASSERT_TRUE(t->waitFor("Finds text")) << t->screen();
-  EXPECT_TRUE(std::regex_search(t->row(5), std::regex("Replace\\.\\.\\. +Ctrl\\+R "))) << t->screen();
+  EXPECT_TRUE(RE2::PartialMatch(t->row(5), R"(Replace\.\.\. +Ctrl\+R )")) << t->screen();
   t->keys({"Escape"});
   ASSERT_TRUE(t->waitGone("Finds text")) << t->screen();
   t->keys({"C-r"});
