@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Harbex/strings.h"
 #include "Qorsh/batch.h"
 #include "Qorsh/external.h"
 #include "Qorsh/text.h"
@@ -228,10 +229,8 @@ std::string modifyFound(const Shell& sh, std::string_view value, std::string_vie
   if (name.empty() || !dirs || !sh.host.files) return "";
   // The first directory that holds the name; executable: as a program.
   auto search = [&](std::string_view wanted, bool executable) -> std::optional<std::string> {
-    for (size_t start = 0; start <= dirs->size();) {
-      size_t end = std::min(dirs->find(';', start), dirs->size());
-      std::string_view dir = trimQuotes(std::string_view(*dirs).substr(start, end - start));
-      start = end + 1;
+    for (std::string_view piece : harbex::splitOn(*dirs, ';')) {
+      std::string_view dir = trimQuotes(piece);
       if (dir.empty()) continue;
       if (dir.back() == '\\') dir.remove_suffix(1);
       auto host = sh.hostPath(std::string(dir) + "\\" + std::string(wanted));
