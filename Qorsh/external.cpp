@@ -272,7 +272,7 @@ size_t valueStart(std::string_view word) {
   size_t eq = word.rfind('=');
   size_t start = eq == std::string_view::npos ? 0 : eq + 1;
   std::string_view rest = word.substr(start);
-  if (rest.size() >= 5 && lower(rest.substr(0, 5)) == "file:") start += 5;
+  if (startsWithFold(rest, "file:")) start += 5;
   return start;
 }
 
