@@ -79,6 +79,9 @@ bool Editor::putAside() {
 
 void Editor::cmdClose() {
   if (!askSave()) return;
+  // Changes given up are not kept for a later session (switching away
+  // would keep a copy of them).
+  dirty = false;
   removeRecovery(file.name);
   if (others.empty()) {
     newFile();
