@@ -324,7 +324,7 @@ class Editor {
   int64_t topSub = 0;          // wrapped: the first row of line top shown
   int64_t wantX = 0;           // wrapped: the column within a row Up and Down keep
   int64_t wantFor = -1;        // the want that wantX was taken from
-  std::vector<RowSpan> drawnRows;  // the window's rows while drawWindow draws them
+  std::vector<RowSpan> drawnRows;  // the window's rows while drawWindow or shadow uses them
 
   // The menus.
 
