@@ -32,6 +32,10 @@
 
 namespace velmo {
 
+// What a change or a save of a file the user may not write is told.
+inline constexpr const char* kLockedMessage =
+    "File is read-only. Use Save As to write it under another name.";
+
 struct Menu;
 struct MenuItem;
 
