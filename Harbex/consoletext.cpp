@@ -47,8 +47,8 @@ std::u16string Utf16Encoder::feed(std::string_view bytes) {
     }
     size_t len = 1;
     int32_t c = decodeRune(bytes, i, len);
-    // Surrogates are no characters in UTF-8.
-    if (c < 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+    // Each invalid byte (those of a surrogate too) is one replacement.
+    if (c < 0) {
       out.push_back(kReplacement);
     } else {
       appendUtf16(out, c);

@@ -9,37 +9,28 @@
 
 namespace velmo {
 
-namespace {
-
-template <class T>
-void swapField(T& a, T& b) {
-  using std::swap;
-  swap(a, b);
-}
-
-}  // namespace
-
 void Editor::switchTo(size_t i) {
   if (i >= others.size()) return;
   // The changes of the file put aside are kept on disk before it goes.
   saveRecovery(true);
   Document& d = others[i];
-  swapField(buf, d.buf);
-  swapField(cx, d.cx);
-  swapField(cy, d.cy);
-  swapField(want, d.want);
-  swapField(top, d.top);
-  swapField(left, d.left);
-  swapField(topSub, d.topSub);
-  swapField(sel, d.sel);
-  swapField(all, d.all);
-  swapField(dirty, d.dirty);
-  swapField(ax, d.ax);
-  swapField(ay, d.ay);
-  swapField(marks, d.marks);
-  swapField(file, d.file);
-  swapField(undoLog, d.undoLog);
-  swapField(rec, d.rec);
+  using std::swap;
+  swap(buf, d.buf);
+  swap(cx, d.cx);
+  swap(cy, d.cy);
+  swap(want, d.want);
+  swap(top, d.top);
+  swap(left, d.left);
+  swap(topSub, d.topSub);
+  swap(sel, d.sel);
+  swap(all, d.all);
+  swap(dirty, d.dirty);
+  swap(ax, d.ax);
+  swap(ay, d.ay);
+  swap(marks, d.marks);
+  swap(file, d.file);
+  swap(undoLog, d.undoLog);
+  swap(rec, d.rec);
   prefix = 0;
   wantFor = -1;
   // The file edited before comes first in the list.
@@ -79,6 +70,9 @@ bool Editor::putAside() {
 
 void Editor::cmdClose() {
   if (!askSave()) return;
+  // Changes given up are not kept for a later session (switching away
+  // would keep a copy of them).
+  dirty = false;
   removeRecovery(file.name);
   if (others.empty()) {
     newFile();

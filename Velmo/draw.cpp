@@ -126,7 +126,8 @@ void Editor::box(int x, int y, int w, int h, std::string_view text, int frameSlo
 char32_t Editor::shown(int x, int y) const {
   int g = gutter();
   if (x < 1 || x > winW + g || y < 2 || y > winH + 1) return ' ';
-  RowSpan span = windowRows()[static_cast<size_t>(y - 2)];
+  auto at = static_cast<size_t>(y - 2);
+  RowSpan span = at < drawnRows.size() ? drawnRows[at] : windowRows()[at];
   if (x <= g) {
     std::string number = span.line >= 0 && span.sub == 0 ? lineNumberText(span.line) : "";
     return static_cast<size_t>(x - 1) < number.size() ? static_cast<char32_t>(number[static_cast<size_t>(x - 1)]) : U' ';
@@ -165,8 +166,11 @@ void Editor::dimRun(int y, int from, int to, bool coveredLeft) {
 }
 
 void Editor::shadow(int x, int y, int w, int h) {
+  // The window's rows, worked out once for every cell dimmed.
+  drawnRows = windowRows();
   for (int row = y + 1; row < y + h; ++row) dimRun(row, x + w, x + w + 1, true);
   dimRun(y + h, x + 2, x + w + 1, false);
+  drawnRows.clear();
 }
 
 int Editor::label(int x, int y, std::string_view text, int slot, int hotSlot) {

@@ -32,6 +32,10 @@
 
 namespace velmo {
 
+// What a change or a save of a file the user may not write is told.
+inline constexpr const char* kLockedMessage =
+    "File is read-only. Use Save As to write it under another name.";
+
 struct Menu;
 struct MenuItem;
 
@@ -324,7 +328,7 @@ class Editor {
   int64_t topSub = 0;          // wrapped: the first row of line top shown
   int64_t wantX = 0;           // wrapped: the column within a row Up and Down keep
   int64_t wantFor = -1;        // the want that wantX was taken from
-  std::vector<RowSpan> drawnRows;  // the window's rows while drawWindow draws them
+  std::vector<RowSpan> drawnRows;  // the window's rows while drawWindow or shadow uses them
 
   // The menus.
 

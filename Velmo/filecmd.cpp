@@ -89,7 +89,7 @@ bool Editor::saveTo(const std::string& path) {
     return false;
   }
   if (!*writable) {
-    msgBox("", {"File is read-only. Use Save As to write it under another name."}, kOkHelp);
+    msgBox("", {kLockedMessage}, kOkHelp);
     return false;
   }
   // Characters code page 437 cannot hold are not turned into "?" unasked.
@@ -136,7 +136,7 @@ void Editor::cmdSave() {
   if (file.name.empty()) {
     saveAs();
   } else if (opts.readOnly) {
-    msgBox("", {"File is read-only. Use Save As to write it under another name."}, kOkHelp);
+    msgBox("", {kLockedMessage}, kOkHelp);
   } else {
     saveTo(file.name);
   }

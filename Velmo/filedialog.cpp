@@ -218,7 +218,7 @@ bool Editor::saveAs() {
   std::string path = fileDialog(false);
   if (path.empty()) return false;
   if (path == file.name && opts.readOnly) {
-    msgBox("", {"File is read-only. Use Save As to write it under another name."}, kOkHelp);
+    msgBox("", {kLockedMessage}, kOkHelp);
     return false;
   }
   // Whether the file is there is asked of its directory entry, never by

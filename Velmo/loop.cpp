@@ -11,8 +11,6 @@ namespace velmo {
 
 using namespace harbex::screen;
 
-constexpr const char* kLockedMessage = "File is read-only. Use Save As to write it under another name.";
-
 harbex::Status Editor::run() {
   if (!scr) return harbex::makeError("no terminal to edit on here");
   offerRecovery();

@@ -123,6 +123,26 @@ TEST_F(RecoveryTest, SavingAndLeavingRemoveOnlyThisSessionsCopy) {
   EXPECT_NE(copies()[0].find(".aaaa."), std::string::npos);
 }
 
+TEST_F(RecoveryTest, ClosingWithoutSavingLeavesNoCopy) {
+  fs->addFile("/d/f.txt", "text\n");
+  fs->addFile("/d/g.txt", "g\n");
+  auto a = session("aaaa");
+  a->type(U"x");
+  a->ed->saveRecovery(true);
+  ASSERT_EQ(copies().size(), 1u);
+  // g opened beside f, then back to f, which is closed unsaved.
+  a->queueText("/d/g.txt");
+  a->queue({key(KeyEnter)});
+  a->press({ctrl('o')});
+  ASSERT_EQ(a->ed->file.name, "/d/g.txt");
+  a->press({key(KeyF6)});
+  ASSERT_EQ(a->ed->file.name, "/d/f.txt");
+  a->queue({runeEvent('n')});
+  a->ed->cmdClose();
+  EXPECT_EQ(a->ed->file.name, "/d/g.txt");
+  EXPECT_TRUE(copies().empty()) << "the changes given up are not offered again";
+}
+
 TEST_F(RecoveryTest, FailuresAreReported) {
   fs->addFile("/d/f.txt", "text\n");
   // The directory cannot be made under a file.

@@ -45,8 +45,8 @@ size_t LineMatcher::indexOf(size_t byte) const {
 bool LineMatcher::wordsApart(const Span& s) const {
   if (!wholeWord_) return true;
   size_t end = s.start + s.len;
-  return !(s.start > 0 && isWordChar(line_[s.start - 1])) &&
-         !(end < line_.size() && isWordChar(line_[end]));
+  return !(s.start > 0 && wordCharAt(line_, s.start - 1)) &&
+         !(end < line_.size() && wordCharAt(line_, end));
 }
 
 std::optional<Span> LineMatcher::first(size_t from, size_t to, bool allowEmpty, size_t noEmptyAt) {

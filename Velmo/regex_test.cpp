@@ -48,6 +48,8 @@ TEST(RegexSearchTest, FindsMatchesInCharactersNotBytes) {
       {"case folds", "Straße", "STRASSE|STRAßE", false, false, false, 0, 0, {0, 0, 6}},
       {"with case", "Abc abc", "abc", true, false, false, 0, 0, {0, 4, 7}},
       {"whole words", "concat cat_x cat", "c.t", false, true, false, 0, 0, {0, 13, 16}},
+      {"a joining mark keeps the word whole", "x cafe\u0301 cafe", "cafe", false, true, false, 0,
+       0, {0, 7, 11}},
       {"backwards, the nearest before the cursor", "a1 a22 a3", "a[0-9]+", false, false, true,
        7, 0, {0, 3, 6}},
       {"backwards wraps", "x\na1 a2", "a[0-9]", false, false, true, 0, 0, {1, 3, 5}},

@@ -44,6 +44,8 @@ class IdleEditors : public testing::Test {
     // The recovery copy of the change just made is written within a second.
     std::this_thread::sleep_for(1500ms);
     long long before = wakeUps(pid);
+    // A live process has woken at least once: none read means no counts.
+    ASSERT_GT(before, 0) << "no wake-up counts for pid " << pid;
     std::this_thread::sleep_for(2s);
     long long after = wakeUps(pid);
     EXPECT_LE(after - before, 4) << "woke " << after - before << " times in 2 s";
