@@ -707,7 +707,8 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
 }
 
 Result<bool> OSFiles::mayWrite(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  Near at(path);
+  if (::faccessat(at.dir(), at.name(), W_OK, AT_EACCESS) == 0) return true;
   if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return false;
   return osError(errno);
 }

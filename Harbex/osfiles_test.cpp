@@ -127,6 +127,19 @@ TEST_F(OSFilesTest, MayWriteAsksWithoutOpening) {
   EXPECT_EQ(files.mayWrite(path("w")).valueOr(true), geteuid() == 0);
   // The default reads the bits.
   EXPECT_EQ(files.Files::mayWrite(path("w")).valueOr(true), false);
+  // A file deeper than one system call takes a path.
+  std::string deep = path("");
+  while (deep.size() < 5000) {
+    deep += std::string(200, 'd') + "/";
+    ASSERT_TRUE(files.mkdir(deep, 0700));
+  }
+  deep += "w";
+  auto f = files.openFile(deep, kOpenWrite | kOpenCreate, 0444);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE((*f)->close());
+  auto may = files.mayWrite(deep);
+  ASSERT_TRUE(may) << may.error().message;
+  EXPECT_EQ(*may, geteuid() == 0);
 }
 
 TEST_F(OSFilesTest, OpenFileModesOwnerLinksAndNoFollow) {

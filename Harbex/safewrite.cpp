@@ -418,7 +418,7 @@ Status writeFileSafely(Files& files, const std::string& path, const Produce& pro
   auto r = Replacement::open(files, *resolved, {.tag = tag, .perm = 0666, .keep = false, .size = std::nullopt, .removeStale = true});
   if (!r) return r.error();
   Replacement& out = **r;
-  if (out.appendsInPlace() || out.impl_->mode == Replacement::Impl::Mode::InPlace) {
+  if (out.impl_->mode == Replacement::Impl::Mode::InPlace) {
     // The file itself is written: the content is made first, and its room
     // set aside before the old bytes are overwritten.
     StringWriter content;

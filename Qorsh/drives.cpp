@@ -130,14 +130,12 @@ std::string Drives::windowsPath(std::string_view hostPath) const {
   // Longer directories first, so that the deepest drive wins; one drive
   // needs no order.
   std::vector<std::pair<char, const std::string*>> order;
-  if (map_.size() > 1) order.reserve(map_.size());
-  if (map_.size() > 1) {
-    for (const auto& [letter, dir] : map_) order.emplace_back(letter, &dir);
+  order.reserve(map_.size());
+  for (const auto& [letter, dir] : map_) order.emplace_back(letter, &dir);
+  if (order.size() > 1) {
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
       return a.second->size() > b.second->size();
     });
-  } else if (!map_.empty()) {
-    order.emplace_back(map_.begin()->first, &map_.begin()->second);
   }
 
   for (const auto& [letter, dirp] : order) {

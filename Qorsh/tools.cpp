@@ -49,10 +49,8 @@ std::vector<std::string> whereInTree(const Shell& sh, std::string_view root,
   if (!info || !info->isDir) return out;
   std::vector<std::string> wanted{lower(pattern)};
   for (const auto& ext : programExtensions(sh)) wanted.push_back(lower(std::string(pattern) + ext));
-  for (const auto& dir : harbex::walkDirs(files, *host)) {
-    auto entries = files.readDir(dir);
-    if (!entries) continue;
-    for (const auto& e : *entries) {
+  auto visit = [&](const std::string& dir, harbex::Dir&, const std::vector<harbex::DirEntry>& entries) {
+    for (const auto& e : entries) {
       if (e.isDir) continue;
       std::string name = lower(e.name);
       for (const auto& w : wanted) {
@@ -61,7 +59,9 @@ std::vector<std::string> whereInTree(const Shell& sh, std::string_view root,
         break;
       }
     }
-  }
+    return true;
+  };
+  harbex::walkTree(files, *host, visit);
   return out;
 }
 
