@@ -371,7 +371,6 @@ class Editor {
 
   // incsearch.cpp: the match of a pattern being typed, the marks of
   // "hlsearch", and "smartcase".
-  std::optional<Motion> typedSearch(Code k, std::int64_t count, Motion m);
   void showTypedMatch(const std::string& text, bool backwards, Pos origin);
   bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
   TextMarks textMarks();
