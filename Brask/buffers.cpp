@@ -91,8 +91,11 @@ Status Editor::switchTo(const std::string& name, bool force) {
   // Its recovery copy goes: the changes are given up, or were undone.
   if (recoveryGen_ != 0) removeRecovery();
   Buffer left = takeBuffer();
-  // The text goes back if the new file cannot be read.
-  Buffer undoing = left;
+  auto it = std::find_if(hidden_.begin(), hidden_.end(), [&](const Buffer& b) { return b.name == name; });
+  const bool kept = it != hidden_.end() && it->loaded;
+  // The text goes back if the new file cannot be read (a kept buffer
+  // needs no reading).
+  Buffer undoing = kept ? Buffer() : left;
   if (!whole) {
     left.loaded = false;
     left.text = LineTree();
@@ -100,12 +103,10 @@ Status Editor::switchTo(const std::string& name, bool force) {
     left.redo.clear();
     left.marks.clear();
   }
-  auto it = std::find_if(hidden_.begin(), hidden_.end(), [&](const Buffer& b) { return b.name == name; });
-  if (it != hidden_.end() && it->loaded) {
+  if (kept) {
     Buffer next = std::move(*it);
     hidden_.erase(it);
     putBuffer(std::move(next));
-    undoing = Buffer();
     recoveredFrom_.clear();
     abandonAsked_ = false;
     // As a file read would tell of it (the buffer has nothing unwritten).

@@ -326,7 +326,11 @@ class Editor {
   void setBlockReg(char32_t name, std::string text, bool yank);
   bool putBlock(const Register& r, std::int64_t count, bool before);
   bool replaceSelection(const Selection& s, char32_t reg);
-  bool blockInsert(const Selection& s, bool append, bool change);
+  // The block's text into a register (reg 0: the unnamed one), and out of
+  // the lines unless yanked.
+  void takeBlock(const Selection& s, char32_t reg, bool yank);
+  // I or A on a block, or c (change: the block is cut into reg first).
+  bool blockInsert(const Selection& s, bool append, bool change, char32_t reg = 0);
 
   // textobj.cpp
   std::optional<TextRange> textObject(Code kind, Code object, std::int64_t count) const;
@@ -367,7 +371,6 @@ class Editor {
 
   // incsearch.cpp: the match of a pattern being typed, the marks of
   // "hlsearch", and "smartcase".
-  std::optional<Motion> typedSearch(Code k, std::int64_t count, Motion m);
   void showTypedMatch(const std::string& text, bool backwards, Pos origin);
   bool ignoresCase(std::string_view pattern, bool ignoreCase) const;
   TextMarks textMarks();

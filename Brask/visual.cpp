@@ -254,6 +254,21 @@ void Editor::setBlockReg(char32_t name, std::string text, bool yank) {
   if (own != U'*' && own != U'+') regs_[own].block = true;
 }
 
+void Editor::takeBlock(const Selection& s, char32_t reg, bool yank) {
+  std::string text;
+  for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
+    auto [a, b] = blockCols(i, s);
+    if (i > s.start.line) text += '\n';
+    appendUtf8(text, lineAt(i).text(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+  }
+  setBlockReg(reg, std::move(text), yank);
+  if (yank) return;
+  for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
+    auto [a, b] = blockCols(i, s);
+    if (a < b) spliceLine(i, static_cast<size_t>(a), static_cast<size_t>(b), U"");
+  }
+}
+
 bool Editor::putBlock(const Register& r, std::int64_t count, bool before) {
   if (static_cast<std::uint64_t>(count) * r.text.size() > kMaxPut) {
     setMessage("E1240: Resulting text too long", true);
@@ -292,7 +307,7 @@ bool Editor::putBlock(const Register& r, std::int64_t count, bool before) {
   return true;
 }
 
-bool Editor::blockInsert(const Selection& s, bool append, bool change) {
+bool Editor::blockInsert(const Selection& s, bool append, bool change, char32_t reg) {
   std::vector<std::int64_t> cols;
   std::vector<bool> skip;
   std::int64_t want = s.right + 1;
@@ -307,19 +322,7 @@ bool Editor::blockInsert(const Selection& s, bool append, bool change) {
       skip.push_back(shorter);
     }
   }
-  if (change) {
-    std::string text;
-    for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
-      auto [a, b] = blockCols(i, s);
-      if (i > s.start.line) text += '\n';
-      appendUtf8(text, lineAt(i).text(static_cast<size_t>(a), static_cast<size_t>(b - a)));
-    }
-    setBlockReg(0, std::move(text), false);
-    for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
-      auto [a, b] = blockCols(i, s);
-      if (a < b) spliceLine(i, static_cast<size_t>(a), static_cast<size_t>(b), U"");
-    }
-  }
+  if (change) takeBlock(s, reg, false);
   // Appending after a block pads the lines that end before its right side.
   auto pad = [&](std::int64_t line, std::int64_t& col) {
     if (!append || s.toEnd) return;
@@ -465,20 +468,9 @@ bool Editor::visualOperate(Code op, char32_t reg, std::int64_t count, const Sele
     default: break;
   }
   if (block) {
-    if (op == 'c') return blockInsert(s, false, true);
-    std::string text;
-    for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
-      auto [ca, cb] = blockCols(i, s);
-      if (i > s.start.line) text += '\n';
-      appendUtf8(text, lineAt(i).text(static_cast<size_t>(ca), static_cast<size_t>(cb - ca)));
-    }
+    if (op == 'c') return blockInsert(s, false, true, reg);
     std::int64_t left = blockCols(s.start.line, s).first;
-    setBlockReg(reg, std::move(text), op == 'y');
-    if (op == 'd')
-      for (std::int64_t i = s.start.line; i <= s.end.line; ++i) {
-        auto [ca, cb] = blockCols(i, s);
-        if (ca < cb) spliceLine(i, static_cast<size_t>(ca), static_cast<size_t>(cb), U"");
-      }
+    takeBlock(s, reg, op == 'y');
     cur_ = Pos{s.start.line, left};
     return op == 'd';
   }

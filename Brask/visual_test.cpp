@@ -78,6 +78,24 @@ TEST(Visual, BlockSelection) {
   });
 }
 
+// A register named before d, y or c on a block gets the block, and so do
+// the unnamed one and (c and d) "1" or "-", as for any other cut.
+TEST(Visual, BlockCutGoesToTheNamedRegister) {
+  for (const char* keys : {"<C-v>jl\"ad", "<C-v>jl\"ay", "<C-v>jl\"acX<Esc>"}) {
+    EditorFixture f;
+    f.load("abcd\nefgh");
+    f.ed.setCursor({0, 1});
+    f.type(keys);
+    auto a = f.ed.reg(U'a');
+    ASSERT_TRUE(a) << keys;
+    EXPECT_EQ(a->text, "bc\nfg") << keys;
+    EXPECT_TRUE(a->block) << keys;
+    auto unnamed = f.ed.reg(U'"');
+    ASSERT_TRUE(unnamed) << keys;
+    EXPECT_EQ(unnamed->text, "bc\nfg") << keys;
+  }
+}
+
 TEST(Visual, ReplaceReselectAndUndo) {
   expectKeys({
       // p replaces the selection; the replaced text is in the register after.
