@@ -650,14 +650,15 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
   return Files::openDir(path);
 }
 
-// Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
-// in the same step.
+// The read-only attribute; a file's access list is left to the open.
 Result<bool> OSFiles::mayWrite(const std::string& path) {
   DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return lastError();
   return (attrs & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
+// Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
+// in the same step.
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0));
 }
