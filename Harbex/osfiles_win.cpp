@@ -22,6 +22,25 @@
 
 namespace harbex {
 
+// The mode word for file attributes: read-only files lose their write bits,
+// directories get the search bits.
+FileMode modeOfAttributes(DWORD attrs, DWORD reparseTag, DWORD fileType) {
+  FileMode m = (attrs & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) m |= kModeDir | 0111;
+  // A reparse point is a link with the link tags, and a directory also with
+  // the tag 0, which Wine gives a Unix link: walking or removing a tree
+  // never goes through it. Other tags (a cloud drive's folder not yet
+  // fetched, say) stand for the directory itself, which a walk enters.
+  if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT ||
+       ((attrs & FILE_ATTRIBUTE_DIRECTORY) && reparseTag == 0))) {
+    m |= kModeSymlink;
+  }
+  if (fileType == FILE_TYPE_CHAR) m |= kModeDevice | kModeCharDevice;
+  if (fileType == FILE_TYPE_PIPE) m |= kModeNamedPipe;
+  return m;
+}
+
 namespace {
 
 HANDLE handleOf(int fd) { return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -45,23 +64,6 @@ FILETIME filetimeOf(Time t) {
   return ft;
 }
 
-// The mode word for file attributes: read-only files lose their write bits,
-// directories get the search bits.
-FileMode modeOfAttributes(DWORD attrs, DWORD reparseTag, DWORD fileType) {
-  FileMode m = (attrs & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  if (attrs & FILE_ATTRIBUTE_DIRECTORY) m |= kModeDir | 0111;
-  // A directory with a reparse point is a link whatever its tag (Wine gives
-  // a Unix link the tag 0): walking or removing a tree never goes through
-  // it. A file is one only with the link tags.
-  if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) &&
-      ((attrs & FILE_ATTRIBUTE_DIRECTORY) || reparseTag == IO_REPARSE_TAG_SYMLINK ||
-       reparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
-    m |= kModeSymlink;
-  }
-  if (fileType == FILE_TYPE_CHAR) m |= kModeDevice | kModeCharDevice;
-  if (fileType == FILE_TYPE_PIPE) m |= kModeNamedPipe;
-  return m;
-}
 
 DWORD reparseTagOf(HANDLE h) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -69,7 +71,8 @@ DWORD reparseTagOf(HANDLE h) {
   return tag.ReparseTag;
 }
 
-Result<FileInfo> infoOfHandle(HANDLE h, const std::string& name) {
+// attrs, where given, gets the attributes the handle shows.
+Result<FileInfo> infoOfHandle(HANDLE h, const std::string& name, DWORD* attrs = nullptr) {
   DWORD type = GetFileType(h);
   FileInfo fi;
   fi.name = name;
@@ -79,6 +82,7 @@ Result<FileInfo> infoOfHandle(HANDLE h, const std::string& name) {
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info)) return lastError();
+  if (attrs) *attrs = info.dwFileAttributes;
   DWORD tag = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? reparseTagOf(h) : 0;
   fi.mode = modeOfAttributes(info.dwFileAttributes, tag, type);
   fi.isDir = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -115,11 +119,12 @@ Result<FileInfo> statWith(const std::string& path, bool follow) {
   if (isHostRoot(path)) return rootInfo();
   HANDLE h = openForInfo(path, follow);
   if (h == INVALID_HANDLE_VALUE) return lastError();
-  auto fi = infoOfHandle(h, baseName(path));
+  DWORD shown = 0;
+  auto fi = infoOfHandle(h, baseName(path), &shown);
   CloseHandle(h);
   // Wine leaves the reparse point out of what the handle says of a Unix
   // link to a directory; the path's own attributes have it.
-  if (fi && !follow && fi->isDir && !fi->isSymlink()) {
+  if (fi && !follow && fi->isDir && !(shown & FILE_ATTRIBUTE_REPARSE_POINT)) {
     DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
     if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
       fi->mode |= kModeSymlink;
@@ -650,14 +655,15 @@ Result<std::shared_ptr<Dir>> OSFiles::openDir(const std::string& path) {
   return Files::openDir(path);
 }
 
-// Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
-// in the same step.
+// The read-only attribute; a file's access list is left to the open.
 Result<bool> OSFiles::mayWrite(const std::string& path) {
   DWORD attrs = GetFileAttributesW(nativePath(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return lastError();
   return (attrs & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
+// Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target
+// in the same step.
 Status OSFiles::renameNoReplace(const std::string& from, const std::string& to) {
   return statusOf(MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), 0));
 }

@@ -43,6 +43,28 @@ class WinTempDir {
   std::string path_;
 };
 
+// Links are the reparse points with the link tags, and directories with the
+// tag 0 (Wine's Unix links); a cloud drive's folder is a directory to enter.
+TEST(OSFilesWin, ReparsePointsThatAreLinks) {
+  constexpr DWORD kDir = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD kCloud = 0x9000601A;  // IO_REPARSE_TAG_CLOUD_6, OneDrive's
+  struct Case {
+    DWORD attrs, tag;
+    bool link, dir;
+  } cases[] = {
+      {kDir, IO_REPARSE_TAG_SYMLINK, true, true},  {kDir, IO_REPARSE_TAG_MOUNT_POINT, true, true},
+      {kDir, 0, true, true},                       {kDir, kCloud, false, true},
+      {kFile, IO_REPARSE_TAG_SYMLINK, true, false}, {kFile, 0, false, false},
+      {kFile, kCloud, false, false},               {FILE_ATTRIBUTE_DIRECTORY, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    harbex::FileMode m = harbex::modeOfAttributes(c.attrs, c.tag, FILE_TYPE_DISK);
+    EXPECT_EQ((m & harbex::kModeSymlink) != 0, c.link) << std::hex << c.attrs << " " << c.tag;
+    EXPECT_EQ((m & harbex::kModeDir) != 0, c.dir) << std::hex << c.attrs << " " << c.tag;
+  }
+}
+
 TEST(OSFilesWin, HostRootIsTheDriveList) {
   OSFiles files;
   for (const char* root : {"/", "//", "/c/.."}) {

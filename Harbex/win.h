@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Harbex/host.h"
 #include "Harbex/result.h"
 
 namespace harbex {
@@ -20,6 +21,9 @@ Error winError(unsigned long code);
 Error winError(unsigned long code, std::string_view insert);
 // winError(GetLastError()).
 Error lastError();
+// The mode word for a file's attributes, reparse tag and file type: which
+// reparse points are links, which entries are devices and pipes.
+FileMode modeOfAttributes(unsigned long attrs, unsigned long reparseTag, unsigned long fileType);
 // A host path as the system takes it (see windowsHostPath), in UTF-16.
 std::wstring nativePath(std::string_view hostPath);
 

@@ -25,7 +25,9 @@ foreach(case ${batch_cases})
   endif()
 endforeach()
 if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_OBJDUMP)
-  # The release program carries no debug sections.
+  # The release program carries no debug sections (and objdump could read
+  # its section table).
   add_test(NAME windows_exe_stripped
-           COMMAND sh -c "! '${CMAKE_OBJDUMP}' -h \"$1\" | grep -q '\\.debug'" sh $<TARGET_FILE:qorsh>)
+           COMMAND sh -c "h=$('${CMAKE_OBJDUMP}' -h \"$1\") && ! printf '%s' \"$h\" | grep -q '\\.debug'"
+                   sh $<TARGET_FILE:qorsh>)
 endif()
