@@ -70,29 +70,6 @@ std::string windowsShellPath(std::string_view nativePath) {
   return out;
 }
 
-std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env) {
-  std::vector<std::string> out;
-  out.reserve(env.size());
-  for (const auto& entry : env) {
-    size_t eq = entry.find('=');
-    std::string name = entry.substr(0, eq);
-    std::string upperName = name;
-    std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
-    if (eq == std::string::npos || upperName != "PATH") {
-      out.push_back(entry);
-      continue;
-    }
-    std::string value;
-    for (std::string_view piece : splitOn(std::string_view(entry).substr(eq + 1), ':')) {
-      if (piece.empty()) continue;
-      if (!value.empty()) value += ';';
-      value += windowsHostPath(piece);
-    }
-    out.push_back(name + "=" + value);
-  }
-  return out;
-}
-
 void sortEnvironmentBlock(std::vector<std::string>& env) {
   // The name of "=C:=C:\x" is "=C:": its "=" is the first character.
   auto nameOf = [](const std::string& e) {

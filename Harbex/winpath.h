@@ -15,9 +15,6 @@ std::string windowsHostPath(std::string_view hostPath);
 // The other way, for the paths the system reports: C:\Users\ gives
 // /c/Users, C:\ gives /c.
 std::string windowsShellPath(std::string_view nativePath);
-// The environment for a child: PATH (in any case) goes from the host's
-// colon-separated list to the system's semicolon-separated one.
-std::vector<std::string> windowsHostEnv(const std::vector<std::string>& env);
 // Sorts "NAME=value" entries by name without regard to case (ASCII
 // letters), the order the system keeps an environment block in; entries of
 // equal names keep their order.

@@ -9,7 +9,6 @@
 namespace {
 
 using harbex::windowsCommandLine;
-using harbex::windowsHostEnv;
 using harbex::windowsHostPath;
 using harbex::windowsShellPath;
 
@@ -26,14 +25,6 @@ TEST(WindowsConversions, HostAndShellPaths) {
       {"rel\\x", "rel/x"},
   };
   for (const auto& [in, want] : toHost) EXPECT_EQ(windowsShellPath(in), want) << in;
-}
-
-TEST(WindowsConversions, HostEnv) {
-  std::vector<std::string> env = {"Path=/c/bin:/d/tools", "HOME=/c/x:/d", "PATH=::/c",
-                                  "NOEQUALS"};
-  EXPECT_EQ(windowsHostEnv(env),
-            (std::vector<std::string>{"Path=C:\\bin;D:\\tools", "HOME=/c/x:/d", "PATH=C:\\",
-                                      "NOEQUALS"}));
 }
 
 TEST(WindowsCommandLine, QuotesWhatTheParserWouldSplit) {
