@@ -187,9 +187,13 @@ harbex::Status HistoryFile::append(std::string_view line) {
   record.push_back('\n');
   harbex::Status st;
   if (auto wrote = (*f)->write(record); !wrote) st = wrote.error();
-  seenBytes_ += record.size();
-  if (st && (++seen_ > limits_.trimAt || seenBytes_ > limits_.trimAtBytes)) {
-    if (auto trimmed = trimLocked(); !trimmed) st = trimmed.error();
+  if (st) {
+    // Only what was written counts towards the next trim.
+    ++seen_;
+    seenBytes_ += record.size();
+    if (seen_ > limits_.trimAt || seenBytes_ > limits_.trimAtBytes) {
+      if (auto trimmed = trimLocked(); !trimmed) st = trimmed.error();
+    }
   }
   if (auto closed = (*f)->close(); st && !closed) st = closed;
   return st;
