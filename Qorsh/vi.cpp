@@ -101,9 +101,7 @@ bool isBatchName(std::string_view name) {
 class ViHistory : public brask::HistoryStore {
  public:
   explicit ViHistory(Shell& sh) {
-    if (!sh.host.files) return;
-    if (auto named = sh.getVar("QORSH_HISTORY"); named && (named->empty() || harbex::upper(*named) == "OFF"))
-      return;
+    if (!sh.host.files || historyOff(sh)) return;
     std::string dir = qorshStateDir(sh);
     if (dir.empty() || !harbex::makePrivateDir(*sh.host.files, dir)) return;
     commands_.emplace(sh.host.files, harbex::joinPath(dir, "vi_commands"), limits());
