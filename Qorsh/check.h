@@ -69,7 +69,7 @@ std::string explainRule(const CheckRule& rule);
 // the shell names them (drive letters against cwd) and read through files;
 // the report goes to out, problems to err. Returns the exit status: 0 when
 // nothing was found, 1 when findings were reported, 2 when a file could not
-// be read or the words make no sense.
+// be read, the report could not be written or the words make no sense.
 int runCheck(const std::vector<std::string>& words, const Drives& drives, std::string_view cwd,
              harbex::Files& files, harbex::Writer& out, harbex::Writer& err);
 
