@@ -1160,6 +1160,13 @@ int runCheck(const std::vector<std::string>& words, const Drives& drives, std::s
   CheckFormat format = CheckFormat::Text;
   std::vector<std::string> names;
   bool explain = false;
+  // A report that could not be written is no report: the status says so.
+  auto written = [&out, &err](const std::string& text) {
+    auto wrote = out.write(text);
+    if (wrote) return true;
+    (void)err.write("qorsh: cannot write the report: " + wrote.error().message + "\n");
+    return false;
+  };
   for (const std::string& w : words) {
     if (w == "--format=text") {
       format = CheckFormat::Text;
@@ -1189,8 +1196,7 @@ int runCheck(const std::vector<std::string>& words, const Drives& drives, std::s
       }
       text += explainRule(*r);
     }
-    (void)out.write(text);
-    return 0;
+    return written(text) ? 0 : 2;
   }
   if (names.empty()) {
     (void)err.write(std::string(kCheckUsage));
@@ -1220,7 +1226,7 @@ int runCheck(const std::vector<std::string>& words, const Drives& drives, std::s
     }
     for (CheckFinding& f : checkBatchText(name, *contents)) all.push_back(std::move(f));
   }
-  if (format != CheckFormat::Text || !all.empty()) (void)out.write(formatFindings(all, format));
+  if ((format != CheckFormat::Text || !all.empty()) && !written(formatFindings(all, format))) return 2;
   if (unreadable) return 2;
   return all.empty() ? 0 : 1;
 }

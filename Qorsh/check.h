@@ -43,6 +43,19 @@ const CheckRule* findCheckRule(std::string_view name);
 // silences it.
 std::vector<CheckFinding> checkBatchText(std::string_view file, std::string_view contents);
 
+// The same findings in an editor's own form: a struct of line, column,
+// rule and text, in that order.
+template <class EditorFinding>
+std::vector<EditorFinding> checkForEditor(const std::string& file, std::string_view contents) {
+  std::vector<EditorFinding> out;
+  for (CheckFinding& f : checkBatchText(file, contents)) {
+    out.push_back({static_cast<decltype(EditorFinding::line)>(f.line),
+                   static_cast<decltype(EditorFinding::column)>(f.column), std::move(f.rule),
+                   std::move(f.text)});
+  }
+  return out;
+}
+
 enum class CheckFormat { Text, Json, Sarif };
 
 // One "FILE:LINE:COLUMN: warning: text [rule]" line per finding; a JSON
@@ -56,7 +69,7 @@ std::string explainRule(const CheckRule& rule);
 // the shell names them (drive letters against cwd) and read through files;
 // the report goes to out, problems to err. Returns the exit status: 0 when
 // nothing was found, 1 when findings were reported, 2 when a file could not
-// be read or the words make no sense.
+// be read, the report could not be written or the words make no sense.
 int runCheck(const std::vector<std::string>& words, const Drives& drives, std::string_view cwd,
              harbex::Files& files, harbex::Writer& out, harbex::Writer& err);
 

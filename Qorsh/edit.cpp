@@ -29,15 +29,6 @@ std::shared_ptr<velmo::EditFiles> shellFiles(const Shell& sh) {
   return files;
 }
 
-// Search, Check Batch File: the batch-file checker over the editor's text.
-std::vector<velmo::CheckFinding> checkText(const std::string& name, std::string_view text) {
-  std::vector<velmo::CheckFinding> out;
-  for (CheckFinding& f : checkBatchText(name, text))
-    out.push_back({static_cast<int64_t>(f.line), static_cast<int64_t>(f.column), std::move(f.rule),
-                   std::move(f.text)});
-  return out;
-}
-
 void failEdit(Shell& sh, const std::string& message) {
   sh.errorln("EDIT: " + message);
   sh.errorlevel = 1;
@@ -74,7 +65,8 @@ void biEdit(Shell& sh, std::string_view args) {
   constexpr bool kNewFilesCrlf = false;
 #endif
   if (harbex::Status st =
-          velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf, checkText);
+          velmo::runEdit(sh.terminals, files, config, *parsed, kNewFilesCrlf,
+                         checkForEditor<velmo::CheckFinding>);
       !st) {
     return failEdit(sh, st.error().message);
   }

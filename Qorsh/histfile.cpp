@@ -187,9 +187,13 @@ harbex::Status HistoryFile::append(std::string_view line) {
   record.push_back('\n');
   harbex::Status st;
   if (auto wrote = (*f)->write(record); !wrote) st = wrote.error();
-  seenBytes_ += record.size();
-  if (st && (++seen_ > limits_.trimAt || seenBytes_ > limits_.trimAtBytes)) {
-    if (auto trimmed = trimLocked(); !trimmed) st = trimmed.error();
+  if (st) {
+    // Only what was written counts towards the next trim.
+    ++seen_;
+    seenBytes_ += record.size();
+    if (seen_ > limits_.trimAt || seenBytes_ > limits_.trimAtBytes) {
+      if (auto trimmed = trimLocked(); !trimmed) st = trimmed.error();
+    }
   }
   if (auto closed = (*f)->close(); st && !closed) st = closed;
   return st;
@@ -201,11 +205,15 @@ bool keepsInHistory(std::string_view line) {
   return line.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
 }
 
+bool historyOff(const Shell& sh) {
+  auto named = sh.getVar("QORSH_HISTORY");
+  return named && (named->empty() || harbex::upper(*named) == "OFF");
+}
+
 std::unique_ptr<HistoryFile> openHistoryFile(Shell& sh) {
-  if (!sh.host.files) return nullptr;
+  if (!sh.host.files || historyOff(sh)) return nullptr;
   std::string path;
   if (auto named = sh.getVar("QORSH_HISTORY")) {
-    if (named->empty() || harbex::upper(*named) == "OFF") return nullptr;
     auto host = sh.hostPath(*named);
     if (!host) return nullptr;
     path = *host;

@@ -75,6 +75,9 @@ class HistoryFile {
 // entered), and not one longer than kMaxHistoryLine.
 bool keepsInHistory(std::string_view line);
 
+// Whether QORSH_HISTORY turns history files off: "off" or an empty value.
+bool historyOff(const Shell& sh);
+
 // The history file of the prompt, made ready: QORSH_HISTORY names the file
 // ("off" or an empty value: no history file), else it is qorsh/history in
 // the user's state directory (XDG_STATE_HOME, else HOME/.local/state; in

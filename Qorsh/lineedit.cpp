@@ -536,7 +536,7 @@ void LineEditor::complete() {
   if (items.size() < 2) return;
   int n = static_cast<int>(items.size());
   int at = cycle_.commonFirst && cycleAt_ < 0 ? 0 : (cycleAt_ + 1) % n;
-  menu_ = Menu{at, 0, line_, cursor_};
+  menu_ = Menu{at, 0, line_, cursor_, 0, 0};
   menuSelect(at);
 }
 
@@ -581,11 +581,16 @@ std::vector<std::string> LineEditor::menuLines() {
   if (m.selected < m.first) m.first = m.selected;
   if (m.selected >= m.first + h) m.first = m.selected - h + 1;
   m.first = std::clamp(m.first, 0, n - h);
-  int labelCols = 0;
-  for (const auto& item : items) {
-    int cols = 0;
-    fitted(item.label, W, cols);
-    labelCols = std::max(labelCols, cols);
+  // The widest label, measured once for each width of the screen: the
+  // candidates stay the same while the menu is open.
+  if (m.labelsAt != W) {
+    m.labelsAt = W;
+    m.labelCols = 0;
+    for (const auto& item : items) {
+      int cols = 0;
+      fitted(item.label, W, cols);
+      m.labelCols = std::max(m.labelCols, cols);
+    }
   }
   std::vector<std::string> lines;
   for (int i = m.first; i < m.first + h; ++i) {
@@ -595,7 +600,7 @@ std::vector<std::string> LineEditor::menuLines() {
     std::string line = i == m.selected ? "> " : "  ";
     line += item.label;
     if (!item.note.empty()) {
-      line += std::string(static_cast<size_t>(labelCols - cols + 2), ' ') + item.note;
+      line += std::string(static_cast<size_t>(m.labelCols - cols + 2), ' ') + item.note;
     }
     lines.push_back(std::move(line));
   }

@@ -179,6 +179,8 @@ class LineEditor {
     int first = 0;
     Runes line;
     size_t cursor = 0;
+    int labelsAt = 0;   // the screen width labelCols was measured at
+    int labelCols = 0;  // the columns of the widest label
   };
   std::optional<Menu> menu_;
   bool ending_ = false;             // the last draw of the line: no suggestion
@@ -191,6 +193,8 @@ class LineEditor {
     bool failed = false;
     Runes line;
     size_t cursor = 0;
+    int labelsAt = 0;   // the screen width labelCols was measured at
+    int labelCols = 0;  // the columns of the widest label
   };
   std::optional<Search> search_;
 

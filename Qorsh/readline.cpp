@@ -12,12 +12,16 @@ LineRead readLineFrom(harbex::Reader& r, size_t maxLine) {
   };
   char buf[64 * 1024];
   for (;;) {
-    if (out.line.size() > maxLine) {
+    // A line may end in CR LF with maxLine bytes before them: a CR just
+    // past the limit waits for the byte after it.
+    bool crAtLimit = out.line.size() == maxLine + 1 && out.line.back() == '\r';
+    if (out.line.size() > maxLine && !crAtLimit) {
       out.tooLong = true;
       out.error = harbex::makeError(std::string(kLineTooLong));
       return out;
     }
-    auto n = r.readThrough(buf, std::min(sizeof buf, maxLine - out.line.size() + 1), '\n');
+    size_t room = crAtLimit ? 1 : maxLine - out.line.size() + 1;
+    auto n = r.readThrough(buf, std::min(sizeof buf, room), '\n');
     if (!n) {
       out.error = n.error();
       return finish();

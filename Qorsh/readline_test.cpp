@@ -127,6 +127,15 @@ TEST(ReadLineFrom, RefusesALineOverTheLimit) {
   EXPECT_FALSE(got.tooLong);
   EXPECT_EQ(got.line.size(), 0u);  // the line feed of the refused line
   EXPECT_EQ(readLineFrom(over, 5).line, "next");
+  // CR LF may follow a line at the limit, as the batch reader takes it; a
+  // CR that ends no line there is one byte too many.
+  harbex::StringReader crlf("12345\r\nnext\r\n");
+  got = readLineFrom(crlf, 5);
+  EXPECT_FALSE(got.tooLong);
+  EXPECT_EQ(got.line, "12345");
+  EXPECT_EQ(readLineFrom(crlf, 5).line, "next");
+  harbex::StringReader cr("12345\rx\n");
+  EXPECT_TRUE(readLineFrom(cr, 5).tooLong);
 }
 
 TEST(ReadLines, RefusesAStreamWithALineOverTheLimit) {

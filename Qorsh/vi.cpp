@@ -59,15 +59,6 @@ harbex::Status load(brask::Editor& ed, const ViArgs& args) {
   return ed.open(name);
 }
 
-// ":check": the batch-file checker over the buffer's text.
-std::vector<brask::CheckFinding> checkBuffer(const std::string& name, std::string_view text) {
-  std::vector<brask::CheckFinding> out;
-  for (CheckFinding& f : checkBatchText(name, text))
-    out.push_back({static_cast<std::int64_t>(f.line), static_cast<std::int64_t>(f.column), std::move(f.rule),
-                   std::move(f.text)});
-  return out;
-}
-
 // How a paint's SGR parameters ("1;37;41") draw on the editor's screen.
 brask::ColourRun runStyle(Paint p) {
   namespace scr = harbex::screen;
@@ -101,9 +92,7 @@ bool isBatchName(std::string_view name) {
 class ViHistory : public brask::HistoryStore {
  public:
   explicit ViHistory(Shell& sh) {
-    if (!sh.host.files) return;
-    if (auto named = sh.getVar("QORSH_HISTORY"); named && (named->empty() || harbex::upper(*named) == "OFF"))
-      return;
+    if (!sh.host.files || historyOff(sh)) return;
     std::string dir = qorshStateDir(sh);
     if (dir.empty() || !harbex::makePrivateDir(*sh.host.files, dir)) return;
     commands_.emplace(sh.host.files, harbex::joinPath(dir, "vi_commands"), limits());
@@ -221,7 +210,8 @@ void viCommand(Shell& sh, std::string_view name, std::string_view text) {
   if (!term) return fail(term.error().message);
   ViShell shell(sh);
   brask::Editor ed(term->get(), &files, &shell);
-  ed.setChecker(checkBuffer);
+  // ":check": the batch-file checker over the buffer's text.
+  ed.setChecker(checkForEditor<brask::CheckFinding>);
   if (wantsColour(sh)) ed.setColourer(viColourer(sh));
   ViHistory history(sh);
   if (history.enabled()) ed.setHistoryStore(&history);

@@ -104,6 +104,22 @@ TEST(CheckE2E, UnreadableFile) {
   EXPECT_EQ(d.err, ".: error: cannot read the file: is a directory\n");
 }
 
+TEST(CheckE2E, AReportThatCannotBeWrittenFails) {
+  // The checker run by a batch file with its output on a full device.
+  TempDir dir;
+  dir.write("bad.bat", kFaulty);
+  dir.write("good.bat", "@echo off\r\n");
+  dir.write("t.bat",
+            "@echo off\r\n"
+            "%COMSPEC% /check bad.bat > /dev/full\r\necho %errorlevel%\r\n"
+            "%COMSPEC% /check --format=json good.bat > /dev/full\r\necho %errorlevel%\r\n"
+            "%COMSPEC% /check --explain > /dev/full\r\necho %errorlevel%\r\n");
+  auto r = run(dir, {"t.bat"});
+  EXPECT_EQ(r.out, "2\r\n2\r\n2\r\n");
+  const std::string failed = "qorsh: cannot write the report: No space left on device\n";
+  EXPECT_EQ(r.err, failed + failed + failed);
+}
+
 TEST(CheckE2E, WordsThatMakeNoSense) {
   TempDir dir;
   auto none = run(dir, {"/check"});
